@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace orvane::test {
+
+// A fresh folder under the system temporary folder, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  void write(const std::string& name, const std::string& content) const {
+    std::filesystem::create_directories((path_ / name).parent_path());
+    std::ofstream(path_ / name, std::ios::binary) << content;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Points the data folder and the per-user runtime folder of this process at fresh folders, as every
+// test that touches settings, logs or windows must.
+class IsolatedEnvironment {
+ public:
+  IsolatedEnvironment() {
+    std::filesystem::create_directories(appdata_.path() / "Orvane" / "Orvane");
+    setenv("ORVANE_COMMON_APPDATA", appdata_.str().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime_.str().c_str(), 1);
+  }
+  std::filesystem::path dataFolder() const { return appdata_.path() / "Orvane" / "Orvane"; }
+  const TempDir& appdata() const { return appdata_; }
+  const TempDir& runtime() const { return runtime_; }
+
+ private:
+  TempDir appdata_;
+  TempDir runtime_;
+};
+
+}  // namespace orvane::test
