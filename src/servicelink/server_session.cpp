@@ -64,9 +64,11 @@ bool TServerSession::ReceiveReply(std::string& reply, uint8_t& type) {
     payload += part;
     if (payload.size() > header->length) return false;
   }
-  std::string opened = OpenPayload(payload, *cipher_, ReplySealing(header->type));
-  if (Crc32(opened) != header->checksum) return false;
-  reply = std::move(opened);
+  // An unreadable payload fails the exchange, even when its header announces the checksum of an
+  // empty text.
+  auto opened = OpenPayload(payload, *cipher_, ReplySealing(header->type));
+  if (!opened || Crc32(*opened) != header->checksum) return false;
+  reply = std::move(*opened);
   return true;
 }
 

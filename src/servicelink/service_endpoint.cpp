@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "app/codec.h"
@@ -139,11 +140,14 @@ void ServiceEndpoint::AcceptLoop() {
     const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      std::lock_guard lock(mutex_);
-      if (stopping_ ||
-          (errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM)) {
-        break;
+      const bool outOfResources =
+          errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || !outOfResources) break;
       }
+      // Give finished connections time to free their descriptors.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       continue;
     }
     ReapFinished();

@@ -78,20 +78,17 @@ std::string BuildFrame(uint8_t marker, const SessionId& sessionId, uint8_t type,
   return frame;
 }
 
-std::string OpenPayload(std::string_view payload, const SessionCipher& cipher,
-                        PayloadSealing sealing) {
-  std::optional<std::string> opened;
+std::optional<std::string> OpenPayload(std::string_view payload, const SessionCipher& cipher,
+                                       PayloadSealing sealing) {
   switch (sealing) {
     case PayloadSealing::kTriple:
-      opened = Unseal(cipher.Triple(), payload);
-      break;
+      return Unseal(cipher.Triple(), payload);
     case PayloadSealing::kSingle:
-      opened = Unseal(cipher.Single(), payload);
-      break;
+      return Unseal(cipher.Single(), payload);
     case PayloadSealing::kClear:
-      return std::string(payload);
+      break;
   }
-  return opened.value_or(std::string());
+  return std::string(payload);
 }
 
 }  // namespace orvane::wire

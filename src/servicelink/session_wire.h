@@ -70,9 +70,9 @@ std::string BuildFrame(uint8_t marker, const SessionId& sessionId, uint8_t type,
                        std::string_view payload, const SessionCipher& cipher,
                        PayloadSealing sealing, const FrameSeeds* seeds = nullptr);
 
-// Opens a payload as received; an unreadable sealed payload opens to an empty text.
-std::string OpenPayload(std::string_view payload, const SessionCipher& cipher,
-                        PayloadSealing sealing);
+// Opens a payload as received; nullopt when a sealed payload is unreadable.
+std::optional<std::string> OpenPayload(std::string_view payload, const SessionCipher& cipher,
+                                       PayloadSealing sealing);
 
 }  // namespace wire
 }  // namespace orvane

@@ -8,6 +8,7 @@
 
 #include "app/codec.h"
 #include "servicelink/server_session.h"
+#include "session_raw_peer.h"
 #include "support/test_peer.h"
 
 namespace orvane {
@@ -31,16 +32,7 @@ class RawClient {
   }
   ~RawClient() { ::close(fd_); }
   void Write(std::string_view data) { ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL); }
-  std::string Read(size_t n) {
-    std::string out;
-    char buffer[256];
-    while (out.size() < n) {
-      const ssize_t got = ::recv(fd_, buffer, std::min(sizeof buffer, n - out.size()), 0);
-      if (got <= 0) break;
-      out.append(buffer, static_cast<size_t>(got));
-    }
-    return out;
-  }
+  std::string Read(size_t n) { return test::RawPeer::Read(fd_, n); }
   void EndWriting() { ::shutdown(fd_, SHUT_WR); }
   // True when the endpoint closed the connection (and sent nothing more) before the read timeout.
   bool Dropped() {

@@ -8,6 +8,7 @@
 #include "app/codec.h"
 #include "servicelink/server_session.h"
 #include "session_raw_peer.h"
+#include "session_vectors.h"
 
 namespace orvane {
 namespace {
@@ -16,16 +17,7 @@ using namespace std::string_literals;
 using test::RawPeer;
 using wire::PayloadSealing;
 
-std::string FromHex(std::string_view hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
-  }
-  return out;
-}
-
-// The session key of these tests is the one of tests/data/servicelink/known_answers.sh.
-const std::string kKey = FromHex("0123456789ABCDEFFEDCBA9876543210");
+const std::string& kKey = test::kKnownKey;
 const std::string kRecord = "\x11\x22\x33\x44"s + kKey + "xyz";
 const wire::SessionCipher kCipher(kKey);
 
@@ -106,9 +98,8 @@ TEST_F(ExchangeTest, KnownReplyFrameIsOpenedAndItsSessionIdIsCarriedOn) {
   Command first, second;
   Serve([&](int fd) {
     first = ReadCommand(fd);
-    // Computed with openssl by known_answers.sh: type 4, "JPEG-part", session id 55 66 77 88.
-    RawPeer::Write(fd, FromHex("033bfd3355a8582f5ec464a9246fdf55c64f7a7c25e0ebedbc3cf4f40dd1ef66"
-                               "07cf230ce670fb553a773f5a4be46e59c4"));
+    // Computed with openssl: type 4, "JPEG-part", session id 55 66 77 88.
+    RawPeer::Write(fd, test::kKnownReplyFrame);
     second = ReadCommand(fd);
     RawPeer::Write(fd, ReplyFrame(0, "ok", PayloadSealing::kTriple));
     RawPeer::Read(fd, 1);
@@ -183,6 +174,9 @@ TEST_F(ExchangeTest, RepliesAreOpenedByTypeAndCheckedBeforeUse) {
        [&] { return flip(ReplyFrame(0, "PS 0", PayloadSealing::kTriple), 20); }, false, ""},
       {"payload byte flipped",
        [&] { return flip(ReplyFrame(0, "PS 0", PayloadSealing::kTriple), 40); }, false, ""},
+      {"unreadable payload announcing an empty text's checksum",
+       [] { return ReplyFrame(0, "garbage!", PayloadSealing::kClear, 0u - Crc32("garbage!")); },
+       false, ""},
       {"wrong marker",
        [] { return "\x02"s + ReplyFrame(0, "PS", PayloadSealing::kTriple).substr(1); }, false, ""},
       {"24 bytes only", [] { return ReplyFrame(0, "", PayloadSealing::kTriple).substr(0, 24); },
