@@ -236,6 +236,16 @@ std::optional<ServiceStatus> ParseStatus(std::string_view argument) {
   return status;
 }
 
+std::string StatusReply(const ServiceStatus& status) {
+  std::string text(cmd::kStatus);
+  text += ' ';
+  for (const bool flag : status.flags) text += flag ? '1' : '0';
+  if (status.Has(kFlagOnline)) {
+    for (int i = 0; i < 4; ++i) text += static_cast<char>(status.viewerCount >> (8 * i));
+  }
+  return text;
+}
+
 std::string_view StatusFlagName(StatusFlag flag) {
   static constexpr std::string_view kNames[kStatusFlagCount] = {
       "message-pending",  "offline",          "online",

@@ -195,6 +195,9 @@ struct ServiceStatus {
 
 // nullopt for an argument under 13 characters.
 std::optional<ServiceStatus> ParseStatus(std::string_view argument);
+// The service's side: the whole PS reply text, "PS " + 13 flag characters, + the 4-byte viewer
+// count when the on-line flag is set.
+std::string StatusReply(const ServiceStatus& status);
 // The flag's name for people ("message-pending", "offline", ...).
 std::string_view StatusFlagName(StatusFlag flag);
 

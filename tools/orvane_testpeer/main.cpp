@@ -10,13 +10,23 @@
 #include <iostream>
 #include <string>
 
+#include "servicelink/command_catalogue.h"
 #include "servicelink/service_endpoint.h"
 
 namespace {
 
 orvane::ServiceReply Answer(const orvane::ServiceRequest& request) {
   const std::string& command = request.command;
-  if (command == "PS") return {0, std::string("PS 1010000010001\x03\x00\x00\x00", 20), {}};
+  if (command == "PS") {
+    orvane::ServiceStatus status;
+    for (const orvane::StatusFlag flag :
+         {orvane::kFlagMessagePending, orvane::kFlagOnline, orvane::kFlagMotionDetection,
+          orvane::kFlagFailurePopup}) {
+      status.flags[flag] = true;
+    }
+    status.viewerCount = 3;
+    return {0, orvane::StatusReply(status), {}};
+  }
   if (command.starts_with("reply ")) {
     const size_t blank = command.find(' ', 6);
     unsigned type = 0;

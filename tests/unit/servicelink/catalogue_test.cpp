@@ -144,6 +144,23 @@ TEST(CommandCatalogue, ParsesStatusFlagsAndViewerCount) {
   // Anything but '1' is clear.
   EXPECT_FALSE(ParseStatus("x000000000000")->Has(kFlagMessagePending));
   EXPECT_EQ(StatusFlagName(kFlagFailurePopup), "failure-popup");
+
+  // The service's reply text reads back as it was written; the count only goes with on line.
+  ServiceStatus online;
+  online.flags[kFlagOnline] = online.flags[kFlagShowGate] = true;
+  online.viewerCount = 0x01020304;
+  EXPECT_EQ(StatusReply(online), "PS 0010100000000\x04\x03\x02\x01"s);
+  ServiceStatus offline = online;
+  offline.flags[kFlagOnline] = false;
+  EXPECT_EQ(StatusReply(offline), "PS 0000100000000");
+  for (const ServiceStatus& status : {online, offline}) {
+    const auto reply = SplitTextReply(StatusReply(status));
+    ASSERT_TRUE(reply);
+    const auto parsed = ParseStatus(reply->argument);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->flags, status.flags);
+    EXPECT_EQ(parsed->viewerCount, status.Has(kFlagOnline) ? status.viewerCount : 0u);
+  }
 }
 
 TEST(CommandCatalogue, ParsesPendingMessages) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 
+#include "servicelink/service_port.h"
 #include "servicelink/tcp_client.h"
 #include "session_raw_peer.h"
 
@@ -111,6 +112,22 @@ TEST(TcpClient, CloseFromAnotherThreadCutsABlockedReceive) {
   std::string data;
   EXPECT_FALSE(client.ReceiveText(data));
   release.set_value();
+}
+
+TEST(ServicePort, EnvironmentOverridesOnlyWithAPortNumber) {
+  const std::pair<const char*, uint16_t> cases[] = {
+      {nullptr, 6110}, {"7000", 7000}, {"65535", 65535}, {"0", 6110},
+      {"65536", 6110}, {"70x", 6110},  {"", 6110},       {"-1", 6110},
+  };
+  for (const auto& [value, port] : cases) {
+    if (value == nullptr) {
+      unsetenv("ORVANE_SERVICE_PORT");
+    } else {
+      setenv("ORVANE_SERVICE_PORT", value, 1);
+    }
+    EXPECT_EQ(ServicePort(), port) << (value ? value : "unset");
+  }
+  unsetenv("ORVANE_SERVICE_PORT");
 }
 
 }  // namespace
