@@ -32,7 +32,17 @@ namespace orvane {
 //
 // The handler is called on the connection threads, so concurrently for several connections; it
 // must be thread-safe. A handler that throws, or a reply payload larger than 16 MiB, drops the
-// connection.
+// connection. At most kMaxConnections connections are served at a time; more are closed at once.
+//
+// Use:
+//   ServiceEndpoint endpoint([&](const ServiceRequest& request) -> ServiceReply {
+//     if (request.command == "PS") return {0, StatusReply(currentStatus), {}};
+//     ...
+//   });
+//   if (!endpoint.Start(ServicePort())) report(endpoint.LastError());
+//   ...
+//   endpoint.Stop();
+// Command texts, reply types and the status reply builder are in command_catalogue.h.
 
 struct ServiceRequest {
   uint64_t connection = 0;  // identifies the connection, unique for the endpoint's life
