@@ -28,6 +28,15 @@ TEST(Base64, EncodesRfc4648Vectors) {
   }
 }
 
+TEST(Base64, LargeInputRoundTrips) {
+  std::string data(7 << 20, '\0');  // spans several encoding chunks
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 + (i >> 11));
+  const std::string encoded = Base64Encode(data);
+  EXPECT_EQ(encoded.size(), 4 * ((data.size() + 2) / 3));
+  EXPECT_EQ(encoded.find('\0'), std::string::npos);
+  EXPECT_EQ(Base64Decode(encoded), data);
+}
+
 TEST(Base64, DecodeSkipsForeignCharactersAndShortTails) {
   const std::pair<std::string, std::string> cases[] = {
       {"Qm9ndXNLZXlW\r\nYWx1ZTAwMQ==", "BogusKeyValue001"},  // 16 bytes despite the line break
