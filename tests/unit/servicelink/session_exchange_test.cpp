@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <random>
 #include <thread>
 
 #include "app/codec.h"
@@ -199,6 +200,31 @@ TEST_F(ExchangeTest, RepliesAreOpenedByTypeAndCheckedBeforeUse) {
     uint8_t type = 0;
     EXPECT_EQ(session_->Execute("PS", reply, type), c.ok) << c.name;
     EXPECT_EQ(reply, c.reply) << c.name;
+    TearDown();
+  }
+}
+
+// Well-sealed headers in front of random payloads of every type: nothing of it may be taken as a
+// valid reply, and nothing may be read past what arrived.
+TEST_F(ExchangeTest, RandomPayloadsBehindValidHeadersFail) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 60; ++round) {
+    std::string payload(1 + random() % 80, '\0');
+    for (char& c : payload) c = static_cast<char>(random());
+    const auto type = static_cast<uint8_t>(random());
+    const uint32_t checksum = random() | 1;  // never the checksum of an empty text
+    Serve([&](int fd) {
+      ReadCommand(fd);
+      const wire::FrameHeader header{
+          {0x11, 0x22, 0x33, 0x44}, checksum, type, static_cast<uint32_t>(payload.size())};
+      RawPeer::Write(fd, "\x03"s + Seal(kCipher.Triple(), wire::EncodeHeader(header)) + payload);
+      ::shutdown(fd, SHUT_WR);
+      RawPeer::Read(fd, 1);
+    });
+    std::string reply;
+    uint8_t replyType = 0;
+    EXPECT_FALSE(session_->Execute("PS", reply, replyType)) << round;
+    EXPECT_EQ(reply, "") << round;
     TearDown();
   }
 }
