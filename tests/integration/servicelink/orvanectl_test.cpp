@@ -1,14 +1,11 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <thread>
 
+#include "support/raw_peer.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -72,36 +69,6 @@ Result RunCtl(const std::string& args, const std::string& environment = "") {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("out"), dir.read("err")};
 }
 
-// A loopback listener that accepts connections and closes them at once.
-class Slammer {
- public:
-  Slammer() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd_, 4);
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] {
-      for (int client; (client = accept(fd_, nullptr, nullptr)) >= 0;) close(client);
-    });
-  }
-  ~Slammer() {
-    shutdown(fd_, SHUT_RDWR);
-    thread_.join();
-    close(fd_);
-  }
-  uint16_t port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  uint16_t port_ = 0;
-  std::thread thread_;
-};
-
 TEST(Orvanectl, StatusPrintsEveryFlagAndTheViewerCount) {
   PeerProcess peer;
   ASSERT_NE(peer.port(), 0);
@@ -136,7 +103,7 @@ TEST(Orvanectl, SendPassesEscapesAndPrintsTheReply) {
 TEST(Orvanectl, MissingServiceAndFailedHandshakeExitWithTwo) {
   uint16_t freePort;
   {
-    Slammer probe;
+    test::RawPeer probe([](int) {});
     freePort = probe.port();
   }
   Result result = RunCtl("status --port " + std::to_string(freePort));
@@ -144,7 +111,7 @@ TEST(Orvanectl, MissingServiceAndFailedHandshakeExitWithTwo) {
   EXPECT_EQ(result.err,
             "orvanectl: no local service answers on 127.0.0.1:" + std::to_string(freePort) + "\n");
 
-  Slammer slammer;
+  test::RawPeer slammer([](int) {});  // accepts and closes at once
   result = RunCtl("send PS --port " + std::to_string(slammer.port()));
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.err,

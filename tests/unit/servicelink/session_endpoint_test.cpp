@@ -8,7 +8,7 @@
 
 #include "app/codec.h"
 #include "servicelink/server_session.h"
-#include "session_raw_peer.h"
+#include "support/raw_peer.h"
 #include "support/test_peer.h"
 
 namespace orvane {

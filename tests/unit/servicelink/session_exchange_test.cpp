@@ -8,8 +8,8 @@
 
 #include "app/codec.h"
 #include "servicelink/server_session.h"
-#include "session_raw_peer.h"
 #include "session_vectors.h"
+#include "support/raw_peer.h"
 
 namespace orvane {
 namespace {

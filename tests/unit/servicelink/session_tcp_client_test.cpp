@@ -6,7 +6,7 @@
 
 #include "servicelink/service_port.h"
 #include "servicelink/tcp_client.h"
-#include "session_raw_peer.h"
+#include "support/raw_peer.h"
 
 namespace orvane {
 namespace {
