@@ -1,0 +1,108 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/named_mutex.h"
+#include "platform/process.h"
+#include "platform/window_registry.h"
+
+namespace orvane {
+
+// Fixed names shared with other copies of the panel and with the local service.
+inline constexpr char kSingleInstanceMutexName[] = "62931E8B_8AAE_4aa6_B06C_D8CB09F9A664_cp_mutex";
+inline constexpr char kRestartMutexName[] =
+    "62931E8B_8AAE_4aa6_B06C_D8CB09F9A664_wait4restart_mutex";
+inline constexpr char kMainWindowClass[] = "TFMain";
+inline constexpr char kServiceWindowClass[] =
+    "Class62931E8B_8AAE_4aa6_B06C_D8CB09F9A664LocalService";
+inline constexpr std::string_view kPanelTitleFragments[] = {"Orvane", "Quillon Vista"};
+inline constexpr char kServiceProgramName[] = "orvane_server";
+
+using Sleeper = std::function<void(std::chrono::milliseconds)>;
+void RealSleep(std::chrono::milliseconds ms);
+
+// Whether a main window title names one of our panels (a fragment, ignoring case).
+bool IsPanelTitle(std::string_view title);
+
+// The first running control panel: a window of class "TFMain" with one of our titles.
+std::optional<WindowInfo> FindRunningPanel();
+
+// Asks every running control panel to close, each through its normal closing (which may ask the
+// user): up to 11 rounds of find, post WM_CLOSE, sleep 500 ms. Returns the requests posted.
+int CloseRunningPanels(const Sleeper& sleep = RealSleep);
+
+// The single-instance rule and the hand-over of a self-restart.
+class PanelInstance {
+ public:
+  PanelInstance();
+
+  // Takes the single-instance mutex. When another panel holds it (or the mutex cannot be taken),
+  // asks that panel to come to the front and returns false: this process must end.
+  bool ClaimSingleInstance();
+  // Waits without limit for the restart mutex and keeps it until the process ends, so a panel
+  // started by a self-restart goes on only once the old one is gone.
+  bool WaitForRestartHandOver();
+  // Lets a new copy take the single-instance mutex; the restart mutex stays held.
+  void ReleaseSingleInstance();
+
+  bool ownsSingleInstance() const { return single_.held(); }
+  const std::string& error() const { return error_; }
+
+ private:
+  NamedMutex single_;
+  NamedMutex restart_;
+  std::string error_;
+};
+
+// The waiting panel shown while the local service closes; the window code implements it.
+class IStopWaitView {
+ public:
+  virtual ~IStopWaitView() = default;
+  // Shows or updates the panel: the waiting text followed by `dots` dots (0 to 3), and the seconds
+  // left before the service is terminated.
+  virtual void ShowStopWaiting(int dots, int secondsLeft) = 0;
+  // Processes pending window messages and repaints.
+  virtual void ProcessMessages() = 0;
+};
+
+enum class ServiceStopResult {
+  kNotRunning,       // no service window to close
+  kClosed,           // the service closed its window by itself
+  kTerminated,       // it did not close in time and was killed
+  kTerminateFailed,  // it did not close in time and could not be killed (not launched by us)
+};
+
+// The local service process as this panel sees it: its window in the registry and, when this
+// panel launched it, the process.
+class LocalServiceProcess {
+ public:
+  explicit LocalServiceProcess(std::string program, Sleeper sleep = RealSleep);
+
+  const std::string& program() const { return program_; }
+  static bool WindowExists();
+
+  // Launches the program hidden from its own folder and keeps the process. False with the
+  // system's message in `error` when it cannot be started.
+  bool Launch(std::string& error);
+
+  // Posts WM_CLOSE to the service window, if any, without waiting.
+  static bool PostClose();
+
+  // Posts WM_CLOSE and waits in passes of three 330-ms sleeps, each followed by message
+  // processing, until the window is gone. From pass 5 the view shows the countdown (12 seconds
+  // left at pass 5, 1 at pass 16); after pass 16 the kept process is killed.
+  ServiceStopResult Stop(IStopWaitView& view);
+
+  ChildProcess& process() { return child_; }
+
+ private:
+  std::string program_;
+  Sleeper sleep_;
+  ChildProcess child_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/window_registry.h"
+
+namespace orvane::test {
+
+// Polls `done` until it holds or the (generous) deadline passes.
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+inline std::string TestWindowProgram() {
+  return ORVANE_BINARY_DIR "/bin/orvane_testwindow";
+}
+
+// Starts the stand-in window program (tools/orvane_testwindow) and waits until its window of
+// `className` is registered. Returns an invalid process when it did not come up.
+inline ChildProcess StartTestWindow(const std::string& className,
+                                    std::vector<std::string> extraArgs = {}) {
+  std::vector<std::string> args = {"--class", className};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  ChildProcess child;
+  std::string error;
+  if (!ChildProcess::Launch(TestWindowProgram(), args, LaunchMode::kHidden, child, error))
+    return {};
+  pid_t pid = child.pid();
+  bool up = WaitUntil([&] {
+    for (const auto& w : EnumerateWindows(className))
+      if (w.pid == pid) return true;
+    return !child.IsRunning();
+  });
+  if (!up || !child.IsRunning()) {
+    child.Terminate();
+    return {};
+  }
+  return child;
+}
+
+}  // namespace orvane::test
