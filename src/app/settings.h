@@ -3,7 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/computer_identifier.h"
 #include "app/settings_catalogue.h"
+#include "app/shell.h"
+#include "app/sorted_unique_list.h"
+#include "app/stored_secret.h"
 
 namespace orvane {
 
