@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <clocale>
 #include <cstdlib>
 #include <mutex>
 
@@ -194,6 +195,10 @@ bool ClearAccountConfig() {
   if (error.empty()) return true;
   WriteLog("general_const", "Clear account config", kLogError);
   return false;
+}
+
+void UseDotDecimalSeparator() {
+  setlocale(LC_NUMERIC, "C");
 }
 
 bool IsValidEmail(std::string_view s, bool allowNoDot) {

@@ -64,6 +64,10 @@ bool ClearAccountConfig();
 
 // ---- small shared helpers ----
 
+// Makes "." the decimal separator of number formatting and parsing whatever the user's locale.
+// The program calls it at start, after the toolkit has taken the user's locale.
+void UseDotDecimalSeparator();
+
 // The local part and the domain: letters, digits, '-', '.', '_'; the domain neither begins nor
 // ends with '.', and holds a '.' after its first character unless allowNoDot.
 bool IsValidEmail(std::string_view s, bool allowNoDot = false);

@@ -1,5 +1,6 @@
 #include "platform/profile_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -320,8 +321,26 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+constexpr std::string_view kTempSuffix = ".tmpXXXXXX";
+
+// Removes temporary files that a writer killed before its rename left behind. Only called under
+// the lock, when no other writer can be using one.
+void RemoveStaleTemporaries(const std::string& path) {
+  std::string folder = FolderOf(path);
+  std::string prefix = path.substr(path.rfind('/') + 1) + ".tmp";
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name.size() == prefix.size() + kTempSuffix.size() - 4 && name.starts_with(prefix))
+      unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
 bool ReplaceFile(const std::string& path, std::string_view content, mode_t mode) {
-  std::string temp = path + ".tmpXXXXXX";
+  RemoveStaleTemporaries(path);
+  std::string temp = path + std::string(kTempSuffix);
   int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
