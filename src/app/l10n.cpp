@@ -1,8 +1,5 @@
 #include "app/l10n.h"
 
-#include <strings.h>
-
-#include <algorithm>
 #include <mutex>
 
 #include "app/product.h"
@@ -47,11 +44,6 @@ void ReplaceEscapedBreaks(std::string& text) {
 
 }  // namespace
 
-bool TL10n::NoCaseLess::operator()(std::string_view a, std::string_view b) const {
-  int c = strncasecmp(a.data(), b.data(), std::min(a.size(), b.size()));
-  return c < 0 || (c == 0 && a.size() < b.size());
-}
-
 TL10n::TL10n(const std::string& languageFile) {
   Open(languageFile);
 }
@@ -64,8 +56,7 @@ void TL10n::Open(const std::string& languageFile) {
     chosen = languages.front();
     std::string stored = ReadSetting(cfg::kLanguage);
     for (const std::string& name : languages)
-      if (strcasecmp(name.c_str(), stored.c_str()) == 0 && name.size() == stored.size())
-        chosen = name;
+      if (EqualNoCase(name, stored)) chosen = name;
   }
   {
     std::unique_lock lock(mutex_);
