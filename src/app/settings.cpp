@@ -143,6 +143,10 @@ std::string WriteSetting(std::string_view section, std::string_view key, bool va
   return WriteSetting(section, key, std::string_view(value ? "1" : "0"));
 }
 
+std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view section) {
+  return ProfileSectionEntries(ServerIniPath(), section);
+}
+
 std::string DeleteSetting(std::string_view section, std::string_view key) {
   return ProfileDeleteKey(ServerIniPath(), section, key);
 }

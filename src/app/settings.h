@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/computer_identifier.h"
 #include "app/settings_catalogue.h"
@@ -41,6 +43,9 @@ std::string WriteSetting(std::string_view section, std::string_view key, std::st
 std::string WriteSetting(std::string_view section, std::string_view key, const char* value);
 std::string WriteSetting(std::string_view section, std::string_view key, int value);
 std::string WriteSetting(std::string_view section, std::string_view key, bool value);  // 1 / 0
+
+// The keys of a section with their values, in file order (empty when the section is absent).
+std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view section);
 
 std::string DeleteSetting(std::string_view section, std::string_view key);
 // Replaces section `to` by the keys of `from` and removes `from`; failures are ignored.

@@ -74,6 +74,8 @@ TEST_F(SettingsTest, WritesAreReadBackAndReportFailures) {
   EXPECT_EQ(ReadSetting(cfg::kExpireDays), 30);
   EXPECT_FALSE(ReadSetting(cfg::kAutoCheck));
   EXPECT_EQ(ReadSetting("Update", "autoCheck", ""), "0");
+  EXPECT_EQ(ReadSection("gate"), (std::vector<std::pair<std::string, std::string>>{
+                                     {"Email", "a@b.example"}, {"Name", "n"}}));
   EXPECT_EQ(DeleteSetting("GATE", "email"), "");
   EXPECT_EQ(ReadSetting(cfg::kEmail), "");
 
