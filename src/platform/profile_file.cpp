@@ -173,7 +173,8 @@ void AppendLine(std::string& out, std::string_view content, std::string_view eol
 
 // Text that ends with a line break (or is empty), so a line can be appended.
 void EndWithLineBreak(std::string& text, std::string_view eol) {
-  if (!text.empty() && text.back() != '\n') text.append(eol);
+  if (text.empty() || text.back() == '\n') return;
+  text.append(text.back() == '\r' ? "\n" : eol);
 }
 
 std::string SectionHeader(std::string_view section) {
