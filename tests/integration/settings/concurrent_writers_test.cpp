@@ -32,9 +32,9 @@ std::string ValueOf(const std::string& prefix, int i) {
 // keys and ends before any test runs.
 struct WriterMode {
   WriterMode() {
-    const char* spec = getenv(kWriterVariable);
-    if (!spec) return;
-    std::string s(spec);
+    const char* job = getenv(kWriterVariable);
+    if (!job) return;
+    std::string s(job);
     size_t a = s.find('|'), b = s.rfind('|');
     std::string path = s.substr(0, a), prefix = s.substr(a + 1, b - a - 1);
     int count = std::atoi(s.c_str() + b + 1);

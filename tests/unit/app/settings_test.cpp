@@ -23,7 +23,8 @@ TEST_F(SettingsTest, FoldersFollowTheCommonDataFolder) {
   EXPECT_EQ(ServerIniPath(), Ini());
   EXPECT_EQ(LogFilePath(), DataFolder() + "desktopreg.log");
   EXPECT_EQ(CameraModelsPath(), DataFolder() + "orvane_netcams.xml");
-  EXPECT_EQ(ProgramFolder(), std::string(ORVANE_BINARY_DIR) + "/bin/");
+  EXPECT_EQ(ProgramFolder(),
+            std::filesystem::canonical(std::string(ORVANE_BINARY_DIR) + "/bin").string() + "/");
   EXPECT_EQ(LanguageFilePath(), ProgramFolder() + "orvane_lang.ini");
 
   // Without the Orvane/Orvane folder the program folder holds the data.
