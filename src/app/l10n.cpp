@@ -9,22 +9,6 @@
 namespace orvane {
 namespace {
 
-// Name lists of the language file are read as one block of this many bytes (names with their
-// terminators, and the final terminator); names beyond it are not seen.
-constexpr size_t kNameListBytes = 16384;
-
-template <typename T, typename Name>
-std::vector<T> WithinNameList(std::vector<T> items, Name&& nameOf) {
-  size_t used = 1;
-  size_t keep = 0;
-  for (; keep < items.size(); ++keep) {
-    used += nameOf(items[keep]).size() + 1;
-    if (used > kNameListBytes) break;
-  }
-  items.resize(keep);
-  return items;
-}
-
 std::vector<std::string> SplitAtSpaces(std::string_view s) {
   std::vector<std::string> parts;
   size_t pos = 0;
@@ -49,8 +33,9 @@ TL10n::TL10n(const std::string& languageFile) {
 }
 
 void TL10n::Open(const std::string& languageFile) {
-  std::vector<std::string> languages = WithinNameList(
-      ProfileSections(languageFile), [](const std::string& n) -> const std::string& { return n; });
+  // Every section and every key is seen, however long the lists of names: a fixed-size name
+  // buffer would silently drop the texts at the end of a large language.
+  std::vector<std::string> languages = ProfileSections(languageFile);
   std::string chosen;
   if (!languages.empty()) {
     chosen = languages.front();
@@ -73,10 +58,7 @@ void TL10n::LoadLanguage(const std::string& name) {
     file = file_;
   }
   ProfileEntries entries;
-  if (!name.empty()) {
-    entries = WithinNameList(ProfileSectionEntries(file, name),
-                             [](const auto& e) -> const std::string& { return e.first; });
-  }
+  if (!name.empty()) entries = ProfileSectionEntries(file, name);
   std::map<std::string, std::string, NoCaseLess> texts(entries.begin(), entries.end());
   std::vector<std::string> display;
   if (auto langs = texts.find(std::string_view("langs")); langs != texts.end())
