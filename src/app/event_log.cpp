@@ -34,6 +34,12 @@ std::string LocalTimeText() {
   return buf;
 }
 
+// Appends text with its line breaks turned into spaces, so each call stays one line even when
+// the message comes from outside (a web service error text).
+void AppendOnOneLine(std::string& line, std::string_view text) {
+  for (char c : text) line += c == '\r' || c == '\n' ? ' ' : c;
+}
+
 }  // namespace
 
 bool WriteLog(std::string_view source, std::string_view message, int level) {
@@ -41,9 +47,9 @@ bool WriteLog(std::string_view source, std::string_view message, int level) {
   line += '\t';
   line += LevelName(level);
   line += "\t\t";
-  line += source;
+  AppendOnOneLine(line, source);
   line += " - ";
-  line += message;
+  AppendOnOneLine(line, message);
   line += "\r\n";
   int fd = open(LogFilePath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;

@@ -1,8 +1,5 @@
 #include "app/l10n.h"
 
-#include <strings.h>
-
-#include <algorithm>
 #include <mutex>
 
 #include "app/product.h"
@@ -11,22 +8,6 @@
 
 namespace orvane {
 namespace {
-
-// Name lists of the language file are read as one block of this many bytes (names with their
-// terminators, and the final terminator); names beyond it are not seen.
-constexpr size_t kNameListBytes = 16384;
-
-template <typename T, typename Name>
-std::vector<T> WithinNameList(std::vector<T> items, Name&& nameOf) {
-  size_t used = 1;
-  size_t keep = 0;
-  for (; keep < items.size(); ++keep) {
-    used += nameOf(items[keep]).size() + 1;
-    if (used > kNameListBytes) break;
-  }
-  items.resize(keep);
-  return items;
-}
 
 std::vector<std::string> SplitAtSpaces(std::string_view s) {
   std::vector<std::string> parts;
@@ -47,25 +28,20 @@ void ReplaceEscapedBreaks(std::string& text) {
 
 }  // namespace
 
-bool TL10n::NoCaseLess::operator()(std::string_view a, std::string_view b) const {
-  int c = strncasecmp(a.data(), b.data(), std::min(a.size(), b.size()));
-  return c < 0 || (c == 0 && a.size() < b.size());
-}
-
 TL10n::TL10n(const std::string& languageFile) {
   Open(languageFile);
 }
 
 void TL10n::Open(const std::string& languageFile) {
-  std::vector<std::string> languages = WithinNameList(
-      ProfileSections(languageFile), [](const std::string& n) -> const std::string& { return n; });
+  // Every section and every key is seen, however long the lists of names: a fixed-size name
+  // buffer would silently drop the texts at the end of a large language.
+  std::vector<std::string> languages = ProfileSections(languageFile);
   std::string chosen;
   if (!languages.empty()) {
     chosen = languages.front();
     std::string stored = ReadSetting(cfg::kLanguage);
     for (const std::string& name : languages)
-      if (strcasecmp(name.c_str(), stored.c_str()) == 0 && name.size() == stored.size())
-        chosen = name;
+      if (EqualNoCase(name, stored)) chosen = name;
   }
   {
     std::unique_lock lock(mutex_);
@@ -82,10 +58,7 @@ void TL10n::LoadLanguage(const std::string& name) {
     file = file_;
   }
   ProfileEntries entries;
-  if (!name.empty()) {
-    entries = WithinNameList(ProfileSectionEntries(file, name),
-                             [](const auto& e) -> const std::string& { return e.first; });
-  }
+  if (!name.empty()) entries = ProfileSectionEntries(file, name);
   std::map<std::string, std::string, NoCaseLess> texts(entries.begin(), entries.end());
   std::vector<std::string> display;
   if (auto langs = texts.find(std::string_view("langs")); langs != texts.end())

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/no_case.h"
+
 // Texts of the user interface come from orvane_lang.ini (program folder), one section per
 // language. Key k is stored as cc_k, or split over cc_k_1 ... cc_k_10. Inside a text, the two
 // characters \n are a line break and ${NAME} a product value.
@@ -44,11 +46,6 @@ class TL10n {
   std::string Text(std::string_view key, bool joinWithSpaces = false) const;
 
  private:
-  struct NoCaseLess {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
-
   std::string Value(std::string_view key) const;  // caller holds the lock
 
   std::string file_;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <clocale>
 #include <cstdlib>
 #include <mutex>
 
@@ -142,6 +143,10 @@ std::string WriteSetting(std::string_view section, std::string_view key, bool va
   return WriteSetting(section, key, std::string_view(value ? "1" : "0"));
 }
 
+std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view section) {
+  return ProfileSectionEntries(ServerIniPath(), section);
+}
+
 std::string DeleteSetting(std::string_view section, std::string_view key) {
   return ProfileDeleteKey(ServerIniPath(), section, key);
 }
@@ -194,6 +199,10 @@ bool ClearAccountConfig() {
   if (error.empty()) return true;
   WriteLog("general_const", "Clear account config", kLogError);
   return false;
+}
+
+void UseDotDecimalSeparator() {
+  setlocale(LC_NUMERIC, "C");
 }
 
 bool IsValidEmail(std::string_view s, bool allowNoDot) {

@@ -2,8 +2,14 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "app/computer_identifier.h"
 #include "app/settings_catalogue.h"
+#include "app/shell.h"
+#include "app/sorted_unique_list.h"
+#include "app/stored_secret.h"
 
 namespace orvane {
 
@@ -38,6 +44,9 @@ std::string WriteSetting(std::string_view section, std::string_view key, const c
 std::string WriteSetting(std::string_view section, std::string_view key, int value);
 std::string WriteSetting(std::string_view section, std::string_view key, bool value);  // 1 / 0
 
+// The keys of a section with their values, in file order (empty when the section is absent).
+std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view section);
+
 std::string DeleteSetting(std::string_view section, std::string_view key);
 // Replaces section `to` by the keys of `from` and removes `from`; failures are ignored.
 void MoveSection(std::string_view from, std::string_view to);
@@ -59,6 +68,10 @@ bool ProxyInUse();
 bool ClearAccountConfig();
 
 // ---- small shared helpers ----
+
+// Makes "." the decimal separator of number formatting and parsing whatever the user's locale.
+// The program calls it at start, after the toolkit has taken the user's locale.
+void UseDotDecimalSeparator();
 
 // The local part and the domain: letters, digits, '-', '.', '_'; the domain neither begins nor
 // ends with '.', and holds a '.' after its first character unless allowNoDot.

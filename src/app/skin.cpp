@@ -35,7 +35,7 @@ std::string TrimTitle(std::string_view raw) {
 }
 
 struct Bitmap {
-  uint64_t size = 0;  // bytes from the file header to the end of the pixel data
+  uint64_t size = 0;  // length of the whole BMP file, header to end of data
   int64_t width = 0;
   int64_t height = 0;
 };

@@ -1,19 +1,10 @@
 #include "app/sorted_unique_list.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
+#include "platform/no_case.h"
+
 namespace orvane {
-namespace {
-
-int CompareNoCase(std::string_view a, std::string_view b) {
-  int c = strncasecmp(a.data(), b.data(), std::min(a.size(), b.size()));
-  if (c != 0) return c;
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
-}  // namespace
 
 bool SortedUniqueList::Add(std::string_view text) {
   auto it = std::lower_bound(

@@ -1,13 +1,16 @@
 #include "platform/profile_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <set>
+
+#include "platform/no_case.h"
 
 namespace orvane {
 namespace {
@@ -55,10 +58,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 struct Line {
@@ -115,7 +114,7 @@ SectionSpan FindSection(std::string_view text, std::string_view section, size_t 
   while (NextLine(text, pos, line)) {
     pos = line.next;
     if (!span.found) {
-      if (line.kind == Line::kSection && SameName(line.name, section)) {
+      if (line.kind == Line::kSection && EqualNoCase(line.name, section)) {
         span.found = true;
         span.headerStart = line.start;
         span.bodyStart = span.afterLastEntry = line.next;
@@ -174,7 +173,8 @@ void AppendLine(std::string& out, std::string_view content, std::string_view eol
 
 // Text that ends with a line break (or is empty), so a line can be appended.
 void EndWithLineBreak(std::string& text, std::string_view eol) {
-  if (!text.empty() && text.back() != '\n') text.append(eol);
+  if (text.empty() || text.back() == '\n') return;
+  text.append(text.back() == '\r' ? "\n" : eol);
 }
 
 std::string SectionHeader(std::string_view section) {
@@ -202,7 +202,7 @@ bool EditWrite(std::string_view text, std::string_view section, std::string_view
   }
   enum { kAbsent, kSame, kReplaced } found = kAbsent;
   ForEachEntry(text, span, [&](const Line& line) {
-    if (!SameName(line.name, key)) return true;
+    if (!EqualNoCase(line.name, key)) return true;
     if (line.value == value) {
       found = kSame;
       return false;
@@ -232,7 +232,7 @@ bool EditDeleteKey(std::string_view text, std::string_view section, std::string_
   out.clear();
   size_t copied = 0;
   ForEachEntry(text, span, [&](const Line& line) {
-    if (SameName(line.name, key)) {
+    if (EqualNoCase(line.name, key)) {
       out.append(text.substr(copied, line.start - copied));
       copied = line.next;
     }
@@ -320,8 +320,26 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+constexpr std::string_view kTempSuffix = ".tmpXXXXXX";
+
+// Removes temporary files that a writer killed before its rename left behind. Only called under
+// the lock, when no other writer can be using one.
+void RemoveStaleTemporaries(const std::string& path) {
+  std::string folder = FolderOf(path);
+  std::string prefix = path.substr(path.rfind('/') + 1) + ".tmp";
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name.size() == prefix.size() + kTempSuffix.size() - 4 && name.starts_with(prefix))
+      unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
 bool ReplaceFile(const std::string& path, std::string_view content, mode_t mode) {
-  std::string temp = path + ".tmpXXXXXX";
+  RemoveStaleTemporaries(path);
+  std::string temp = path + std::string(kTempSuffix);
   int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
@@ -375,7 +393,7 @@ std::optional<std::string> ProfileRead(const std::string& path, std::string_view
   if (!span.found) return std::nullopt;
   std::optional<std::string> result;
   ForEachEntry(text, span, [&](const Line& line) {
-    if (!SameName(line.name, key)) return true;
+    if (!EqualNoCase(line.name, key)) return true;
     result = CutValue(line.value);
     return false;
   });
@@ -386,12 +404,10 @@ std::vector<std::string> ProfileSections(const std::string& path) {
   std::string text;
   std::vector<std::string> names;
   if (ReadFile(path, text) != FileState::kRead) return names;
+  std::set<std::string_view, NoCaseLess> seen;
   Line line;
   for (size_t pos = 0; NextLine(text, pos, line); pos = line.next) {
-    if (line.kind != Line::kSection) continue;
-    bool seen = false;
-    for (const std::string& n : names) seen = seen || SameName(n, line.name);
-    if (!seen) names.emplace_back(line.name);
+    if (line.kind == Line::kSection && seen.insert(line.name).second) names.emplace_back(line.name);
   }
   return names;
 }
@@ -402,10 +418,10 @@ ProfileEntries ProfileSectionEntries(const std::string& path, std::string_view s
   if (ReadFile(path, text) != FileState::kRead) return entries;
   SectionSpan span = FindSection(text, section);
   if (!span.found) return entries;
+  std::set<std::string_view, NoCaseLess> seen;
   ForEachEntry(text, span, [&](const Line& line) {
-    for (const auto& e : entries)
-      if (SameName(e.first, line.name)) return true;
-    entries.emplace_back(std::string(line.name), CutValue(line.value));
+    if (seen.insert(line.name).second)
+      entries.emplace_back(std::string(line.name), CutValue(line.value));
     return true;
   });
   return entries;
@@ -435,7 +451,7 @@ std::string ProfileEraseSection(const std::string& path, std::string_view sectio
 
 std::string ProfileMoveSection(const std::string& path, std::string_view from,
                                std::string_view to) {
-  if (SameName(from, to)) return {};
+  if (EqualNoCase(from, to)) return {};
   if (std::string bad = CheckNames(to, "k", ""); !bad.empty())
     return "Unable to write to " + path + ": " + bad;
   return Transact(path, [&](std::string_view text, std::string& out) {

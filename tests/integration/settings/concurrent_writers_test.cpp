@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -31,9 +32,9 @@ std::string ValueOf(const std::string& prefix, int i) {
 // keys and ends before any test runs.
 struct WriterMode {
   WriterMode() {
-    const char* spec = getenv(kWriterVariable);
-    if (!spec) return;
-    std::string s(spec);
+    const char* job = getenv(kWriterVariable);
+    if (!job) return;
+    std::string s(job);
     size_t a = s.find('|'), b = s.rfind('|');
     std::string path = s.substr(0, a), prefix = s.substr(a + 1, b - a - 1);
     int count = std::atoi(s.c_str() + b + 1);
@@ -115,9 +116,16 @@ TEST(ConcurrentWriters, KilledWriterLeavesAWholeFile) {
   for (int i = 0; i < n; ++i)
     ASSERT_EQ(ProfileRead(path, Section(i), KeyName("k", i)), ValueOf("k", i));
 
-  // The dead writer's lock is gone: the next write goes through.
+  // The dead writer's lock is gone: the next write goes through and clears what it left behind.
   EXPECT_EQ(ProfileWrite(path, "After", "x", "1"), "");
   EXPECT_EQ(ProfileRead(path, "After", "x"), "1");
+  dir.write("orvane_server.ini.tmpAbC123", "left by a dead writer");
+  EXPECT_EQ(ProfileWrite(path, "After", "x", "2"), "");
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"orvane_server.ini", "orvane_server.ini.lock"}));
 }
 
 }  // namespace

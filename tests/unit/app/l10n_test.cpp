@@ -76,6 +76,15 @@ TEST_F(L10nTest, ChoosesTheStoredLanguageOrTheFirst) {
   EXPECT_EQ(l10n.Text("k"), "Hello");
 }
 
+TEST_F(L10nTest, LargeLanguageKeepsItsLastTexts) {
+  std::string content = "[English]\n";
+  for (int i = 0; i < 2000; ++i)  // some 50 KB of key names
+    content +=
+        "cc_a_rather_long_key_name_" + std::to_string(i) + "=text " + std::to_string(i) + "\n";
+  TL10n l10n(LangFile(content));
+  EXPECT_EQ(l10n.Text("a_rather_long_key_name_1999"), "text 1999");
+}
+
 TEST_F(L10nTest, MissingOrEmptyFileGivesEmptyTexts) {
   for (const char* content : {"", "no sections at all\n", "\x01\x02\xff\xfe"}) {
     TL10n l10n(LangFile(content));

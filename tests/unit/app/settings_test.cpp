@@ -23,7 +23,8 @@ TEST_F(SettingsTest, FoldersFollowTheCommonDataFolder) {
   EXPECT_EQ(ServerIniPath(), Ini());
   EXPECT_EQ(LogFilePath(), DataFolder() + "desktopreg.log");
   EXPECT_EQ(CameraModelsPath(), DataFolder() + "orvane_netcams.xml");
-  EXPECT_EQ(ProgramFolder(), std::string(ORVANE_BINARY_DIR) + "/bin/");
+  EXPECT_EQ(ProgramFolder(),
+            std::filesystem::canonical(std::string(ORVANE_BINARY_DIR) + "/bin").string() + "/");
   EXPECT_EQ(LanguageFilePath(), ProgramFolder() + "orvane_lang.ini");
 
   // Without the Orvane/Orvane folder the program folder holds the data.
@@ -74,6 +75,8 @@ TEST_F(SettingsTest, WritesAreReadBackAndReportFailures) {
   EXPECT_EQ(ReadSetting(cfg::kExpireDays), 30);
   EXPECT_FALSE(ReadSetting(cfg::kAutoCheck));
   EXPECT_EQ(ReadSetting("Update", "autoCheck", ""), "0");
+  EXPECT_EQ(ReadSection("gate"), (std::vector<std::pair<std::string, std::string>>{
+                                     {"Email", "a@b.example"}, {"Name", "n"}}));
   EXPECT_EQ(DeleteSetting("GATE", "email"), "");
   EXPECT_EQ(ReadSetting(cfg::kEmail), "");
 

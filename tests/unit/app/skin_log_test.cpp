@@ -69,13 +69,13 @@ TEST(EventLog, AppendsOneLinePerCall) {
   InitFolders();
   EXPECT_TRUE(WriteLog("Main App", "View Galery", kLogInformation));
   EXPECT_TRUE(WriteLog("Check Auth Dialog", "Server registration error", kLogError));
-  EXPECT_TRUE(WriteLog("src", "odd level", 7));
+  EXPECT_TRUE(WriteLog("src", "odd level\r\nforged\tError\t\tline", 7));
   std::ifstream in(LogFilePath(), std::ios::binary);
   std::string log((std::istreambuf_iterator<char>(in)), {});
   std::regex lines(
       "[^\t\r\n]+\tInformation\t\tMain App - View Galery\r\n"
       "[^\t\r\n]+\tError\t\tCheck Auth Dialog - Server registration error\r\n"
-      "[^\t\r\n]+\t\t\tsrc - odd level\r\n");
+      "[^\t\r\n]+\t\t\tsrc - odd level  forged\tError\t\tline\r\n");
   EXPECT_TRUE(std::regex_match(log, lines)) << log;
 
   std::filesystem::remove(LogFilePath());

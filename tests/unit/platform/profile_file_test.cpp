@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <random>
+
+#include "platform/no_case.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -125,6 +128,72 @@ TEST_F(ProfileFileTest, FailedWriteReportsPathAndKeepsFile) {
   chmod(Path().c_str(), 0444);
   EXPECT_EQ(ProfileWrite(Path(), "A", "a", "2"), "Unable to write to " + Path());
   EXPECT_EQ(Content(), "[A]\na=1\n");
+}
+
+// Random files of sections, keys, comments and stray lines with mixed line ends: a write changes
+// the one key it names and nothing else a reader can see, and keeps every comment.
+TEST_F(ProfileFileTest, WriteChangesOnlyItsKey) {
+  std::mt19937 rng(20261212);
+  const char* names[] = {"a", "B", "Gate", "gate", "Cam [1]", "x y"};
+  auto pick = [&](auto& list) { return list[rng() % std::size(list)]; };
+  const char* eols[] = {"\n", "\r\n"};
+  for (int round = 0; round < 300; ++round) {
+    std::string content;
+    // Mostly one line-end style per file, sometimes both mixed.
+    const char* fileEol = pick(eols);
+    bool mixed = rng() % 3 == 0;
+    for (int n = rng() % 12; n > 0; --n) {
+      switch (rng() % 5) {
+        case 0:
+          content += std::string("[") + pick(names) + "]";
+          break;
+        case 1:
+          content += std::string(pick(names)) + "=" + std::to_string(rng() % 100);
+          break;
+        case 2:
+          content += "; note " + std::to_string(round);
+          break;
+        case 3:
+          content += "stray";
+          break;
+        default:
+          break;
+      }
+      content += mixed ? pick(eols) : fileEol;
+    }
+    if (rng() % 2) {  // no final line break
+      if (content.ends_with('\n')) content.pop_back();
+      if (content.ends_with('\r')) content.pop_back();
+    }
+    Put(content);
+    std::vector<std::pair<std::string, std::string>> probes;
+    for (const char* s : names)
+      for (const char* k : names) probes.emplace_back(s, k);
+    std::vector<std::optional<std::string>> before;
+    for (const auto& [s, k] : probes) before.push_back(Read(s, k));
+
+    std::string section = pick(names), key = pick(names), value = "v" + std::to_string(round);
+    ASSERT_EQ(ProfileWrite(Path(), section, key, value), "");
+    for (size_t i = 0; i < probes.size(); ++i) {
+      const auto& [s, k] = probes[i];
+      bool target = EqualNoCase(s, section) && EqualNoCase(k, key);
+      EXPECT_EQ(Read(s, k), target ? std::optional<std::string>(value) : before[i])
+          << "round " << round << " [" << s << "] " << k << " in:\n"
+          << content;
+    }
+    std::string after = Content();
+    for (size_t at = content.find("; note"); at != std::string::npos;
+         at = content.find("; note", at + 1))
+      EXPECT_NE(after.find(content.substr(at, content.find_first_of("\r\n", at) - at)),
+                std::string::npos);
+    if (!mixed) {
+      std::string_view eol = fileEol;
+      if (content.find('\n') == std::string::npos) eol = "\n";  // new files are written with LF
+      size_t end = after.find("=" + value) + 1 + value.size();
+      EXPECT_TRUE(end == after.size() || after.compare(end, eol.size(), eol) == 0)
+          << testing::PrintToString(content) << " became " << testing::PrintToString(after);
+    }
+  }
 }
 
 }  // namespace
