@@ -3,7 +3,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
-#include <future>
 #include <system_error>
 
 #include "servicelink/image_designer.h"
@@ -46,22 +45,23 @@ TServerPolling::~TServerPolling() {
 }
 
 bool TServerPolling::Start(std::string* error) {
-  if (thread_.joinable()) {
-    if (IsRunning()) return true;
-    thread_.join();
-  }
+  // A thread left over from a stop that timed out has been told to end; wait for it.
+  if (thread_.joinable()) thread_.join();
   stopFlag_ = false;
   clock_.Reset();
   {
     std::lock_guard lock(mutex_);
     ended_ = false;
+    started_ = false;
   }
-  std::promise<void> started;
-  auto startedFuture = started.get_future();
   try {
-    thread_ = std::thread([this, &started] {
+    thread_ = std::thread([this] {
       queue_.Clear();
-      started.set_value();
+      {
+        std::lock_guard lock(mutex_);
+        started_ = true;
+      }
+      stateChanged_.notify_all();
       Run();
     });
   } catch (const std::system_error& e) {
@@ -70,7 +70,8 @@ bool TServerPolling::Start(std::string* error) {
     if (error) *error = e.what();
     return false;
   }
-  startedFuture.wait();
+  std::unique_lock lock(mutex_);
+  stateChanged_.wait(lock, [&] { return started_; });
   return true;
 }
 
@@ -96,7 +97,7 @@ void TServerPolling::JoinIfEnded(int64_t waitMs, const std::function<void()>& pu
   while (!ended_ && steady_clock::now() < deadline) {
     // Short waits so that pending messages keep being served while waiting.
     auto step = pumpMessages ? milliseconds(10) : milliseconds(waitMs);
-    endedChanged_.wait_for(lock, std::min<nanoseconds>(step, deadline - steady_clock::now()));
+    stateChanged_.wait_for(lock, std::min<nanoseconds>(step, deadline - steady_clock::now()));
     if (pumpMessages && !ended_) {
       lock.unlock();
       pumpMessages();
@@ -151,7 +152,7 @@ void TServerPolling::Run() {
   session_.Disconnect();
   std::lock_guard lock(mutex_);
   ended_ = true;
-  endedChanged_.notify_all();
+  stateChanged_.notify_all();
 }
 
 void TServerPolling::PollOnce() {

@@ -79,10 +79,11 @@ class TServerPolling {
   std::atomic<bool> visible_{true};
   PollState state_;  // poller thread only
 
-  mutable std::mutex mutex_;  // guards motion_, handlers_, ended_
-  std::condition_variable endedChanged_;
+  mutable std::mutex mutex_;  // guards motion_, handlers_, started_, ended_
+  std::condition_variable stateChanged_;
   std::shared_ptr<TMotionViewer> motion_;
   std::map<char, TextReplyHandler> handlers_;
+  bool started_ = false;
   bool ended_ = true;
   std::thread thread_;
 };
