@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -61,11 +62,18 @@ void BM_OpenAndWalkPictureReply(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndWalkPictureReply);
 
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Processor time per call on this thread, so that other load on the machine does not count.
 template <typename F>
 double SecondsPerCall(F&& call, int calls) {
-  auto start = std::chrono::steady_clock::now();
+  double start = ThreadCpuSeconds();
   for (int i = 0; i < calls; ++i) call();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls;
+  return (ThreadCpuSeconds() - start) / calls;
 }
 
 void ReportPictureRatio() {
@@ -79,8 +87,10 @@ void ReportPictureRatio() {
   }
   std::printf("picture reply: %zu bytes, tiles %zu bytes each on average\n", f.sealed.size(),
               (f.plain.size() - 200) / 4);
-  std::printf("open + walk: %.0f pictures/s (target >= 2000); single-DES open alone: %.0f/s\n",
-              1 / walk, 1 / open);
+  std::printf(
+      "open + walk: %.0f pictures/s of processor time on one core (target >= 2000); "
+      "single-DES open alone: %.0f/s\n",
+      1 / walk, 1 / open);
   std::printf("ratio open+walk / open alone: %.3f (aim < 1.3)\n", walk / open);
 }
 
