@@ -55,10 +55,20 @@ struct PollerFixture : ::testing::Test {
     if (poller) poller->Stop();
   }
 
-  void Begin(TImageDesigner* withComposer = nullptr) {
+  // Declared after a test's own variables that its handlers use: stops the poller before they go.
+  struct StopGuard {
+    PollerFixture& f;
+    ~StopGuard() {
+      if (f.poller) f.poller->Stop();
+      f.link.SetHandler({});
+    }
+  };
+
+  void Begin(bool withComposer = false) {
     ASSERT_TRUE(peer.started());
     link.Clear();
-    poller = std::make_unique<TServerPolling>(status, withComposer, peer.port(), &clock);
+    poller = std::make_unique<TServerPolling>(status, withComposer ? &composer : nullptr,
+                                              peer.port(), &clock);
     ASSERT_TRUE(poller->Start());
   }
   void SetAnswer(Answer a) {
@@ -103,6 +113,9 @@ struct PollerFixture : ::testing::Test {
   std::vector<Seen> seen;
   test::TestPeer peer{[this](const ServiceRequest& r) { return Serve(r); }};
   std::unique_ptr<TServerPolling> poller;
+  // Stopped with the poller in the destructor, before any member it uses goes away.
+  TImageDesigner composer{link, [this](const std::string& c) { poller->Enqueue(c); },
+                          [this](std::string_view m) { status.SetMotionRecord(m); }};
 };
 
 TEST_F(PollerFixture, IdleCadenceIsOneStatusPollAboutEveryEightTenthsOfASecond) {
@@ -125,6 +138,7 @@ TEST_F(PollerFixture, QueuedCommandsGoOutInOrderRightAfterTheFirstStatus) {
   std::mutex gateLock;
   std::condition_variable released;
   bool go = false;
+  StopGuard guard{*this};
   SetAnswer([&](const ServiceRequest& r) -> ServiceReply {
     if (r.command == "PS") {
       std::unique_lock lock(gateLock);
@@ -154,6 +168,7 @@ TEST_F(PollerFixture, QueuedCommandsGoOutInOrderRightAfterTheFirstStatus) {
 
 TEST_F(PollerFixture, PendingMessageIsFetchedAndShown) {
   std::atomic<int> statusReplies{0};
+  StopGuard guard{*this};
   SetAnswer([&](const ServiceRequest& r) -> ServiceReply {
     if (r.command == "PS") return {0, ++statusReplies == 2 ? "ps 1000000000000" : kIdleStatus, {}};
     if (r.command == "PP") return {0, "PP POPUP: icoWDisk almost full", {}};
@@ -195,14 +210,14 @@ TEST_F(PollerFixture, MarkersAndVisibilityChooseTheRequestType) {
 }
 
 TEST_F(PollerFixture, RepliesAreDispatchedByType) {
-  TImageDesigner composer(
-      link, [&](const std::string& c) { poller->Enqueue(c); },
-      [&](std::string_view m) { status.SetMotionRecord(m); });
   const std::string picture = test::QuadPicturePayload();
   const std::string motion("\x06\x00\xFF\x01\x10\x20\x30\x40", 8);
   std::atomic<int> pictures{0};
   std::atomic<bool> live{false};
+  std::mutex seenLock;
   std::string pxSeen, pySeen;
+  int drawn = 0;
+  StopGuard guard{*this};
   SetAnswer([&](const ServiceRequest& r) -> ServiceReply {
     const std::string& c = r.command;
     if (c == "PS") return {0, kIdleStatus, {}};
@@ -227,10 +242,15 @@ TEST_F(PollerFixture, RepliesAreDispatchedByType) {
     }
     return {0, "", {}};
   });
-  Begin(&composer);
-  poller->SetTextReplyHandler('X', [&](std::string_view a) { pxSeen = a; });
-  poller->SetTextReplyHandler('y', [&](std::string_view a) { pySeen = a; });
-  int drawn = 0;
+  Begin(true);
+  poller->SetTextReplyHandler('X', [&](std::string_view a) {
+    std::lock_guard lock(seenLock);
+    pxSeen = a;
+  });
+  poller->SetTextReplyHandler('y', [&](std::string_view a) {
+    std::lock_guard lock(seenLock);
+    pySeen = a;
+  });
   link.SetHandler([&](const test::RecordingLink::Message& m) {
     if (m.code == WM_PICTURE_TILE) drawn += composer.PendingTile().size() > 6000;
     return intptr_t{0};
@@ -248,8 +268,11 @@ TEST_F(PollerFixture, RepliesAreDispatchedByType) {
   EXPECT_EQ(status.SchedulerStateText(), "state");
   ASSERT_TRUE(
       Eventually([&] { return Find("M refused") >= 0 && Find("PS", Find("M refused")) >= 0; }));
-  EXPECT_EQ(pxSeen, "result");
-  EXPECT_EQ(pySeen, "100");
+  {
+    std::lock_guard lock(seenLock);
+    EXPECT_EQ(pxSeen, "result");
+    EXPECT_EQ(pySeen, "100");
+  }
   EXPECT_EQ(link.Count(WM_PREVIEW_TEXT), 0u)
       << "a refusal after a command not starting with S or V";
   for (uint32_t code :
@@ -276,14 +299,13 @@ TEST_F(PollerFixture, RepliesAreDispatchedByType) {
 }
 
 TEST_F(PollerFixture, RefusalEndsThePreviewAndLateRepliesAreDropped) {
-  TImageDesigner composer(link, [&](const std::string& c) { poller->Enqueue(c); }, {});
   SetAnswer([&](const ServiceRequest& r) -> ServiceReply {
     if (r.command == "PS") return {0, kIdleStatus, {}};
     if (r.command.starts_with("s ")) return {8, "icoECamera 3 is off", {}};
     if (r.type == 1) return {4, test::QuadPicturePayload(), {}};
     return {0, "", {}};
   });
-  Begin(&composer);
+  Begin(true);
   composer.StartLive(3);
   poller->Enqueue("s 0 0 320 240 320 240 3");  // the type byte 8 follows a start in lower case
   ASSERT_TRUE(link.WaitFor(WM_PREVIEW_TEXT));
@@ -297,6 +319,7 @@ TEST_F(PollerFixture, RefusalEndsThePreviewAndLateRepliesAreDropped) {
 
 TEST_F(PollerFixture, FailedExchangeReconnectsWithANewHandshake) {
   std::atomic<bool> dropped{false};
+  StopGuard guard{*this};
   SetAnswer([&](const ServiceRequest& r) -> ServiceReply {
     if (r.command == "boom" && !dropped.exchange(true)) throw std::runtime_error("drop");
     if (r.command == "PS") return {0, kIdleStatus, {}};
@@ -339,6 +362,8 @@ TEST_F(PollerFixture, QueueIsDroppedOnlyWhileTheServiceWindowIsAbsent) {
 
 TEST_F(PollerFixture, StopEndsABlockedExchangeAndServesAWaitingMessage) {
   std::atomic<bool> block{false};
+  std::atomic<bool> served{false};
+  StopGuard guard{*this};
   SetAnswer([&](const ServiceRequest& r) -> ServiceReply {
     while (block && r.command == "slow") std::this_thread::sleep_for(5ms);
     if (r.command == "PS") return {0, kIdleStatus, {}};
@@ -356,7 +381,6 @@ TEST_F(PollerFixture, StopEndsABlockedExchangeAndServesAWaitingMessage) {
   block = false;
 
   // The thread waits in a synchronous message to the window; the stop serves it while waiting.
-  std::atomic<bool> served{false};
   link.SetHandler([&](const test::RecordingLink::Message& m) {
     if (m.code == WM_SERVICE_RUNNING) {
       while (!served) std::this_thread::sleep_for(1ms);
