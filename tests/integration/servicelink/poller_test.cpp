@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,8 +16,10 @@
 #include "app/settings.h"
 #include "servicelink/image_designer.h"
 #include "servicelink/motion_viewer.h"
+#include "servicelink/panel_account.h"
 #include "servicelink/server_polling.h"
 #include "servicelink/server_status.h"
+#include "servicelink/session_wire.h"
 #include "support/picture_stream.h"
 #include "support/recording_link.h"
 #include "support/temp_dir.h"
@@ -395,6 +401,91 @@ TEST_F(PollerFixture, StopEndsABlockedExchangeAndServesAWaitingMessage) {
   size_t before = SeenRequests().size();
   ASSERT_TRUE(WaitForRequests(before + 1));
   EXPECT_EQ(SeenRequests()[before].command, "PS");
+}
+
+// A service that completes every handshake and then answers each command with a reply header that
+// announces more than 16 MiB of payload, counting the sessions it was asked to open.
+class OversizeAnnouncingPeer {
+ public:
+  OversizeAnnouncingPeer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 8);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~OversizeAnnouncingPeer() {
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+  }
+  uint16_t port() const { return port_; }
+  int sessions() const { return sessions_; }
+
+ private:
+  static bool ReadExactly(int fd, size_t n) {
+    std::string buffer(n, '\0');
+    for (size_t got = 0; got < n;) {
+      ssize_t r = recv(fd, buffer.data() + got, n - got, 0);
+      if (r <= 0) return false;
+      got += size_t(r);
+    }
+    return true;
+  }
+  static void Write(int fd, const std::string& bytes) {
+    send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  }
+  void Serve() {
+    while (true) {
+      int fd = accept(listener_, nullptr, nullptr);
+      if (fd < 0) return;
+      wire::SessionCipher account(TCPanelAccount().Key());
+      const std::string key = "0123456789ABCDEF";
+      const std::string id = "\x01\x02\x03\x04";
+      if (ReadExactly(fd, wire::kHello.size())) {
+        Write(fd, std::string(wire::kChallengeLength, '\x5A'));
+        if (ReadExactly(fd, wire::kAnswerLength)) {
+          Write(fd, "\x01" + Seal(account.Triple(), id + key + "xyz"));
+          ++sessions_;
+          wire::SessionCipher session(key);
+          wire::FrameHeader header;
+          std::copy(id.begin(), id.end(), header.sessionId.begin());
+          header.length = wire::kMaxPayload + 1;
+          // Each command frame of this client is at least the 25-byte head.
+          while (ReadExactly(fd, wire::kFrameHeadLength)) {
+            Write(fd, "\x03" + Seal(session.Triple(), wire::EncodeHeader(header)) + "data");
+          }
+        }
+      }
+      close(fd);
+    }
+  }
+
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<int> sessions_{0};
+  std::thread thread_;
+};
+
+TEST(PollerReconnectTest, ReplyAnnouncingMoreThan16MiBFailsTheExchangeAndTheSessionIsReopened) {
+  test::IsolatedEnvironment env;
+  InitFolders();
+  test::VirtualPollerClock clock;
+  test::RecordingLink link;
+  TInterfaceActionSync gate;
+  TServerStatus status(
+      link, gate, [] { return true; }, "");
+  OversizeAnnouncingPeer peer;
+  TServerPolling poller(status, nullptr, peer.port(), &clock);
+  ASSERT_TRUE(poller.Start());
+  EXPECT_TRUE(Eventually([&] { return peer.sessions() >= 3; }, 20s))
+      << "each failed exchange ends the session and the next poll opens a new one";
+  poller.Stop();
 }
 
 }  // namespace
