@@ -35,6 +35,9 @@ class TServerStatus {
   void ReportServiceWindow();
   void CheckServiceWindow();
   void SetServicePresent(bool present);
+  // For the main thread while it handles WM_SERVICE_RUNNING: notes that the service window exists
+  // without announcing it again (a synchronous message to itself would never return).
+  void MarkServicePresent() { servicePresent_ = true; }
 
   void UpdateGateShown(bool shown);
   void SetGateId(std::string_view id);

@@ -107,6 +107,10 @@ TEST_F(StatusFixture, FlagsAreStoredAndUsabilityFollowsThem) {
 
 TEST_F(StatusFixture, PresenceIsReportedOnChangeAndCheckedOnFailure) {
   Make();
+  link.Clear();
+  status->MarkServicePresent();
+  EXPECT_TRUE(status->ServicePresent());
+  EXPECT_EQ(link.Count(WM_SERVICE_RUNNING), 0u) << "the main thread's mark sends nothing";
   status->ReportServiceWindow();
   status->ReportServiceWindow();
   EXPECT_EQ(link.Count(WM_SERVICE_RUNNING), 2u) << "reported even when unchanged";
