@@ -27,11 +27,6 @@ bool FrameTimestamp::IsValid() const {
          hour >= 0 && minute >= 0 && second >= 0 && millisecond >= 0;
 }
 
-void TRecordParams::SetRequestedFrame(int32_t frame) {
-  std::lock_guard lock(mutex_);
-  requestedFrame_ = frame;
-}
-
 int32_t TRecordParams::TakeRequestedFrame() {
   std::lock_guard lock(mutex_);
   int32_t frame = requestedFrame_;
@@ -39,50 +34,8 @@ int32_t TRecordParams::TakeRequestedFrame() {
   return frame;
 }
 
-int32_t TRecordParams::ViewCamera() const {
-  std::lock_guard lock(mutex_);
-  return viewCamera_;
-}
-void TRecordParams::SetViewCamera(int32_t camera) {
-  std::lock_guard lock(mutex_);
-  viewCamera_ = camera;
-}
-int32_t TRecordParams::LastStep() const {
-  std::lock_guard lock(mutex_);
-  return lastStep_;
-}
-void TRecordParams::SetLastStep(int32_t step) {
-  std::lock_guard lock(mutex_);
-  lastStep_ = step;
-}
-uint32_t TRecordParams::DurationSeconds() const {
-  std::lock_guard lock(mutex_);
-  return durationSeconds_;
-}
-uint32_t TRecordParams::FrameCount() const {
-  std::lock_guard lock(mutex_);
-  return frameCount_;
-}
-uint32_t TRecordParams::FrameIndex() const {
-  std::lock_guard lock(mutex_);
-  return frameIndex_;
-}
-void TRecordParams::SetFrameIndex(uint32_t index) {
-  std::lock_guard lock(mutex_);
-  frameIndex_ = index;
-}
-int32_t TRecordParams::FramesPerSecond() const {
-  std::lock_guard lock(mutex_);
-  return framesPerSecond_;
-}
-FrameTimestamp TRecordParams::FrameTime() const {
-  std::lock_guard lock(mutex_);
-  return frameTime_;
-}
 void TRecordParams::SetFrameTime(const FrameTimestamp& time) {
-  if (!time.IsValid()) return;
-  std::lock_guard lock(mutex_);
-  frameTime_ = time;
+  if (time.IsValid()) Write(frameTime_, time);
 }
 
 void TRecordParams::SetDescription(uint16_t framesPerSecond, uint32_t durationSeconds,

@@ -26,19 +26,19 @@ class TRecordParams {
   static constexpr const char* kTimeFormat = "yyyy mmm dd hh:mm:ss";
 
   // Frame index for the next short "V" request, or -1; taking it resets it to -1.
-  void SetRequestedFrame(int32_t frame);
+  void SetRequestedFrame(int32_t frame) { Write(requestedFrame_, frame); }
   int32_t TakeRequestedFrame();
 
-  int32_t ViewCamera() const;
-  void SetViewCamera(int32_t camera);
-  int32_t LastStep() const;
-  void SetLastStep(int32_t step);
-  uint32_t DurationSeconds() const;
-  uint32_t FrameCount() const;
-  uint32_t FrameIndex() const;
-  void SetFrameIndex(uint32_t index);
-  int32_t FramesPerSecond() const;
-  FrameTimestamp FrameTime() const;
+  int32_t ViewCamera() const { return Read(viewCamera_); }
+  void SetViewCamera(int32_t camera) { Write(viewCamera_, camera); }
+  int32_t LastStep() const { return Read(lastStep_); }
+  void SetLastStep(int32_t step) { Write(lastStep_, step); }
+  uint32_t DurationSeconds() const { return Read(durationSeconds_); }
+  uint32_t FrameCount() const { return Read(frameCount_); }
+  uint32_t FrameIndex() const { return Read(frameIndex_); }
+  void SetFrameIndex(uint32_t index) { Write(frameIndex_, index); }
+  int32_t FramesPerSecond() const { return Read(framesPerSecond_); }
+  FrameTimestamp FrameTime() const { return Read(frameTime_); }
   // Stores the time unless it is not a real calendar time.
   void SetFrameTime(const FrameTimestamp& time);
   // Stores a playback description; a rate of 0 keeps the previous rate.
@@ -50,6 +50,17 @@ class TRecordParams {
   std::string FrameTimeText() const;
 
  private:
+  template <typename T>
+  T Read(const T& field) const {
+    std::lock_guard lock(mutex_);
+    return field;
+  }
+  template <typename T>
+  void Write(T& field, const T& value) {
+    std::lock_guard lock(mutex_);
+    field = value;
+  }
+
   mutable std::mutex mutex_;
   FrameTimestamp frameTime_;
   int32_t lastStep_ = 0;

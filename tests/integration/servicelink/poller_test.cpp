@@ -16,7 +16,6 @@
 #include "app/settings.h"
 #include "servicelink/image_designer.h"
 #include "servicelink/motion_viewer.h"
-#include "servicelink/panel_account.h"
 #include "servicelink/server_polling.h"
 #include "servicelink/server_status.h"
 #include "servicelink/session_wire.h"
@@ -25,6 +24,7 @@
 #include "support/temp_dir.h"
 #include "support/test_peer.h"
 #include "support/virtual_poller_clock.h"
+#include "unit/servicelink/session_raw_peer.h"
 
 namespace orvane {
 namespace {
@@ -404,11 +404,11 @@ TEST_F(PollerFixture, StopEndsABlockedExchangeAndServesAWaitingMessage) {
 }
 
 // A service that completes every handshake and then answers each command with a reply header that
-// announces more than 16 MiB of payload, counting the sessions it was asked to open.
+// announces more than 16 MiB of payload, counting the sessions it granted.
 class OversizeAnnouncingPeer {
  public:
   OversizeAnnouncingPeer() {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -428,41 +428,20 @@ class OversizeAnnouncingPeer {
   int sessions() const { return sessions_; }
 
  private:
-  static bool ReadExactly(int fd, size_t n) {
-    std::string buffer(n, '\0');
-    for (size_t got = 0; got < n;) {
-      ssize_t r = recv(fd, buffer.data() + got, n - got, 0);
-      if (r <= 0) return false;
-      got += size_t(r);
-    }
-    return true;
-  }
-  static void Write(int fd, const std::string& bytes) {
-    send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-  }
   void Serve() {
-    while (true) {
-      int fd = accept(listener_, nullptr, nullptr);
-      if (fd < 0) return;
-      wire::SessionCipher account(TCPanelAccount().Key());
-      const std::string key = "0123456789ABCDEF";
-      const std::string id = "\x01\x02\x03\x04";
-      if (ReadExactly(fd, wire::kHello.size())) {
-        Write(fd, std::string(wire::kChallengeLength, '\x5A'));
-        if (ReadExactly(fd, wire::kAnswerLength)) {
-          Write(fd, "\x01" + Seal(account.Triple(), id + key + "xyz"));
-          ++sessions_;
-          wire::SessionCipher session(key);
-          wire::FrameHeader header;
-          std::copy(id.begin(), id.end(), header.sessionId.begin());
-          header.length = wire::kMaxPayload + 1;
-          // Each command frame of this client is at least the 25-byte head.
-          while (ReadExactly(fd, wire::kFrameHeadLength)) {
-            Write(fd, "\x03" + Seal(session.Triple(), wire::EncodeHeader(header)) + "data");
-          }
-        }
+    const std::string id = "\x01\x02\x03\x04", key = "0123456789ABCDEF";
+    const wire::SessionCipher session(key);
+    wire::FrameHeader header;
+    std::copy(id.begin(), id.end(), header.sessionId.begin());
+    header.length = wire::kMaxPayload + 1;
+    const std::string reply = "\x03" + Seal(session.Triple(), wire::EncodeHeader(header)) + "data";
+    for (int fd; (fd = accept(listener_, nullptr, nullptr)) >= 0; close(fd)) {
+      test::RawPeer::Handshake(fd, id + key + "xyz");
+      ++sessions_;
+      // Every command frame of this client is at least the 25-byte head.
+      while (test::RawPeer::Read(fd, wire::kFrameHeadLength).size() == wire::kFrameHeadLength) {
+        test::RawPeer::Write(fd, reply);
       }
-      close(fd);
     }
   }
 
