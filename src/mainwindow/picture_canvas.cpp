@@ -16,13 +16,10 @@ constexpr int kMaxTileSide = 4096;
 }  // namespace
 
 PictureCanvas::PictureCanvas()
-    : decoder_(tjInitDecompress()),
-      encoder_(tjInitCompress()),
-      rgb_(size_t{kWidth} * kHeight * kPixelSize, 0) {}
+    : decoder_(tjInitDecompress()), rgb_(size_t{kWidth} * kHeight * kPixelSize, 0) {}
 
 PictureCanvas::~PictureCanvas() {
   if (decoder_) tjDestroy(decoder_);
-  if (encoder_) tjDestroy(encoder_);
 }
 
 void PictureCanvas::Clear() {
@@ -38,11 +35,10 @@ bool PictureCanvas::DrawTile(std::string_view jpeg, int x, int y) {
     return false;
   if (width <= 0 || height <= 0 || width > kMaxTileSide || height > kMaxTileSide) return false;
 
-  constexpr int pitch = kWidth * kPixelSize;
   if (x >= 0 && y >= 0 && x + width <= kWidth && y + height <= kHeight) {
     // Fits whole: decode straight into its place.
     uint8_t* at = rgb_.data() + (size_t(y) * kWidth + size_t(x)) * kPixelSize;
-    return tjDecompress2(decoder_, data, size, at, width, pitch, height, TJPF_RGB, 0) == 0;
+    return tjDecompress2(decoder_, data, size, at, width, kPitch, height, TJPF_RGB, 0) == 0;
   }
   scratch_.resize(size_t(width) * size_t(height) * kPixelSize);
   if (tjDecompress2(decoder_, data, size, scratch_.data(), width, width * kPixelSize, height,
@@ -56,24 +52,6 @@ bool PictureCanvas::DrawTile(std::string_view jpeg, int x, int y) {
     std::memcpy(to, from, size_t(right - left) * kPixelSize);
   }
   return true;
-}
-
-std::string PictureCanvas::EncodeJpeg(int quality, std::string* error) const {
-  if (!encoder_) {
-    if (error) *error = "JPEG encoder not available";
-    return {};
-  }
-  unsigned char* out = nullptr;
-  unsigned long outSize = 0;
-  if (tjCompress2(encoder_, rgb_.data(), kWidth, kWidth * kPixelSize, kHeight, TJPF_RGB, &out,
-                  &outSize, TJSAMP_420, quality, 0) != 0) {
-    if (error) *error = tjGetErrorStr2(encoder_);
-    tjFree(out);
-    return {};
-  }
-  std::string jpeg(reinterpret_cast<const char*>(out), outSize);
-  tjFree(out);
-  return jpeg;
 }
 
 }  // namespace orvane

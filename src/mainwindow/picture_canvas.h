@@ -27,13 +27,10 @@ class PictureCanvas {
 
   // Rows of kWidth RGB pixels, top to bottom.
   const std::vector<uint8_t>& Rgb() const { return rgb_; }
-
-  // The canvas as a JPEG file; empty with a reason in error when encoding fails.
-  std::string EncodeJpeg(int quality, std::string* error = nullptr) const;
+  static constexpr int kPitch = kWidth * kPixelSize;
 
  private:
   void* decoder_;
-  void* encoder_;
   std::vector<uint8_t> rgb_;
   std::vector<uint8_t> scratch_;
 };

@@ -214,10 +214,6 @@ TEST(PictureCanvasTest, DecodesTilesIntoPlaceAndClipsAtTheEdges) {
   EXPECT_GT(clipped.Rgb()[(0 * 320 + 260) * 3 + 2], 0);
   EXPECT_FALSE(clipped.DrawTile("not a jpeg", 0, 0));
   EXPECT_FALSE(clipped.DrawTile(tile.substr(0, 100), 0, 0));
-
-  std::string encoded = canvas.EncodeJpeg(90);
-  ASSERT_GT(encoded.size(), 100u);
-  EXPECT_EQ(encoded.substr(0, 2), "\xFF\xD8");
 }
 
 }  // namespace
