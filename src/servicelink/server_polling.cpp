@@ -1,0 +1,300 @@
+#include "servicelink/server_polling.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <system_error>
+
+#include "servicelink/image_designer.h"
+#include "servicelink/motion_viewer.h"
+#include "servicelink/server_status.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr int kTickMs = 100;
+constexpr int kRetryTicks = 5;
+constexpr int64_t kStopWaitMs = 5000;
+
+char Upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (Upper(text[i]) != Upper(prefix[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TServerPolling::TServerPolling(TServerStatus& status, TImageDesigner* composer, uint16_t port,
+                               IPollerClock* clock)
+    : status_(status),
+      composer_(composer),
+      session_(port),
+      ownClock_(clock ? nullptr : std::make_unique<SteadyPollerClock>()),
+      clock_(clock ? *clock : *ownClock_) {}
+
+TServerPolling::~TServerPolling() {
+  Stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+bool TServerPolling::Start(std::string* error) {
+  // A thread left over from a stop that timed out has been told to end; wait for it.
+  if (thread_.joinable()) thread_.join();
+  stopFlag_ = false;
+  clock_.Reset();
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = false;
+    started_ = false;
+  }
+  try {
+    thread_ = std::thread([this] {
+      queue_.Clear();
+      {
+        std::lock_guard lock(mutex_);
+        started_ = true;
+      }
+      stateChanged_.notify_all();
+      Run();
+    });
+  } catch (const std::system_error& e) {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+    if (error) *error = e.what();
+    return false;
+  }
+  std::unique_lock lock(mutex_);
+  stateChanged_.wait(lock, [&] { return started_; });
+  return true;
+}
+
+bool TServerPolling::IsRunning() const {
+  std::lock_guard lock(mutex_);
+  return !ended_;
+}
+
+bool TServerPolling::Stop(const std::function<void()>& pumpMessages) {
+  if (!thread_.joinable()) return true;
+  stopFlag_ = true;
+  clock_.Interrupt();
+  session_.Close();
+  if (pumpMessages) pumpMessages();
+  JoinIfEnded(kStopWaitMs, pumpMessages);
+  return !thread_.joinable();
+}
+
+void TServerPolling::JoinIfEnded(int64_t waitMs, const std::function<void()>& pumpMessages) {
+  using namespace std::chrono;
+  auto deadline = steady_clock::now() + milliseconds(waitMs);
+  std::unique_lock lock(mutex_);
+  while (!ended_ && steady_clock::now() < deadline) {
+    // Short waits so that pending messages keep being served while waiting.
+    auto step = pumpMessages ? milliseconds(10) : milliseconds(waitMs);
+    stateChanged_.wait_for(lock, std::min<nanoseconds>(step, deadline - steady_clock::now()));
+    if (pumpMessages && !ended_) {
+      lock.unlock();
+      pumpMessages();
+      lock.lock();
+    }
+  }
+  bool ended = ended_;
+  lock.unlock();
+  if (ended) thread_.join();
+}
+
+void TServerPolling::Enqueue(std::string command) {
+  queue_.Push(std::move(command));
+  waitTicks_ = 0;
+}
+
+void TServerPolling::SetMotionViewer(std::shared_ptr<TMotionViewer> viewer) {
+  std::lock_guard lock(mutex_);
+  motion_ = std::move(viewer);
+}
+
+void TServerPolling::SetTextReplyHandler(char code, TextReplyHandler handler) {
+  std::lock_guard lock(mutex_);
+  handlers_[Upper(code)] = std::move(handler);
+}
+
+PollInputs TServerPolling::Inputs(std::shared_ptr<TMotionViewer>& motion) {
+  {
+    std::lock_guard lock(mutex_);
+    motion = motion_;
+  }
+  return PollInputs{queue_, status_, composer_ ? composer_->ActiveOrNone() : nullptr, motion.get()};
+}
+
+void TServerPolling::Run() {
+  status_.ReportServiceWindow();
+  statusSeen_ = false;
+  state_.ResetSession();
+  waitTicks_ = 0;
+  while (true) {
+    bool stop = false;
+    while (!(stop = stopFlag_)) {
+      int ticks = waitTicks_;
+      if (ticks <= 0) break;
+      // Enqueue may have zeroed the count meanwhile; then no tick is taken off.
+      waitTicks_.compare_exchange_strong(ticks, ticks - 1);
+      clock_.SleepUntil(clock_.NowMs() + kTickMs);
+    }
+    if (stop) break;
+    PollOnce();
+  }
+  session_.Disconnect();
+  std::lock_guard lock(mutex_);
+  ended_ = true;
+  stateChanged_.notify_all();
+}
+
+void TServerPolling::PollOnce() {
+  if (!session_.IsConnected() && !session_.Open()) {
+    session_.Disconnect();
+    status_.CheckServiceWindow();
+    waitTicks_ = kRetryTicks;
+    if (!status_.ServicePresent()) {
+      statusSeen_ = false;
+      state_.ResetSession();
+      queue_.Clear();
+    }
+    return;
+  }
+  state_.visible = visible_;
+  std::shared_ptr<TMotionViewer> motion;
+  PollRequest request = ChooseRequest(state_, Inputs(motion), clock_.NowMs());
+  if ((request.text.size() >= 2 &&
+       (request.text.starts_with("S ") || request.text.starts_with("V "))) ||
+      request.type == kRequestPicture) {
+    state_.lastPictureTime = clock_.NowMs();
+  }
+
+  std::string reply;
+  uint8_t type = request.type;
+  bool ok = session_.Execute(request.text, reply, type);
+  if (ok) {
+    Dispatch(request.text, type, reply);
+    state_.firstPoll = false;
+  } else {
+    session_.Disconnect();
+    if (state_.firstPoll) {
+      state_.firstPoll = false;
+      waitTicks_ = 0;
+      return;
+    }
+  }
+  waitTicks_ = NextWait(state_, Inputs(motion), clock_.NowMs());
+}
+
+void TServerPolling::Dispatch(const std::string& sent, uint8_t type, const std::string& reply) {
+  TImageDesigner* composer = composer_ ? composer_->ActiveOrNone() : nullptr;
+  switch (type) {
+    case 3:
+      status_.SetCameraList(reply);
+      break;
+    case 1:
+    case 4:
+      if (composer) composer->PictureReply(reply, type);
+      break;
+    case 200:
+      status_.SetMotionRecord(reply);
+      break;
+    case 8:
+      if (composer && !sent.empty() && (Upper(sent[0]) == 'S' || Upper(sent[0]) == 'V')) {
+        composer->Refusal(reply);
+      }
+      break;
+    case 9:
+      status_.SetRecordingsList(reply);
+      break;
+    case 7:
+      if (composer) composer->PlaybackDescription(reply);
+      break;
+    default:
+      TextReply(reply);
+      break;
+  }
+}
+
+void TServerPolling::TextReply(std::string_view payload) {
+  std::string_view code = payload;
+  std::string_view argument;
+  if (payload.size() >= 3) {
+    size_t blank = payload.find(' ');
+    if (blank == std::string_view::npos) return;
+    code = payload.substr(0, blank);
+    argument = payload.substr(blank + 1);
+  }
+  if (code.size() < 2 || Upper(code[0]) != 'P') return;
+  switch (Upper(code[1])) {
+    case 'S':
+      status_.ApplyStatusReply(argument, statusSeen_);
+      break;
+    case 'P':
+      PendingMessage(argument);
+      break;
+    case 'A':
+      status_.ReportAccountResult(argument == "1");
+      break;
+    case 'B':
+      status_.SetVideoInputs(argument);
+      break;
+    case 'D':
+      status_.SetSlotMap(argument);
+      break;
+    case 'H':
+      status_.SetSchedulerState(argument);
+      break;
+    case 'N':
+      status_.SetDeviceSettings(argument);
+      break;
+    case 'V':
+      status_.ReportRecordingChanged();
+      break;
+    default: {
+      TextReplyHandler handler;
+      {
+        std::lock_guard lock(mutex_);
+        auto it = handlers_.find(Upper(code[1]));
+        if (it != handlers_.end()) handler = it->second;
+      }
+      if (handler) handler(argument);
+      break;
+    }
+  }
+}
+
+void TServerPolling::PendingMessage(std::string_view text) {
+  constexpr std::string_view kPopup = "POPUP: ";
+  bool popup = text.starts_with(kPopup);
+  if (popup) text.remove_prefix(kPopup.size());
+  std::string shown(text);
+  if (text.size() > 2 && StartsWithNoCase(text, "RG")) {
+    if (text[2] == '1') {
+      std::string_view id = text.substr(3);
+      id = id.substr(0, id.find(' '));
+      status_.SetGateId(id);
+      status_.ReportRegistration(true);
+      return;
+    }
+    if (text[2] == '0') {
+      shown = popup ? "RG" + std::string(text.substr(3)) : std::string(text.substr(3));
+      status_.ReportRegistration(false);
+    }
+  }
+  if (shown.empty()) return;
+  if (popup) {
+    status_.SetPopupText(shown);
+  } else {
+    status_.SetNoticeText(shown);
+  }
+}
+
+}  // namespace orvane

@@ -1,0 +1,274 @@
+#include "servicelink/server_status.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <utility>
+
+#include "app/l10n.h"
+#include "app/settings.h"
+#include "app/settings_catalogue.h"
+
+namespace orvane {
+
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// True when nothing but blanks and control characters is left after trimming.
+bool IsBlankOnly(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+}  // namespace
+
+TServerStatus::TServerStatus(IMainWindowLink& window, TInterfaceActionSync& gate,
+                             ServiceWindowCheck serviceWindowExists, std::string_view firstArgument)
+    : window_(window),
+      gate_(gate),
+      serviceWindowExists_(std::move(serviceWindowExists)),
+      startedAtLogon_(Upper(firstArgument) == "/OSRUN") {
+  UpdateGateShown(!ReadSetting(cfg::kGateId).empty());
+}
+
+void TServerStatus::ReportServiceWindow() {
+  servicePresent_ = serviceWindowExists_ && serviceWindowExists_();
+  window_.Send(WM_SERVICE_RUNNING, 0, 0);
+}
+
+void TServerStatus::CheckServiceWindow() {
+  SetServicePresent(serviceWindowExists_ && serviceWindowExists_());
+}
+
+void TServerStatus::SetServicePresent(bool present) {
+  if (servicePresent_.exchange(present) != present) window_.Send(WM_SERVICE_RUNNING, 0, 0);
+}
+
+bool TServerStatus::DecideGateShown(bool shown) {
+  if (!firstGateUpdate_ && shown == gateShown_) return false;
+  firstGateUpdate_ = false;
+  std::string id;
+  if (shown) {
+    id = GateId();
+    if (id.empty()) id = ReadSetting(cfg::kCn);
+    if (id.empty()) shown = false;
+  }
+  gateShown_ = shown;
+  SetGateId(shown ? id : std::string());
+  return true;
+}
+
+void TServerStatus::UpdateGateShown(bool shown) {
+  bool post;
+  {
+    std::lock_guard lock(flagLock_);
+    post = DecideGateShown(shown);
+  }
+  if (post) window_.Post(WM_GATE_STATE, 0, 0);
+}
+
+void TServerStatus::SetGateId(std::string_view id) {
+  std::string stored;
+  std::copy_if(id.begin(), id.end(), std::back_inserter(stored), [](char c) { return c != '-'; });
+  std::lock_guard lock(textLock_);
+  gateId_ = std::move(stored);
+}
+
+void TServerStatus::ApplyStatusReply(std::string_view argument, std::atomic<bool>& statusSeen) {
+  if (argument.size() <= 12) return;
+  auto flag = [&](size_t i) { return argument[i] == '1'; };
+  bool postGate;
+  bool relist = flag(6);
+  {
+    std::lock_guard lock(flagLock_);
+    messagePending_ = flag(0);
+    offline_ = flag(1);
+    online_ = flag(2);
+    failure_ = flag(3);
+    postGate = DecideGateShown(flag(4));
+    cameraFramePassive_ = flag(5);
+    failurePopup_ = flag(12);
+    int32_t viewers = 0;
+    if (argument.size() == 17) {
+      uint32_t n = 0;
+      for (size_t i = 0; i < 4; ++i) n |= uint32_t(uint8_t(argument[13 + i])) << (8 * i);
+      viewers = static_cast<int32_t>(n);
+    }
+    {
+      std::lock_guard textLock(textLock_);
+      viewerCount_ = viewers;
+    }
+    bool recordingBefore = motionRecording_ || manualRecording_ || scheduledRecording_;
+    manualRecording_ = flag(7);
+    motionDetection_ = flag(8);
+    scheduledMotion_ = flag(9);
+    motionRecording_ = flag(10);
+    scheduledRecording_ = flag(11);
+    bool recordingNow = motionRecording_ || manualRecording_ || scheduledRecording_;
+    relist = relist || (statusSeen && recordingBefore != recordingNow);
+  }
+  if (postGate) window_.Post(WM_GATE_STATE, 0, 0);
+  ReportState();
+
+  if (!statusSeen) {
+    gate_.SetOpen(true);
+    statusSeen = true;
+    if (ReadSetting(cfg::kLogType) == 2) SetPopupText("icoW" + Text("log_9"));
+    if (relist) window_.Post(WM_RELIST_RECORDINGS, 0, 0);
+    window_.Post(WM_NORMAL_CURSOR, 0, 0);
+  } else if (relist) {
+    window_.Post(WM_RELIST_RECORDINGS, 0, 0);
+  }
+}
+
+void TServerStatus::ReportState() {
+  bool present, failure;
+  uintptr_t state;
+  intptr_t viewers = -1;
+  {
+    std::lock_guard lock(flagLock_);
+    present = servicePresent_;
+    failure = failure_;
+    if (failure) {
+      state = 1;
+    } else if (offline_) {
+      state = 2;
+    } else if (online_) {
+      state = 3;
+      std::lock_guard textLock(textLock_);
+      viewers = viewerCount_;
+    } else {
+      state = 4;
+    }
+  }
+  if (!present) CheckServiceWindow();
+  window_.Post(WM_SERVICE_STATE, state, viewers);
+  if (failure) {
+    CheckServiceWindow();
+  } else {
+    SetServicePresent(true);
+  }
+}
+
+void TServerStatus::SetPopupText(std::string_view text) {
+  if (IsBlankOnly(text)) return;
+  {
+    std::lock_guard lock(textLock_);
+    popupText_ = text;
+  }
+  window_.Post(WM_POPUP, 0, 0);
+}
+
+void TServerStatus::StoreText(std::string& field, std::string_view text, uint32_t code,
+                              uintptr_t wParam) {
+  {
+    std::lock_guard lock(textLock_);
+    field = text;
+  }
+  window_.Send(code, wParam, 0);
+}
+
+std::string TServerStatus::ReadText(const std::string& field) const {
+  std::lock_guard lock(textLock_);
+  return field;
+}
+
+void TServerStatus::SetNoticeText(std::string_view text) {
+  StoreText(noticeText_, text, WM_MESSAGE_BOX);
+}
+void TServerStatus::ReportAccountResult(bool accepted) {
+  window_.Send(WM_ACCOUNT_RESULT, accepted ? 1 : 0, 0);
+}
+void TServerStatus::ReportRegistration(bool success) {
+  window_.Send(WM_REGISTRATION_RESULT, success ? 1 : 0, 0);
+}
+void TServerStatus::SetCameraList(std::string_view text) {
+  StoreText(cameraListText_, text, WM_CAMERA_LISTS, 0);
+}
+void TServerStatus::SetSlotMap(std::string_view text) {
+  StoreText(slotMapText_, text, WM_CAMERA_LISTS, 1);
+}
+void TServerStatus::ReportRecordingChanged() {
+  window_.Send(WM_RECORDING_STATE, 0, 0);
+}
+void TServerStatus::SetRecordingsList(std::string_view text) {
+  StoreText(recordingsListText_, text, WM_RECORD_LIST);
+}
+void TServerStatus::SetSchedulerState(std::string_view text) {
+  StoreText(schedulerStateText_, text, WM_SCHEDULE);
+}
+void TServerStatus::SetDeviceSettings(std::string_view text) {
+  StoreText(deviceSettingsText_, text, WM_DEVICE_SETTINGS);
+}
+void TServerStatus::SetVideoInputs(std::string_view text) {
+  StoreText(videoInputsText_, text, WM_VIDEO_INPUTS);
+}
+
+void TServerStatus::SetMotionRecord(std::string_view record) {
+  if (record.size() != 8) return;
+  {
+    std::lock_guard lock(textLock_);
+    auto flags = static_cast<uint8_t>(record[3]);
+    for (size_t i = 0; i < 4; ++i) {
+      motionFlags_[i] = (flags >> i) & 1;
+      motionLevels_[i] = static_cast<uint8_t>(record[4 + i]);
+    }
+  }
+  window_.Send(WM_MOTION_LEVELS, 0, 0);
+}
+
+std::string TServerStatus::GateId() const {
+  return ReadText(gateId_);
+}
+std::string TServerStatus::CameraListText() const {
+  return ReadText(cameraListText_);
+}
+std::string TServerStatus::SlotMapText() const {
+  return ReadText(slotMapText_);
+}
+std::string TServerStatus::DeviceSettingsText() const {
+  return ReadText(deviceSettingsText_);
+}
+std::string TServerStatus::VideoInputsText() const {
+  return ReadText(videoInputsText_);
+}
+std::string TServerStatus::RecordingsListText() const {
+  return ReadText(recordingsListText_);
+}
+std::string TServerStatus::SchedulerStateText() const {
+  return ReadText(schedulerStateText_);
+}
+
+std::array<int32_t, 4> TServerStatus::MotionLevels() const {
+  std::lock_guard lock(textLock_);
+  return motionLevels_;
+}
+std::array<bool, 4> TServerStatus::MotionFlags() const {
+  std::lock_guard lock(textLock_);
+  return motionFlags_;
+}
+int32_t TServerStatus::ViewerCount() const {
+  std::lock_guard lock(textLock_);
+  return viewerCount_;
+}
+
+std::string TServerStatus::TakePopupText() {
+  std::lock_guard lock(textLock_);
+  return std::exchange(popupText_, {});
+}
+std::string TServerStatus::TakeNoticeText() {
+  std::lock_guard lock(textLock_);
+  return std::exchange(noticeText_, {});
+}
+
+bool TServerStatus::IsUsable() const {
+  std::lock_guard lock(flagLock_);
+  return !failure_ && (offline_ || online_);
+}
+
+}  // namespace orvane

@@ -1,0 +1,471 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/settings.h"
+#include "servicelink/image_designer.h"
+#include "servicelink/motion_viewer.h"
+#include "servicelink/server_polling.h"
+#include "servicelink/server_status.h"
+#include "servicelink/session_wire.h"
+#include "support/picture_stream.h"
+#include "support/recording_link.h"
+#include "support/temp_dir.h"
+#include "support/test_peer.h"
+#include "support/virtual_poller_clock.h"
+#include "unit/servicelink/session_raw_peer.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Polls a condition until it holds or a generous deadline passes.
+bool Eventually(const std::function<bool()>& condition, std::chrono::seconds deadline = 20s) {
+  auto until = std::chrono::steady_clock::now() + deadline;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+const std::string kIdleStatus = "PS 0000000000000";
+
+// A request as the peer saw it, with the poller's virtual time.
+struct Seen {
+  std::string command;
+  uint8_t type;
+  uint64_t connection;
+  int64_t at;
+};
+
+// The poller on a virtual clock against a test peer that answers PS with an idle status and
+// everything else through `answer` (by default an empty type-0 reply).
+struct PollerFixture : ::testing::Test {
+  using Answer = std::function<ServiceReply(const ServiceRequest&)>;
+
+  PollerFixture() { InitFolders(); }
+  ~PollerFixture() override {
+    if (poller) poller->Stop();
+  }
+
+  // Declared after a test's own variables that its handlers use: stops the poller before they go.
+  struct StopGuard {
+    PollerFixture& f;
+    ~StopGuard() {
+      if (f.poller) f.poller->Stop();
+      f.link.SetHandler({});
+    }
+  };
+
+  void Begin(bool withComposer = false) {
+    ASSERT_TRUE(peer.started());
+    link.Clear();
+    poller = std::make_unique<TServerPolling>(status, withComposer ? &composer : nullptr,
+                                              peer.port(), &clock);
+    ASSERT_TRUE(poller->Start());
+  }
+  void SetAnswer(Answer a) {
+    std::lock_guard lock(mutex);
+    answer = std::move(a);
+  }
+  std::vector<Seen> SeenRequests() {
+    std::lock_guard lock(mutex);
+    return seen;
+  }
+  bool WaitForRequests(size_t n) {
+    return Eventually([&] { return SeenRequests().size() >= n; });
+  }
+  // Index of the first request after `from` with this command text, or -1.
+  int Find(const std::string& command, size_t from = 0) {
+    auto all = SeenRequests();
+    for (size_t i = from; i < all.size(); ++i)
+      if (all[i].command == command) return static_cast<int>(i);
+    return -1;
+  }
+
+  ServiceReply Serve(const ServiceRequest& r) {
+    Answer a;
+    {
+      std::lock_guard lock(mutex);
+      seen.push_back({r.command, r.type, r.connection, clock.NowMs()});
+      a = answer;
+    }
+    if (a) return a(r);
+    if (r.command == "PS") return {0, kIdleStatus, {}};
+    return {0, "", {}};
+  }
+
+  test::IsolatedEnvironment env;
+  test::VirtualPollerClock clock;
+  test::RecordingLink link;
+  TInterfaceActionSync gate;
+  std::atomic<bool> windowExists{true};
+  TServerStatus status{link, gate, [this] { return windowExists.load(); }, ""};
+  std::mutex mutex;
+  Answer answer;
+  std::vector<Seen> seen;
+  test::TestPeer peer{[this](const ServiceRequest& r) { return Serve(r); }};
+  std::unique_ptr<TServerPolling> poller;
+  // Stopped with the poller in the destructor, before any member it uses goes away.
+  TImageDesigner composer{link, [this](const std::string& c) { poller->Enqueue(c); },
+                          [this](std::string_view m) { status.SetMotionRecord(m); }};
+};
+
+TEST_F(PollerFixture, IdleCadenceIsOneStatusPollAboutEveryEightTenthsOfASecond) {
+  Begin();
+  ASSERT_TRUE(WaitForRequests(12));
+  auto all = SeenRequests();
+  EXPECT_EQ(all[0].command, "PS");
+  for (size_t i = 1; i < 12; ++i) {
+    EXPECT_EQ(all[i].command, "PS") << i;
+    int64_t gap = all[i].at - all[i - 1].at;
+    EXPECT_GE(gap, 710) << i;
+    EXPECT_LE(gap, 900) << i;
+  }
+  EXPECT_TRUE(gate.IsOpen());
+  EXPECT_TRUE(poller->StatusSeen());
+  EXPECT_EQ(link.Messages()[0].code, WM_SERVICE_RUNNING) << "the first act reports presence";
+}
+
+TEST_F(PollerFixture, QueuedCommandsGoOutInOrderRightAfterTheFirstStatus) {
+  std::mutex gateLock;
+  std::condition_variable released;
+  bool go = false;
+  StopGuard guard{*this};
+  SetAnswer([&](const ServiceRequest& r) -> ServiceReply {
+    if (r.command == "PS") {
+      std::unique_lock lock(gateLock);
+      released.wait(lock, [&] { return go; });
+      return {0, kIdleStatus, {}};
+    }
+    return {0, "", {}};
+  });
+  Begin();
+  ASSERT_TRUE(WaitForRequests(1));
+  for (int i = 0; i < 10; ++i) poller->Enqueue("PH" + std::to_string(i));
+  {
+    std::lock_guard lock(gateLock);
+    go = true;
+  }
+  released.notify_all();
+  ASSERT_TRUE(WaitForRequests(12));
+  auto all = SeenRequests();
+  EXPECT_EQ(all[0].command, "PS") << "the first exchange is PS whatever is queued";
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(all[1 + i].command, "PH" + std::to_string(i));
+    EXPECT_EQ(all[1 + i].at, all[0].at) << "no sleep between queued commands";
+  }
+  EXPECT_EQ(all[11].command, "PS");
+  EXPECT_GE(all[11].at - all[0].at, 710);
+}
+
+TEST_F(PollerFixture, PendingMessageIsFetchedAndShown) {
+  std::atomic<int> statusReplies{0};
+  StopGuard guard{*this};
+  SetAnswer([&](const ServiceRequest& r) -> ServiceReply {
+    if (r.command == "PS") return {0, ++statusReplies == 2 ? "ps 1000000000000" : kIdleStatus, {}};
+    if (r.command == "PP") return {0, "PP POPUP: icoWDisk almost full", {}};
+    return {0, "", {}};
+  });
+  Begin();
+  ASSERT_TRUE(Eventually([&] { return Find("PP") >= 0; }));
+  int pp = Find("PP");
+  EXPECT_EQ(SeenRequests()[pp - 1].command, "PS") << "PP is the very next exchange";
+  ASSERT_TRUE(link.WaitFor(WM_POPUP));
+  EXPECT_EQ(status.TakePopupText(), "icoWDisk almost full");
+}
+
+TEST_F(PollerFixture, MarkersAndVisibilityChooseTheRequestType) {
+  Begin();
+  ASSERT_TRUE(WaitForRequests(1));
+  poller->SetMainWindowVisible(false);
+  poller->Enqueue("rfrsh");
+  poller->Enqueue("frm");
+  poller->Enqueue("R");
+  ASSERT_TRUE(Eventually([&] { return Find("R") >= 0; }));
+  auto all = SeenRequests();
+  int r = Find("R");
+  ASSERT_GE(r, 2);
+  EXPECT_EQ(all[r - 2].command, "");
+  EXPECT_EQ(all[r - 2].type, 0);
+  EXPECT_EQ(all[r - 1].command, "") << "frm without playback is a picture request";
+  EXPECT_EQ(all[r - 1].type, 0) << "hidden window: type 0";
+
+  poller->SetMainWindowVisible(true);
+  size_t before = SeenRequests().size();
+  poller->Enqueue("frm");
+  ASSERT_TRUE(Eventually([&] {
+    auto now = SeenRequests();
+    for (size_t i = before; i < now.size(); ++i)
+      if (now[i].type == 1) return true;
+    return false;
+  }));
+}
+
+TEST_F(PollerFixture, RepliesAreDispatchedByType) {
+  const std::string picture = test::QuadPicturePayload();
+  const std::string motion("\x06\x00\xFF\x01\x10\x20\x30\x40", 8);
+  std::atomic<int> pictures{0};
+  std::atomic<bool> live{false};
+  std::mutex seenLock;
+  std::string pxSeen, pySeen;
+  int drawn = 0;
+  StopGuard guard{*this};
+  SetAnswer([&](const ServiceRequest& r) -> ServiceReply {
+    const std::string& c = r.command;
+    if (c == "PS") return {0, kIdleStatus, {}};
+    if (c == "R") return {3, "camera list", {}};
+    if (c == "L 20261212:0:0") return {9, "recordings", {}};
+    if (c == "PD10") return {0, "PD 0123", {}};
+    if (c == "PNl0") return {0, "PN settings", {}};
+    if (c == "PBl0") return {0, "PB 1|a;b", {}};
+    if (c == "PH1") return {0, "PH state", {}};
+    if (c == "PV10") return {0, "PV", {}};
+    if (c == "PA 1;x;default") return {0, "PA 1", {}};
+    if (c == "PX test") return {0, "PX result", {}};
+    if (c == "PY stop=1") return {0, "PY 100", {}};
+    if (c == "M refused") return {8, "not for me", {}};
+    if (c.starts_with("S ")) live = true;
+    if (c == "E") live = false;
+    if (r.type == 200) return {200, motion, {}};
+    // While live, empty requests (pictures and continuation polls) get the parts in turn.
+    if (live && c.empty()) {
+      bool first = ++pictures % 2;
+      return {uint8_t(first ? 1 : 4), first ? picture : "", {}};
+    }
+    return {0, "", {}};
+  });
+  Begin(true);
+  poller->SetTextReplyHandler('X', [&](std::string_view a) {
+    std::lock_guard lock(seenLock);
+    pxSeen = a;
+  });
+  poller->SetTextReplyHandler('y', [&](std::string_view a) {
+    std::lock_guard lock(seenLock);
+    pySeen = a;
+  });
+  link.SetHandler([&](const test::RecordingLink::Message& m) {
+    if (m.code == WM_PICTURE_TILE) drawn += composer.PendingTile().size() > 6000;
+    return intptr_t{0};
+  });
+  for (const char* c : {"R", "L 20261212:0:0", "PD10", "PNl0", "PBl0", "PH1", "PV10",
+                        "PA 1;x;default", "PX test", "PY stop=1", "M refused"})
+    poller->Enqueue(c);
+  ASSERT_TRUE(link.WaitFor(WM_RECORDING_STATE));
+  ASSERT_TRUE(link.WaitFor(WM_ACCOUNT_RESULT));
+  EXPECT_EQ(status.CameraListText(), "camera list");
+  EXPECT_EQ(status.RecordingsListText(), "recordings");
+  EXPECT_EQ(status.SlotMapText(), "0123");
+  EXPECT_EQ(status.DeviceSettingsText(), "settings");
+  EXPECT_EQ(status.VideoInputsText(), "1|a;b");
+  EXPECT_EQ(status.SchedulerStateText(), "state");
+  ASSERT_TRUE(
+      Eventually([&] { return Find("M refused") >= 0 && Find("PS", Find("M refused")) >= 0; }));
+  {
+    std::lock_guard lock(seenLock);
+    EXPECT_EQ(pxSeen, "result");
+    EXPECT_EQ(pySeen, "100");
+  }
+  EXPECT_EQ(link.Count(WM_PREVIEW_TEXT), 0u)
+      << "a refusal after a command not starting with S or V";
+  for (uint32_t code :
+       {WM_CAMERA_LISTS, WM_RECORD_LIST, WM_DEVICE_SETTINGS, WM_VIDEO_INPUTS, WM_SCHEDULE})
+    EXPECT_GE(link.Count(code), 1u) << code;
+  for (const auto& m : link.Messages()) {
+    if (m.code == WM_ACCOUNT_RESULT) {
+      EXPECT_EQ(m.wParam, 1u);
+    }
+  }
+
+  // Live preview: the picture arrives in two parts, four tiles, then the done message.
+  composer.StartLive(0);
+  ASSERT_TRUE(link.WaitFor(WM_PICTURE_DONE));
+  EXPECT_GE(link.Count(WM_PICTURE_TILE), 4u);
+  EXPECT_GE(drawn, 4);
+  composer.StopPreview();
+
+  auto viewer = std::make_shared<TMotionViewer>();
+  poller->SetMotionViewer(viewer);
+  ASSERT_TRUE(link.WaitFor(WM_MOTION_LEVELS));
+  EXPECT_EQ(status.MotionLevels(), (std::array<int32_t, 4>{0x10, 0x20, 0x30, 0x40}));
+  poller->SetMotionViewer(nullptr);
+}
+
+TEST_F(PollerFixture, RefusalEndsThePreviewAndLateRepliesAreDropped) {
+  SetAnswer([&](const ServiceRequest& r) -> ServiceReply {
+    if (r.command == "PS") return {0, kIdleStatus, {}};
+    if (r.command.starts_with("s ")) return {8, "icoECamera 3 is off", {}};
+    if (r.type == 1) return {4, test::QuadPicturePayload(), {}};
+    return {0, "", {}};
+  });
+  Begin(true);
+  composer.StartLive(3);
+  poller->Enqueue("s 0 0 320 240 320 240 3");  // the type byte 8 follows a start in lower case
+  ASSERT_TRUE(link.WaitFor(WM_PREVIEW_TEXT));
+  EXPECT_EQ(composer.RefusalText(), "icoECamera 3 is off");
+  ASSERT_TRUE(Eventually([&] { return Find("E") >= 0; }));
+  EXPECT_EQ(composer.ActiveOrNone(), nullptr);
+  size_t tiles = link.Count(WM_PICTURE_TILE);
+  ASSERT_TRUE(WaitForRequests(SeenRequests().size() + 3));
+  EXPECT_EQ(link.Count(WM_PICTURE_TILE), tiles) << "no pictures requested or drawn once stopped";
+}
+
+TEST_F(PollerFixture, FailedExchangeReconnectsWithANewHandshake) {
+  std::atomic<bool> dropped{false};
+  StopGuard guard{*this};
+  SetAnswer([&](const ServiceRequest& r) -> ServiceReply {
+    if (r.command == "boom" && !dropped.exchange(true)) throw std::runtime_error("drop");
+    if (r.command == "PS") return {0, kIdleStatus, {}};
+    return {0, "", {}};
+  });
+  Begin();
+  ASSERT_TRUE(WaitForRequests(1));
+  poller->Enqueue("boom");
+  poller->Enqueue("after");
+  ASSERT_TRUE(Eventually([&] { return Find("after") >= 0; }));
+  auto all = SeenRequests();
+  int boom = Find("boom"), after = Find("after");
+  EXPECT_NE(all[boom].connection, all[after].connection) << "a new session after the failure";
+  EXPECT_EQ(Find("boom", boom + 1), -1) << "the failed command is not retried";
+  EXPECT_TRUE(status.ServicePresent());
+}
+
+TEST_F(PollerFixture, QueueIsDroppedOnlyWhileTheServiceWindowIsAbsent) {
+  uint16_t port = peer.port();
+  peer.endpoint().Stop();
+  Begin();
+  poller->Enqueue("kept");
+  ASSERT_TRUE(Eventually([&] { return link.Count(WM_SERVICE_RUNNING) >= 1; }));
+  std::this_thread::sleep_for(50ms);  // several refused connections, window present
+  ASSERT_TRUE(peer.endpoint().Start(port));
+  ASSERT_TRUE(Eventually([&] { return Find("kept") >= 0; }));
+
+  peer.endpoint().Stop();
+  windowExists = false;
+  ASSERT_TRUE(Eventually([&] { return !status.ServicePresent(); }));
+  poller->Enqueue("lost");
+  std::this_thread::sleep_for(50ms);
+  size_t before = SeenRequests().size();
+  windowExists = true;
+  ASSERT_TRUE(peer.endpoint().Start(port));
+  ASSERT_TRUE(WaitForRequests(before + 3));
+  EXPECT_EQ(Find("lost"), -1);
+  EXPECT_EQ(SeenRequests()[before].command, "PS") << "a reset session starts with PS";
+}
+
+TEST_F(PollerFixture, StopEndsABlockedExchangeAndServesAWaitingMessage) {
+  std::atomic<bool> block{false};
+  std::atomic<bool> served{false};
+  StopGuard guard{*this};
+  SetAnswer([&](const ServiceRequest& r) -> ServiceReply {
+    while (block && r.command == "slow") std::this_thread::sleep_for(5ms);
+    if (r.command == "PS") return {0, kIdleStatus, {}};
+    return {0, "", {}};
+  });
+  Begin();
+  ASSERT_TRUE(WaitForRequests(1));
+  block = true;
+  poller->Enqueue("slow");
+  ASSERT_TRUE(Eventually([&] { return Find("slow") >= 0; }));
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(poller->Stop());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_FALSE(poller->IsRunning());
+  block = false;
+
+  // The thread waits in a synchronous message to the window; the stop serves it while waiting.
+  link.SetHandler([&](const test::RecordingLink::Message& m) {
+    if (m.code == WM_SERVICE_RUNNING) {
+      while (!served) std::this_thread::sleep_for(1ms);
+    }
+    return intptr_t{0};
+  });
+  ASSERT_TRUE(poller->Start());
+  EXPECT_TRUE(poller->Stop([&] { served = true; }));
+  link.SetHandler({});
+
+  ASSERT_TRUE(poller->Start()) << "a stopped poller starts again with a fresh session";
+  size_t before = SeenRequests().size();
+  ASSERT_TRUE(WaitForRequests(before + 1));
+  EXPECT_EQ(SeenRequests()[before].command, "PS");
+}
+
+// A service that completes every handshake and then answers each command with a reply header that
+// announces more than 16 MiB of payload, counting the sessions it granted.
+class OversizeAnnouncingPeer {
+ public:
+  OversizeAnnouncingPeer() {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 8);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~OversizeAnnouncingPeer() {
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+  }
+  uint16_t port() const { return port_; }
+  int sessions() const { return sessions_; }
+
+ private:
+  void Serve() {
+    const std::string id = "\x01\x02\x03\x04", key = "0123456789ABCDEF";
+    const wire::SessionCipher session(key);
+    wire::FrameHeader header;
+    std::copy(id.begin(), id.end(), header.sessionId.begin());
+    header.length = wire::kMaxPayload + 1;
+    const std::string reply = "\x03" + Seal(session.Triple(), wire::EncodeHeader(header)) + "data";
+    for (int fd; (fd = accept(listener_, nullptr, nullptr)) >= 0; close(fd)) {
+      test::RawPeer::Handshake(fd, id + key + "xyz");
+      ++sessions_;
+      // Every command frame of this client is at least the 25-byte head.
+      while (test::RawPeer::Read(fd, wire::kFrameHeadLength).size() == wire::kFrameHeadLength) {
+        test::RawPeer::Write(fd, reply);
+      }
+    }
+  }
+
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<int> sessions_{0};
+  std::thread thread_;
+};
+
+TEST(PollerReconnectTest, ReplyAnnouncingMoreThan16MiBFailsTheExchangeAndTheSessionIsReopened) {
+  test::IsolatedEnvironment env;
+  InitFolders();
+  test::VirtualPollerClock clock;
+  test::RecordingLink link;
+  TInterfaceActionSync gate;
+  TServerStatus status(
+      link, gate, [] { return true; }, "");
+  OversizeAnnouncingPeer peer;
+  TServerPolling poller(status, nullptr, peer.port(), &clock);
+  ASSERT_TRUE(poller.Start());
+  EXPECT_TRUE(Eventually([&] { return peer.sessions() >= 3; }, 20s))
+      << "each failed exchange ends the session and the next poll opens a new one";
+  poller.Stop();
+}
+
+}  // namespace
+}  // namespace orvane
