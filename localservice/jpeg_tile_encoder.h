@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+#include "rgb_frame.h"
+
+namespace orvane {
+
+// A JPEG split where the picture stream wants it: the header (every marker up to and including the
+// start-of-scan segment) and the scan data that follows it (entropy-coded data and the end marker).
+// The panel keeps one header and appends each tile's scan data to a copy of it, with the tile's
+// size written into the start-of-frame segment, which must therefore begin at byte 158.
+struct TJpegParts {
+  std::string header;
+  std::string scan;
+};
+
+constexpr size_t kSofOffset = 158;
+constexpr size_t kSofHeightOffset = 163;
+constexpr size_t kMinHeaderSize = 167;
+
+// Splits a baseline JPEG into header and scan data. Fails (returns false) when the markers are
+// malformed or the start-of-frame segment is not a baseline one at byte 158.
+bool SplitJpeg(const std::string& jpeg, TJpegParts& parts);
+
+// Encodes RGB frames to baseline JPEG with TurboJPEG, reusing one compressor and one buffer. All
+// pictures it encodes share the same quantisation and Huffman tables for a given quality, so a
+// header from one tile serves every tile of that quality.
+class TJpegTileEncoder {
+ public:
+  explicit TJpegTileEncoder(int quality = 75);
+  ~TJpegTileEncoder();
+  TJpegTileEncoder(const TJpegTileEncoder&) = delete;
+  TJpegTileEncoder& operator=(const TJpegTileEncoder&) = delete;
+
+  // Encodes the frame; on success parts holds its header and scan data.
+  bool Encode(const TRgbFrame& frame, TJpegParts& parts);
+  // Encodes the frame to one whole JPEG file.
+  bool EncodeWhole(const TRgbFrame& frame, std::string& jpeg);
+
+  int quality() const { return quality_; }
+  void SetQuality(int quality) { quality_ = quality; }
+
+ private:
+  void* handle_ = nullptr;
+  unsigned char* buffer_ = nullptr;
+  unsigned long bufferSize_ = 0;
+  int quality_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,45 @@
+#include "motion_detector.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace orvane {
+
+int TMotionDetector::Feed(const TRgbFrame& frame) {
+  if (frame.width < kCellsX || frame.height < kCellsY ||
+      frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height * 3) {
+    hasPrevious_ = false;
+    level_ = 0;
+    return level_;
+  }
+  std::array<int, kCellsX * kCellsY> means{};
+  for (int cy = 0; cy < kCellsY; ++cy) {
+    const int y0 = cy * frame.height / kCellsY;
+    const int y1 = (cy + 1) * frame.height / kCellsY;
+    for (int cx = 0; cx < kCellsX; ++cx) {
+      const int x0 = cx * frame.width / kCellsX;
+      const int x1 = (cx + 1) * frame.width / kCellsX;
+      long sum = 0;
+      for (int y = y0; y < y1; ++y) {
+        const uint8_t* p = frame.Row(y) + x0 * 3;
+        for (int x = x0; x < x1; ++x, p += 3) {
+          // Integer approximation of the luma weights 0.299, 0.587, 0.114.
+          sum += (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8;
+        }
+      }
+      means[cy * kCellsX + cx] = static_cast<int>(sum / ((y1 - y0) * (x1 - x0)));
+    }
+  }
+  int changed = 0;
+  if (hasPrevious_) {
+    for (size_t i = 0; i < means.size(); ++i) {
+      if (std::abs(means[i] - previous_[i]) > kNoiseMargin) ++changed;
+    }
+  }
+  previous_ = means;
+  hasPrevious_ = true;
+  level_ = std::min(100, changed * 100 * kGain / static_cast<int>(means.size()));
+  return level_;
+}
+
+}  // namespace orvane

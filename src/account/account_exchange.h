@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "account/ssl_parser.h"
+#include "account/web_client.h"
+
+namespace orvane {
+
+// Which reply dispatcher reads the answer.
+enum class ExchangeKind { Account, Server };
+
+struct ExchangeRequest {
+  ExchangeKind kind = ExchangeKind::Account;
+  std::string method = "GET";
+  std::string url;
+  std::string user;
+  std::string password;
+  std::string body;  // PUT only, JSON
+};
+
+// One request to the web service, read into the parser. Returns 200, 201, 404 or 409 when the reply
+// was read, else 0 with the reason in parser.failedStatus (0: no HTTP answer) and
+// parser.lastErrorText.
+int RunAccountExchange(TSSLParser& parser, TWebClient& client, const ExchangeRequest& request);
+
+}  // namespace orvane

@@ -1,0 +1,143 @@
+#include "account/web_client.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "account/ssl_parser.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr const char* kUserAgent = "Orvane Desktop/" ORVANE_VERSION;
+constexpr const char* kOversized = "The reply is too large";
+
+struct Transfer {
+  const std::atomic<bool>* aborted = nullptr;
+  HttpReply* reply = nullptr;
+  bool oversized = false;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  size_t n = size * count;
+  if (transfer->reply->body.size() + n > TSSLParser::kMaxReplyBytes) {
+    transfer->oversized = true;
+    return 0;  // ends the transfer
+  }
+  transfer->reply->body.append(data, n);
+  return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  size_t n = size * count;
+  std::string line(data, n);
+  if (line.rfind("HTTP/", 0) == 0) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    transfer->reply->statusLine = line;
+  }
+  return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(user)->aborted->load() ? 1 : 0;
+}
+
+// Adds the extra trusted authority file to the authorities libcurl already loaded.
+CURLcode OnSslContext(CURL*, void* sslContext, void*) {
+  const char* caFile = std::getenv("ORVANE_CA_FILE");
+  if (caFile && *caFile) {
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    if (X509_STORE_load_file(store, caFile) != 1) return CURLE_SSL_CACERT_BADFILE;
+  }
+  return CURLE_OK;
+}
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+HttpReply TWebClient::Request(const std::string& method, const std::string& url,
+                              const std::string& user, const std::string& password,
+                              const std::string& contentType, const std::string& body) {
+  GlobalInit();
+  HttpReply reply;
+  if (aborted_) {
+    reply.error = "The request was cancelled";
+    return reply;
+  }
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  if (!curl) {
+    reply.error = "Cannot create an HTTP client";
+    return reply;
+  }
+  CURL* h = curl.get();
+  Transfer transfer{&aborted_, &reply};
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  curl_slist* headers = nullptr;
+  headers = curl_slist_append(headers, "Accept: text/html, */*");
+  headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
+  headers = curl_slist_append(headers, "Expect:");
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers,
+                                                                         curl_slist_free_all);
+
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_PROXY, "");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+  curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
+  curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+  curl_easy_setopt(h, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, OnSslContext);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT, kRequestTimeoutSeconds);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+  if (method == "PUT") {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT");
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+  } else {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  }
+
+  CURLcode code = curl_easy_perform(h);
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  reply.status = int(status);
+  if (transfer.oversized) {
+    reply.body.clear();
+    reply.error = kOversized;
+  } else if (code != CURLE_OK) {
+    reply.status = 0;
+    reply.statusLine.clear();
+    reply.body.clear();
+    reply.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+  }
+  return reply;
+}
+
+}  // namespace orvane

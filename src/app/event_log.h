@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+namespace orvane {
+
+inline constexpr int kLogError = 0;
+inline constexpr int kLogWarning = 1;
+inline constexpr int kLogInformation = 2;
+
+// Appends one line to desktopreg.log in the data folder:
+// local date and time, TAB, level name, TAB TAB, source, " - ", message, CR LF.
+// A level other than the three above leaves the level field empty. Returns false when the line
+// could not be written; the caller goes on.
+bool WriteLog(std::string_view source, std::string_view message, int level);
+
+}  // namespace orvane

@@ -1,0 +1,71 @@
+#include "mainwindow/service_state_view.h"
+
+namespace orvane {
+
+ServiceStateDisplay DecideServiceStateDisplay(uintptr_t state, bool failurePopup,
+                                              RegistrationState registration) {
+  ServiceStateDisplay d;
+  const bool working = registration == RegistrationState::kWorking;
+  switch (static_cast<ServiceState>(state)) {
+    case ServiceState::kFailure:
+      if (failurePopup) {
+        d.queueFailurePopup = true;
+      } else {
+        d.statusKey = "sta_4a";
+      }
+      d.normalCursor = true;
+      break;
+    case ServiceState::kOffline:
+      d.statusKey = "sta_9";
+      d.buttonEnabled = working;
+      break;
+    case ServiceState::kOnline:
+      d.statusKey = "sta_6";
+      d.buttonEnabled = working;
+      d.buttonOnline = true;
+      d.closePopup = true;
+      break;
+    case ServiceState::kNotConnected:
+      d.statusKey = "sta_5";
+      d.closePopup = !failurePopup;
+      break;
+    default:
+      d.statusKey = "sta_2";
+  }
+  return d;
+}
+
+std::string ViewerCountText(intptr_t clients, const TextLookup& text) {
+  std::string result;
+  if (clients == 0) {
+    result = text("cli_1");
+  } else if (clients == 1) {
+    result = "1 " + text("cli_2");
+  } else if (clients > 1) {
+    result = std::to_string(clients) + " " + text("cli_3");
+  }
+  return " " + result;
+}
+
+bool OnOffButtonState::Set(bool online, bool enabled) {
+  if (online == online_ && enabled == enabled_) return false;
+  online_ = online;
+  enabled_ = enabled;
+  return true;
+}
+
+int OnOffButtonState::ImageIndex() const {
+  if (!enabled_) return 2;
+  return online_ ? 0 : 1;
+}
+
+std::string_view OnOffButtonState::CaptionKey() const {
+  return enabled_ && online_ ? "sta_6" : "sta_9";
+}
+
+std::string_view OnOffButtonState::HintKey() const {
+  if (!enabled_) return {};
+  return online_ ? "sta_13" : "sta_14";
+}
+
+}  // namespace orvane

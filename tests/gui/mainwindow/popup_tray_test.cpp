@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "mainwindow/gui/popup_messenger.h"
+#include "mainwindow/gui/tray_icon.h"
+
+namespace orvane {
+namespace {
+
+// A fixed-size window laid out like the main window: pages, the popup panel, the status bar.
+struct PopupWindow {
+  QWidget window;
+  QWidget* pages;
+  QWidget* panel;
+  QStatusBar* status;
+  TPopupMessenger* messenger;
+
+  PopupWindow() {
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    pages = new QWidget(&window);
+    pages->setMinimumHeight(200);
+    panel = new QWidget(&window);
+    status = new QStatusBar(&window);
+    layout->addWidget(pages, 1);
+    layout->addWidget(panel);
+    layout->addWidget(status);
+    messenger = new TPopupMessenger(&window, panel);
+    window.setFixedSize(500, 230);
+    window.show();
+    QApplication::processEvents();
+  }
+};
+
+TEST(PopupMessengerTest, ShowsTagIconAndGrowsTheWindowOnce) {
+  PopupWindow w;
+  w.messenger->Show("RNicoEThe local service stopped", true);
+  EXPECT_EQ(w.messenger->Tag(), "RN");
+  EXPECT_EQ(w.messenger->Icon(), NoticeIcon::kError);
+  EXPECT_EQ(w.messenger->Message(), "The local service stopped");
+  EXPECT_EQ(w.messenger->PanelHeight(), 60);
+  EXPECT_EQ(w.window.height(), 290);
+
+  // A replacement resizes only by the difference.
+  w.messenger->Show("icoW" + std::string(5, 'x') + std::string(9, '\n') + "end", true);
+  const int taller = w.messenger->PanelHeight();
+  EXPECT_GT(taller, 60);
+  EXPECT_EQ(w.window.height(), 230 + taller);
+  EXPECT_EQ(w.messenger->Tag(), "");
+
+  // Closing by another tag keeps it; Close shrinks the window back.
+  w.messenger->CloseIfTagged("RN");
+  EXPECT_TRUE(w.messenger->IsOpen());
+  w.messenger->Close();
+  EXPECT_FALSE(w.messenger->IsOpen());
+  EXPECT_EQ(w.window.height(), 230);
+  w.messenger->Close();
+  EXPECT_EQ(w.window.height(), 230);
+  QApplication::processEvents();
+  EXPECT_EQ(w.status->geometry().bottom(), w.window.rect().bottom());
+}
+
+TEST(PopupMessengerTest, LongWordGivesMinimumHeightAndTagClose) {
+  PopupWindow w;
+  w.messenger->Show("RN" + std::string(61, 'a'), false);
+  EXPECT_EQ(w.messenger->PanelHeight(), 60);
+  EXPECT_EQ(w.messenger->Message().size(), 61);
+  w.messenger->CloseIfTagged("RN");
+  EXPECT_FALSE(w.messenger->IsOpen());
+  EXPECT_EQ(w.window.height(), 230);
+}
+
+TEST(PopupMessengerTest, ReplacementBlinksSevenTimesFreshOnce) {
+  PopupWindow w;
+  auto toggles = [&] {
+    int count = 0;
+    bool last = w.messenger->IconVisible();
+    for (int i = 0; i < 20 && w.messenger->Blinking(); ++i) {
+      w.messenger->BlinkStep();
+      if (w.messenger->IconVisible() != last) ++count;
+      last = w.messenger->IconVisible();
+    }
+    EXPECT_TRUE(w.messenger->IconVisible());
+    return count;
+  };
+  w.messenger->Show("first", true);
+  EXPECT_EQ(toggles(), 2);  // hidden once, then shown again
+  w.messenger->Show("second", true);
+  EXPECT_EQ(toggles(), 8);  // seven toggles, then shown for good
+}
+
+TEST(PopupMessengerTest, RewrapFollowsTheWindowWidth) {
+  PopupWindow w;
+  std::string words;
+  for (int i = 0; i < 15; ++i) words += "word" + std::to_string(i) + " ";
+  w.messenger->Show(words, true);
+  EXPECT_EQ(w.messenger->Message().count('\n'), 0);
+  w.messenger->Rewrap(false);
+  EXPECT_EQ(w.messenger->Message().count('\n'), 1);
+  EXPECT_EQ(w.messenger->Message().toStdString(), WrapText(words, 70));
+  w.messenger->CloseButton()->click();
+  EXPECT_FALSE(w.messenger->IsOpen());
+}
+
+QIcon Solid(Qt::GlobalColor colour) {
+  QPixmap p(16, 16);
+  p.fill(colour);
+  return QIcon(p);
+}
+
+TEST(TrayIconTest, AnimationFramesHintAndClickStopsAnimation) {
+  TTrayIcon tray;
+  EXPECT_EQ(tray.Interval(), 150);
+  const QIcon still = Solid(Qt::blue);
+  tray.SetIcon(still);
+  tray.SetAnimated(true);
+  EXPECT_FALSE(tray.Animated()) << "no frames yet";
+
+  tray.SetIcons({Solid(Qt::red), Solid(Qt::green)});
+  tray.SetInterval(400);
+  tray.SetActive(true);
+  tray.SetAnimated(true);
+  EXPECT_TRUE(tray.Animated());
+  EXPECT_EQ(tray.Frame(), 0);
+  EXPECT_EQ(tray.CurrentIcon().cacheKey(), tray.CurrentIcon().cacheKey());
+
+  QElapsedTimer clock;
+  clock.start();
+  while (tray.Frame() == 0 && clock.elapsed() < 10000) QApplication::processEvents();
+  EXPECT_EQ(tray.Frame(), 1);
+
+  std::vector<int> clicks;
+  QObject::connect(&tray, &TTrayIcon::Click, [&](int button, QPoint) { clicks.push_back(button); });
+  tray.HandleActivation(QSystemTrayIcon::Trigger);
+  EXPECT_FALSE(tray.Animated());
+  EXPECT_EQ(tray.CurrentIcon().cacheKey(), still.cacheKey());
+  tray.HandleActivation(QSystemTrayIcon::Context);
+  tray.SetEnabled(false);
+  tray.HandleActivation(QSystemTrayIcon::Trigger);
+  EXPECT_EQ(clicks, (std::vector<int>{0, 1}));
+
+  tray.SetHint("Orvane control panel|long part");
+  EXPECT_EQ(tray.Hint(), "Orvane control panel");
+  tray.SetHint(QString(80, 'h'));
+  EXPECT_EQ(tray.Hint().size(), 63);
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,178 @@
+#include "account/account_exchange.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <fstream>
+#include <thread>
+
+#include "support/web_double.h"
+
+namespace orvane {
+namespace {
+
+using test::WebDouble;
+
+std::string Fixture() {
+  std::ifstream in(std::string(ORVANE_TEST_DATA) + "/account/test_accounts.json");
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class AccountExchangeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    WebDouble::TrustTestCa();
+    service_ = new WebDouble(Fixture());
+  }
+  static void TearDownTestSuite() { delete service_; }
+
+  int Get(const std::string& url, const std::string& user, const std::string& password) {
+    return Get(parser_, url, user, password);
+  }
+  int Get(TSSLParser& parser, const std::string& url, const std::string& user = kServiceUser,
+          const std::string& password = kGuestAccessCode) {
+    return RunAccountExchange(parser, client_,
+                              {ExchangeKind::Account, "GET", url, user, password, {}});
+  }
+
+  static WebDouble* service_;
+  TSSLParser parser_{service_->baseUrl()};
+  TWebClient client_;
+};
+
+WebDouble* AccountExchangeTest::service_ = nullptr;
+
+TEST_F(AccountExchangeTest, ReadsTheAccountWithServiceOrOwnCredentials) {
+  EXPECT_EQ(Get(parser_.FindAccountUrl("ann@mail.example"), kServiceUser, kGuestAccessCode), 200);
+  EXPECT_EQ(parser_.account.userUniqueId, "u-ann");
+  EXPECT_TRUE(parser_.account.servers.Empty());
+  // The password is sent as typed, leading blank included.
+  EXPECT_EQ(Get(parser_.AccountUrl("u-ann"), "u-ann", " pass word"), 200);
+  ASSERT_EQ(parser_.account.servers.Count(), 5u);
+  EXPECT_EQ(parser_.account.servers.At(0).serverSignature, "sig-office");
+  EXPECT_TRUE(parser_.lastErrorText.empty());
+}
+
+TEST_F(AccountExchangeTest, FailuresAndTheirReasons) {
+  struct Case {
+    std::string path, user, password;
+    int result, failedStatus;
+  };
+  const Case cases[] = {
+      {"ann@mail.example", "ann@mail.example", "pass word", 0, 401},
+      {"nobody@mail.example", kServiceUser, kGuestAccessCode, 404, 0},
+      {"news@mail.example", kServiceUser, kGuestAccessCode, 201, 0},
+      {"broken@mail.example", kServiceUser, kGuestAccessCode, 0, 200},
+      {"fail@mail.example", kServiceUser, kGuestAccessCode, 0, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    parser_.account.userUniqueId = "before";
+    EXPECT_EQ(Get(parser_.FindAccountUrl(c.path), c.user, c.password), c.result);
+    EXPECT_EQ(parser_.failedStatus, c.failedStatus);
+    EXPECT_EQ(parser_.account.userUniqueId, "before");
+    if (c.failedStatus > 200) {
+      EXPECT_NE(parser_.lastErrorText.find(std::to_string(c.failedStatus)), std::string::npos);
+    }
+  }
+  Get(parser_.FindAccountUrl("news@mail.example"), kServiceUser, kGuestAccessCode);
+  EXPECT_EQ(parser_.systemMessage.code, kSystemMessageShow);
+  EXPECT_EQ(parser_.systemMessage.message, "Service closed for maintenance");
+  Get(parser_.FindAccountUrl("nobody@mail.example"), kServiceUser, kGuestAccessCode);
+  EXPECT_EQ(parser_.errorPage.errorTitle, "Not Found");
+}
+
+TEST_F(AccountExchangeTest, DesktopUpdate) {
+  ASSERT_EQ(Get(parser_.AccountUrl("u-ann"), "u-ann", " pass word"), 200);
+  ExchangeRequest request{ExchangeKind::Server,
+                          "PUT",
+                          parser_.ServerUrl("d-lab"),
+                          "u-ann",
+                          " pass word",
+                          BuildServerUpdateBody("d-lab", "u-ann", 77, "0-AABB", "OVD")};
+  EXPECT_EQ(RunAccountExchange(parser_, client_, request), 200);
+  EXPECT_EQ(parser_.serverInfo.serverId, "d-lab");
+  EXPECT_GE(parser_.serverInfo.computerNumber, 0);
+  EXPECT_FALSE(parser_.serverInfo.serverSignature.empty());
+  EXPECT_EQ(parser_.account.servers.FindServer("d-lab")->serverSignature,
+            parser_.serverInfo.serverSignature);
+
+  request.url = parser_.ServerUrl("d-locked");
+  request.body = BuildServerUpdateBody("d-locked", "u-ann", 77, "0-AABB", "OVD");
+  EXPECT_EQ(RunAccountExchange(parser_, client_, request), 409);
+  EXPECT_EQ(parser_.errorPage.errorTitle, "Conflict");
+}
+
+TEST_F(AccountExchangeTest, RefusesAServerNoTrustedAuthoritySigned) {
+  test::TempDir rogue;
+  ASSERT_TRUE(WebDouble::MakeCa(rogue));
+  WebDouble impostor(Fixture(), &rogue);
+  TSSLParser parser(impostor.baseUrl());
+  EXPECT_EQ(Get(parser, parser.FindAccountUrl("ann@mail.example")), 0);
+  EXPECT_EQ(parser.failedStatus, 0);
+  EXPECT_NE(parser.lastErrorText.find("certificate"), std::string::npos) << parser.lastErrorText;
+}
+
+TEST_F(AccountExchangeTest, PlainHttpIsNotUsed) {
+  TSSLParser parser("http://127.0.0.1:" + std::to_string(service_->port()));
+  EXPECT_EQ(Get(parser, parser.FindAccountUrl("ann@mail.example")), 0);
+  EXPECT_EQ(parser.failedStatus, 0);
+  EXPECT_FALSE(parser.lastErrorText.empty());
+}
+
+// A listening socket that accepts and never answers.
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd_, 4);
+    socklen_t length = sizeof address;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentServer() { close(fd_); }
+  int port() const { return port_; }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST_F(AccountExchangeTest, UnreachableServiceGivesNoHttpAnswer) {
+  int port;
+  {
+    SilentServer closed;
+    port = closed.port();
+  }
+  TSSLParser parser("https://127.0.0.1:" + std::to_string(port));
+  EXPECT_EQ(Get(parser, parser.FindAccountUrl("a@b.c")), 0);
+  EXPECT_EQ(parser.failedStatus, 0);
+  EXPECT_FALSE(parser.lastErrorText.empty());
+}
+
+TEST_F(AccountExchangeTest, AbortEndsABlockedRequest) {
+  SilentServer silent;
+  TSSLParser parser("https://127.0.0.1:" + std::to_string(silent.port()));
+  int result = -1;
+  std::thread worker([&] { result = Get(parser, parser.FindAccountUrl("a@b.c")); });
+  // Wait until the request is connected, then abort it.
+  int connection = accept(silent.fd(), nullptr, nullptr);
+  client_.Abort();
+  worker.join();
+  close(connection);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(parser.failedStatus, 0);
+  // An aborted client stays aborted until it is re-armed.
+  EXPECT_EQ(Get(parser_.FindAccountUrl("ann@mail.example"), kServiceUser, kGuestAccessCode), 0);
+  client_.Rearm();
+  EXPECT_EQ(Get(parser_.FindAccountUrl("ann@mail.example"), kServiceUser, kGuestAccessCode), 200);
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <chrono>
+#include <string>
+
+#include "jpeg_tile_encoder.h"
+#include "motion_detector.h"
+#include "picture_stream.h"
+#include "scene_renderer.h"
+
+namespace orvane {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::system_clock;
+
+TRgbFrame Scene(int index, int w, int h, Clock::time_point when) {
+  TRgbFrame frame;
+  frame.Resize(w, h);
+  RenderScene(frame, WebcamStyle(index), "Demo camera " + std::to_string(index + 1), when);
+  return frame;
+}
+
+// What the panel does with a tile: a copy of the cached header with the tile's size written into
+// the start-of-frame segment, followed by the tile's scan data.
+std::string Rebuild(std::string header, int w, int h, const std::string& scan) {
+  header[163] = static_cast<char>(h >> 8);
+  header[164] = static_cast<char>(h & 0xFF);
+  header[165] = static_cast<char>(w >> 8);
+  header[166] = static_cast<char>(w & 0xFF);
+  return header + scan;
+}
+
+// Decodes a JPEG and returns its size, or {-1, -1} when it is not a valid picture.
+std::pair<int, int> Decode(const std::string& jpeg) {
+  tjhandle handle = tjInitDecompress();
+  int w = 0, h = 0, sub = 0, space = 0;
+  std::pair<int, int> result{-1, -1};
+  auto* data = reinterpret_cast<const unsigned char*>(jpeg.data());
+  if (tjDecompressHeader3(handle, data, jpeg.size(), &w, &h, &sub, &space) == 0) {
+    std::string pixels(static_cast<size_t>(w) * h * 3, '\0');
+    if (tjDecompress2(handle, data, jpeg.size(), reinterpret_cast<unsigned char*>(pixels.data()), w,
+                      0, h, TJPF_RGB, 0) == 0) {
+      result = {w, h};
+    }
+  }
+  tjDestroy(handle);
+  return result;
+}
+
+TEST(JpegTileEncoder, TilesRebuiltFromAnotherTilesHeaderDecode) {
+  const auto now = Clock::now();
+  TJpegTileEncoder encoder;
+  TJpegParts big, small, other;
+  ASSERT_TRUE(encoder.Encode(Scene(0, 320, 240, now), big));
+  ASSERT_TRUE(encoder.Encode(Scene(1, 160, 120, now), small));
+  ASSERT_TRUE(encoder.Encode(Scene(2, 160, 120, now), other));
+
+  ASSERT_GE(big.header.size(), kMinHeaderSize);
+  EXPECT_EQ(static_cast<uint8_t>(big.header[kSofOffset]), 0xFF);
+  EXPECT_EQ(static_cast<uint8_t>(big.header[kSofOffset + 1]), 0xC0);
+  EXPECT_EQ(static_cast<uint8_t>(big.header[big.header.size() - 14 + 1]), 0xDA)
+      << "the header ends with the start-of-scan segment of three components";
+  EXPECT_EQ(big.scan.substr(big.scan.size() - 2), "\xFF\xD9");
+  EXPECT_LE(big.scan.size(), kMaxTileScan);
+
+  // The header of a 320 x 240 picture serves 160 x 120 tiles and the other way round.
+  EXPECT_EQ(Decode(Rebuild(big.header, 160, 120, small.scan)), std::make_pair(160, 120));
+  EXPECT_EQ(Decode(Rebuild(small.header, 160, 120, other.scan)), std::make_pair(160, 120));
+  EXPECT_EQ(Decode(Rebuild(small.header, 320, 240, big.scan)), std::make_pair(320, 240));
+}
+
+TEST(JpegTileEncoder, SplitRejectsMalformedJpeg) {
+  TJpegTileEncoder encoder;
+  std::string good;
+  ASSERT_TRUE(encoder.EncodeWhole(Scene(0, 160, 120, Clock::now()), good));
+  TJpegParts parts;
+  ASSERT_TRUE(SplitJpeg(good, parts));
+
+  std::string badLength = good;
+  badLength[4] = '\x7F';  // the first segment now claims to run past the end
+  std::string shifted = good;
+  shifted.insert(20, std::string("\xFF\xFE\x00\x04xy", 6));  // a comment moves the frame segment
+  const std::string cases[] = {"",        "\xFF\xD8", good.substr(0, 100), good.substr(1),
+                               badLength, shifted};
+  for (const std::string& jpeg : cases) {
+    EXPECT_FALSE(SplitJpeg(jpeg, parts)) << jpeg.size();
+  }
+}
+
+TEST(PictureStream, RecordsCarryLengthKindAndData) {
+  std::string stream;
+  ASSERT_TRUE(AppendHeaderRecord(stream, "HDR"));
+  ASSERT_TRUE(AppendTileRecord(stream, 160, 120, 160, 120, "scan"));
+  AppendMotionRecord(stream, TMotionRecord{0x05, {10, 0, 99, 100}});
+  const std::string expected = std::string("\x04\x00\x01HDR", 6) +
+                               std::string("\x0D\x00\x02\xA0\x00\x78\x00\xA0\x00\x78\x00", 11) +
+                               "scan" + std::string("\x06\x00\xFF\x05\x0A\x00\x63\x64", 8);
+  EXPECT_EQ(stream, expected);
+
+  // A record never exceeds the 15-bit length.
+  EXPECT_TRUE(AppendHeaderRecord(stream, std::string(kMaxRecordLength - 1, 'x')));
+  const size_t before = stream.size();
+  EXPECT_FALSE(AppendHeaderRecord(stream, std::string(kMaxRecordLength, 'x')));
+  EXPECT_FALSE(AppendTileRecord(stream, 0, 0, 1, 1, std::string(kMaxTileScan + 1, 'x')));
+  EXPECT_EQ(stream.size(), before);
+}
+
+TEST(SceneAndMotion, MovingShapesAreSeenAndRestingOnesAreNot) {
+  // A moment at the start of a moving phase of camera 0 (its cycle has no offset).
+  const long long cycleStart = 1'700'000'016'000LL / kSceneCycleMs * kSceneCycleMs;
+  const Clock::time_point moving{milliseconds(cycleStart + 1000)};
+  const Clock::time_point resting{milliseconds(cycleStart + kSceneMovingMs + 1000)};
+
+  TMotionDetector detector;
+  EXPECT_EQ(detector.Feed(Scene(0, 80, 60, moving)), 0)
+      << "nothing to compare the first frame with";
+  EXPECT_GT(detector.Feed(Scene(0, 80, 60, moving + milliseconds(400))), 20);
+
+  detector.Reset();
+  detector.Feed(Scene(0, 80, 60, resting));
+  // Only the clock may change while the shapes rest.
+  EXPECT_LT(detector.Feed(Scene(0, 80, 60, resting + milliseconds(1000))), 20);
+
+  // Cameras look different from each other.
+  EXPECT_NE(Scene(0, 160, 120, moving).pixels, Scene(1, 160, 120, moving).pixels);
+
+  TRgbFrame tiny;
+  tiny.Resize(4, 4);
+  EXPECT_EQ(detector.Feed(tiny), 0);
+}
+
+}  // namespace
+}  // namespace orvane

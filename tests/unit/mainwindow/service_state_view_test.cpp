@@ -1,0 +1,69 @@
+#include "mainwindow/service_state_view.h"
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+TEST(ServiceStateDisplayTest, Table) {
+  using R = RegistrationState;
+  struct Case {
+    uintptr_t state;
+    bool failurePopup;
+    R reg;
+    std::string key;
+    bool enabled, online, queueFailure, closePopup;
+  };
+  const Case cases[] = {
+      {1, true, R::kWorking, "", false, false, true, false},
+      {1, false, R::kWorking, "sta_4a", false, false, false, false},
+      {2, false, R::kWorking, "sta_9", true, false, false, false},
+      {2, false, R::kAccountPages, "sta_9", false, false, false, false},
+      {3, false, R::kWorking, "sta_6", true, true, false, true},
+      {3, false, R::kStarting, "sta_6", false, true, false, true},
+      {4, false, R::kWorking, "sta_5", false, false, false, true},
+      {4, true, R::kWorking, "sta_5", false, false, false, false},
+      {0, false, R::kWorking, "sta_2", false, false, false, false},
+      {77, false, R::kWorking, "sta_2", false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    const auto d = DecideServiceStateDisplay(c.state, c.failurePopup, c.reg);
+    SCOPED_TRACE(testing::Message() << "state " << c.state << " popup " << c.failurePopup);
+    EXPECT_EQ(d.statusKey, c.key);
+    EXPECT_EQ(d.buttonEnabled, c.enabled);
+    EXPECT_EQ(d.buttonOnline, c.online);
+    EXPECT_EQ(d.queueFailurePopup, c.queueFailure);
+    EXPECT_EQ(d.closePopup, c.closePopup);
+  }
+}
+
+TEST(ServiceStateDisplayTest, ViewerCountWording) {
+  const TextLookup text = [](std::string_view key) { return "<" + std::string(key) + ">"; };
+  EXPECT_EQ(ViewerCountText(-1, text), " ");
+  EXPECT_EQ(ViewerCountText(-7, text), " ");
+  EXPECT_EQ(ViewerCountText(0, text), " <cli_1>");
+  EXPECT_EQ(ViewerCountText(1, text), " 1 <cli_2>");
+  EXPECT_EQ(ViewerCountText(5, text), " 5 <cli_3>");
+}
+
+TEST(OnOffButtonStateTest, RepaintsOnlyOnChange) {
+  OnOffButtonState b;
+  EXPECT_EQ(b.ImageIndex(), 2);
+  EXPECT_FALSE(b.Set(false, false));
+  EXPECT_TRUE(b.Set(true, true));
+  EXPECT_EQ(b.ImageIndex(), 0);
+  EXPECT_EQ(b.CaptionKey(), "sta_6");
+  EXPECT_EQ(b.HintKey(), "sta_13");
+  EXPECT_FALSE(b.Set(true, true));
+  EXPECT_TRUE(b.Set(false, true));
+  EXPECT_EQ(b.ImageIndex(), 1);
+  EXPECT_EQ(b.HintKey(), "sta_14");
+  EXPECT_TRUE(b.Set(false, false));
+  EXPECT_EQ(b.ImageIndex(), 2);
+  EXPECT_EQ(b.CaptionKey(), "sta_9");
+  EXPECT_EQ(OnOffButtonState::ClickCommand(true), "PO0");
+  EXPECT_EQ(OnOffButtonState::ClickCommand(false), "PO1");
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,131 @@
+#include "platform/profile_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/temp_dir.h"
+
+namespace orvane {
+namespace {
+
+class ProfileFileTest : public ::testing::Test {
+ protected:
+  std::string Path() const { return (dir_ / "s.ini").string(); }
+  void Put(const std::string& content) const { dir_.write("s.ini", content); }
+  std::string Content() const { return dir_.read("s.ini"); }
+  std::optional<std::string> Read(std::string_view section, std::string_view key) const {
+    return ProfileRead(Path(), section, key);
+  }
+
+  test::TempDir dir_;
+};
+
+TEST_F(ProfileFileTest, ReadsWithCaseInsensitiveNamesAndFirstMatch) {
+  Put("\xEF\xBB\xBF[Gate]\r\n"
+      "  CID = 42 \r\n"
+      "; Email=commented\r\n"
+      "Email=a@b.example\r\n"
+      "email=second\r\n"
+      "Empty=\r\n"
+      "no equals sign\r\n"
+      "[Other]\r\n"
+      "Email=other\r\n"
+      "[gate]\r\n"
+      "Late=hidden\r\n"
+      "[Cam [2]]\n"
+      "x=1");
+  struct Case {
+    const char* section;
+    const char* key;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"Gate", "Cid", "42"},
+      {"GATE", "cid", "42"},
+      {"gate", "Email", "a@b.example"},
+      {"Gate", "Empty", ""},
+      {"Gate", "Late", std::nullopt},
+      {"Gate", "; Email", std::nullopt},
+      {"Other", "EMAIL", "other"},
+      {"Cam [2]", "x", "1"},
+      {"Missing", "x", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Read(c.section, c.key), c.want) << c.section << "/" << c.key;
+  EXPECT_EQ(ProfileSections(Path()), (std::vector<std::string>{"Gate", "Other", "Cam [2]"}));
+  EXPECT_EQ(ProfileSectionEntries(Path(), "gate"),
+            (ProfileEntries{{"CID", "42"}, {"Email", "a@b.example"}, {"Empty", ""}}));
+}
+
+TEST_F(ProfileFileTest, ValuesAreCutAt2047Characters) {
+  std::string longValue(5000, 'v');
+  ASSERT_EQ(ProfileWrite(Path(), "S", "k", longValue), "");
+  EXPECT_EQ(Read("S", "k"), std::string(kProfileMaxValue, 'v'));
+  EXPECT_NE(Content().find(longValue), std::string::npos) << "the stored value is not cut";
+}
+
+TEST_F(ProfileFileTest, MissingBinaryOrHugeFilesReadAsEmpty) {
+  EXPECT_EQ(Read("S", "k"), std::nullopt);
+  EXPECT_TRUE(ProfileSections(Path()).empty());
+  Put(std::string("\0\x01\xff[S\0]\n=\n\0k=v", 14));
+  EXPECT_EQ(Read("S", "k"), std::nullopt);
+  Put("[S]\nk=v\n" + std::string(kProfileMaxFileSize, ' '));
+  EXPECT_EQ(Read("S", "k"), std::nullopt);
+  EXPECT_NE(ProfileWrite(Path(), "S", "k", "w"), "");
+}
+
+TEST_F(ProfileFileTest, RewriteKeepsCommentsOrderAndLineEnds) {
+  Put("; head\r\n[A]\r\n; about a\r\na=1\r\n\r\n[B]\r\nb=2\r\n");
+  ASSERT_EQ(ProfileWrite(Path(), "a", "A", "one"), "");
+  ASSERT_EQ(ProfileWrite(Path(), "A", "c", "3"), "");
+  ASSERT_EQ(ProfileWrite(Path(), "New", "n", "4"), "");
+  EXPECT_EQ(Content(),
+            "; head\r\n[A]\r\n; about a\r\na=one\r\nc=3\r\n\r\n[B]\r\nb=2\r\n\r\n[New]\r\nn=4\r\n");
+
+  Put("[A]\na=1");  // LF file without a final line break
+  ASSERT_EQ(ProfileWrite(Path(), "A", "b", "2"), "");
+  ASSERT_EQ(ProfileWrite(Path(), "B", "c", "3"), "");
+  EXPECT_EQ(Content(), "[A]\na=1\nb=2\n\n[B]\nc=3\n");
+}
+
+TEST_F(ProfileFileTest, DeleteEraseAndMove) {
+  Put("[Gate]\nEmail=x\nemail=y\nKeep=1\n[Accounts]\nAcc1=s\n[PushUsers]\nu=1\n[accounts]\n"
+      "Acc2=t\n");
+  ASSERT_EQ(ProfileDeleteKey(Path(), "GATE", "EMAIL"), "");
+  ASSERT_EQ(ProfileEraseSection(Path(), "Accounts"), "");
+  EXPECT_EQ(Content(), "[Gate]\nKeep=1\n[PushUsers]\nu=1\n");
+  EXPECT_EQ(ProfileDeleteKey(Path(), "Gate", "absent"), "");
+  EXPECT_EQ(ProfileEraseSection(Path(), "absent"), "");
+
+  Put("[Motions|Network camera #2]\n; c\nNL=30\n[Motions|Network camera #1]\nNL=5\n[Z]\nz=1\n");
+  ASSERT_EQ(ProfileMoveSection(Path(), "Motions|Network camera #2", "Motions|Network camera #1"),
+            "");
+  EXPECT_EQ(Read("Motions|Network camera #1", "NL"), "30");
+  EXPECT_EQ(Read("Motions|Network camera #2", "NL"), std::nullopt);
+  EXPECT_EQ(Read("Z", "z"), "1");
+  // Moving a section onto itself keeps it.
+  ASSERT_EQ(ProfileMoveSection(Path(), "Z", "z"), "");
+  EXPECT_EQ(Read("Z", "z"), "1");
+}
+
+TEST_F(ProfileFileTest, RejectsNamesAndValuesThatWouldCorruptTheFile) {
+  Put("[A]\na=1\n");
+  for (auto [section, key, value] :
+       {std::tuple{"A", "k", "x\r\n[Gate]\nEmail=evil"}, std::tuple{"A\n", "k", "v"},
+        std::tuple{"A", "k=v", "v"}, std::tuple{"A", ";k", "v"}, std::tuple{"A", "", "v"}}) {
+    EXPECT_NE(ProfileWrite(Path(), section, key, value), "") << key;
+  }
+  EXPECT_EQ(Content(), "[A]\na=1\n");
+}
+
+TEST_F(ProfileFileTest, FailedWriteReportsPathAndKeepsFile) {
+  std::string missing = (dir_ / "no" / "s.ini").string();
+  EXPECT_EQ(ProfileWrite(missing, "A", "a", "2"), "Unable to write to " + missing);
+  if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+  Put("[A]\na=1\n");
+  chmod(Path().c_str(), 0444);
+  EXPECT_EQ(ProfileWrite(Path(), "A", "a", "2"), "Unable to write to " + Path());
+  EXPECT_EQ(Content(), "[A]\na=1\n");
+}
+
+}  // namespace
+}  // namespace orvane

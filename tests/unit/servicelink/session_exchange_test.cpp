@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include "app/codec.h"
+#include "servicelink/server_session.h"
+#include "session_raw_peer.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::string_literals;
+using test::RawPeer;
+using wire::PayloadSealing;
+
+std::string FromHex(std::string_view hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  }
+  return out;
+}
+
+// The session key of these tests is the one of tests/data/servicelink/known_answers.sh.
+const std::string kKey = FromHex("0123456789ABCDEFFEDCBA9876543210");
+const std::string kRecord = "\x11\x22\x33\x44"s + kKey + "xyz";
+const wire::SessionCipher kCipher(kKey);
+
+struct Command {
+  wire::FrameHeader header;
+  std::string head;  // the 25 bytes as received
+  std::string text;
+};
+
+// Reads one command frame as the service would.
+Command ReadCommand(int fd) {
+  Command command;
+  command.head = RawPeer::Read(fd, wire::kFrameHeadLength);
+  if (command.head.size() != wire::kFrameHeadLength) return command;
+  command.header = wire::DecodeHeader(Unseal(kCipher.Triple(), command.head.substr(1)).value_or(""))
+                       .value_or(wire::FrameHeader{});
+  const std::string payload = RawPeer::Read(fd, command.header.length);
+  if (!payload.empty()) command.text = Unseal(kCipher.Triple(), payload).value_or("?");
+  return command;
+}
+
+// A reply frame with a header written by hand, so tests can lie in it.
+std::string ReplyFrame(uint8_t type, std::string_view payload, PayloadSealing sealing,
+                       uint32_t crcDelta = 0, std::optional<uint32_t> length = std::nullopt) {
+  std::string body(payload);
+  if (!payload.empty() && sealing == PayloadSealing::kTriple)
+    body = Seal(kCipher.Triple(), payload);
+  if (!payload.empty() && sealing == PayloadSealing::kSingle)
+    body = Seal(kCipher.Single(), payload);
+  const wire::FrameHeader header{{0x11, 0x22, 0x33, 0x44},
+                                 Crc32(payload) + crcDelta,
+                                 type,
+                                 length.value_or(static_cast<uint32_t>(body.size()))};
+  return "\x03"s + Seal(kCipher.Triple(), wire::EncodeHeader(header)) + body;
+}
+
+// Runs one granted session against a peer script that answers each command.
+class ExchangeTest : public ::testing::Test {
+ protected:
+  void Serve(std::function<void(int fd)> script) {
+    peer_ = std::make_unique<RawPeer>([script = std::move(script)](int fd) {
+      RawPeer::Handshake(fd, kRecord);
+      script(fd);
+    });
+    session_ = std::make_unique<TServerSession>(peer_->port());
+    ASSERT_TRUE(session_->Open());
+  }
+  void TearDown() override {
+    if (session_) session_->Close();
+    session_.reset();
+    peer_.reset();
+  }
+
+  std::unique_ptr<RawPeer> peer_;
+  std::unique_ptr<TServerSession> session_;
+};
+
+TEST_F(ExchangeTest, EmptyCommandIs25BytesAndEmptyReplySucceeds) {
+  Command seen;
+  Serve([&](int fd) {
+    seen = ReadCommand(fd);
+    RawPeer::Write(fd, ReplyFrame(0x81, "", PayloadSealing::kClear));
+    RawPeer::Read(fd, 1);
+  });
+  std::string reply = "stale";
+  uint8_t type = 1;
+  ASSERT_TRUE(session_->Execute("", reply, type));
+  EXPECT_EQ(reply, "");
+  EXPECT_EQ(type, 0x81);
+  EXPECT_EQ(seen.head.size(), 25u);
+  EXPECT_EQ(seen.header.checksum, 0u);
+  EXPECT_EQ(seen.header.length, 0u);
+  EXPECT_EQ(seen.header.type, 1);
+  EXPECT_EQ(seen.header.sessionId, (wire::SessionId{0x11, 0x22, 0x33, 0x44}));
+}
+
+TEST_F(ExchangeTest, KnownReplyFrameIsOpenedAndItsSessionIdIsCarriedOn) {
+  Command first, second;
+  Serve([&](int fd) {
+    first = ReadCommand(fd);
+    // Computed with openssl by known_answers.sh: type 4, "JPEG-part", session id 55 66 77 88.
+    RawPeer::Write(fd, FromHex("033bfd3355a8582f5ec464a9246fdf55c64f7a7c25e0ebedbc3cf4f40dd1ef66"
+                               "07cf230ce670fb553a773f5a4be46e59c4"));
+    second = ReadCommand(fd);
+    RawPeer::Write(fd, ReplyFrame(0, "ok", PayloadSealing::kTriple));
+    RawPeer::Read(fd, 1);
+  });
+  std::string reply;
+  uint8_t type = 0;
+  ASSERT_TRUE(session_->Execute("PS", reply, type));
+  EXPECT_EQ(reply, "JPEG-part");
+  EXPECT_EQ(type, 4);
+  EXPECT_EQ(first.text, "PS");
+  EXPECT_EQ(first.head.size() + first.header.length, 41u);
+  EXPECT_EQ(first.header.checksum, Crc32("PS"));
+
+  type = 0;
+  const std::string longCommand = "PX \0test_start\0"s + std::string(85, 'a');
+  ASSERT_TRUE(session_->Execute(longCommand, reply, type));
+  EXPECT_EQ(second.header.sessionId, (wire::SessionId{0x55, 0x66, 0x77, 0x88}));
+  EXPECT_EQ(second.text, longCommand);
+  EXPECT_EQ(second.head.size() + second.header.length, 137u);
+  // The reply's own header brings the identifier back.
+  EXPECT_EQ(session_->SessionId(), (wire::SessionId{0x11, 0x22, 0x33, 0x44}));
+}
+
+TEST_F(ExchangeTest, ReplyArrivingInPiecesIsAssembled) {
+  const std::string payload(30000, 'p');
+  Serve([&](int fd) {
+    ReadCommand(fd);
+    const std::string frame = ReplyFrame(9, payload, PayloadSealing::kTriple);
+    for (size_t pos = 0; pos < frame.size(); pos += 7000) {
+      RawPeer::Write(fd, frame.substr(pos, 7000));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    RawPeer::Read(fd, 1);
+  });
+  std::string reply;
+  uint8_t type = 0;
+  ASSERT_TRUE(session_->Execute("L 20260101:0:0", reply, type));
+  EXPECT_EQ(type, 9);
+  EXPECT_EQ(reply, payload);
+}
+
+struct ReplyCase {
+  const char* name;
+  std::function<std::string()> frame;  // what the peer writes in answer
+  bool ok;
+  std::string reply;
+};
+
+TEST_F(ExchangeTest, RepliesAreOpenedByTypeAndCheckedBeforeUse) {
+  const auto flip = [](std::string frame, size_t pos) {
+    frame[pos < frame.size() ? pos : frame.size() - 1] ^= 0x01;
+    return frame;
+  };
+  const ReplyCase cases[] = {
+      {"clear 0x90", [] { return ReplyFrame(0x90, "clear\0text"s, PayloadSealing::kClear); }, true,
+       "clear\0text"s},
+      {"clear 0x90, wrong checksum",
+       [] { return ReplyFrame(0x90, "clear", PayloadSealing::kClear, 1); }, false, ""},
+      {"200 is triple DES", [] { return ReplyFrame(200, "motion!!", PayloadSealing::kTriple); },
+       true, "motion!!"},
+      {"200 in the clear", [] { return ReplyFrame(200, "motion!!", PayloadSealing::kClear); },
+       false, ""},
+      {"1 is single DES", [] { return ReplyFrame(1, "part", PayloadSealing::kSingle); }, true,
+       "part"},
+      {"1 sealed with triple DES", [] { return ReplyFrame(1, "part", PayloadSealing::kTriple); },
+       false, ""},
+      {"4 sealed with triple DES", [] { return ReplyFrame(4, "last", PayloadSealing::kTriple); },
+       false, ""},
+      {"wrong checksum", [] { return ReplyFrame(0, "PS 0", PayloadSealing::kTriple, 1); }, false,
+       ""},
+      {"header byte flipped",
+       [&] { return flip(ReplyFrame(0, "PS 0", PayloadSealing::kTriple), 20); }, false, ""},
+      {"payload byte flipped",
+       [&] { return flip(ReplyFrame(0, "PS 0", PayloadSealing::kTriple), 40); }, false, ""},
+      {"wrong marker",
+       [] { return "\x02"s + ReplyFrame(0, "PS", PayloadSealing::kTriple).substr(1); }, false, ""},
+      {"24 bytes only", [] { return ReplyFrame(0, "", PayloadSealing::kTriple).substr(0, 24); },
+       false, ""},
+      {"empty length with bytes after it",
+       [] { return ReplyFrame(0, "", PayloadSealing::kTriple) + "x"; }, false, ""},
+      {"payload cut short",
+       [] { return ReplyFrame(0, "PS 0", PayloadSealing::kTriple).substr(0, 30); }, false, ""},
+      {"announces 2 GiB", [] { return ReplyFrame(0, "PS", PayloadSealing::kTriple, 0, 1u << 31); },
+       false, ""},
+  };
+  for (const ReplyCase& c : cases) {
+    Serve([&](int fd) {
+      ReadCommand(fd);
+      RawPeer::Write(fd, c.frame());
+      ::shutdown(fd, SHUT_WR);  // a cut-short reply ends in a close, not a wait
+      RawPeer::Read(fd, 1);
+    });
+    std::string reply = "stale";
+    uint8_t type = 0;
+    EXPECT_EQ(session_->Execute("PS", reply, type), c.ok) << c.name;
+    EXPECT_EQ(reply, c.reply) << c.name;
+    TearDown();
+  }
+}
+
+TEST_F(ExchangeTest, HeaderSessionIdIsTakenEvenWhenThePayloadFails) {
+  Serve([&](int fd) {
+    ReadCommand(fd);
+    std::string body = Seal(kCipher.Triple(), "PS 0");
+    const wire::FrameHeader header{
+        {9, 8, 7, 6}, Crc32("PS 0") + 1, 0, static_cast<uint32_t>(body.size())};
+    RawPeer::Write(fd, "\x03"s + Seal(kCipher.Triple(), wire::EncodeHeader(header)) + body);
+    RawPeer::Read(fd, 1);
+  });
+  std::string reply;
+  uint8_t type = 0;
+  EXPECT_FALSE(session_->Execute("PS", reply, type));
+  EXPECT_EQ(session_->SessionId(), (wire::SessionId{9, 8, 7, 6}));
+}
+
+TEST_F(ExchangeTest, CloseFromAnotherThreadEndsABlockedExecute) {
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  Serve([released](int fd) {
+    ReadCommand(fd);
+    released.wait();  // never answers on its own
+  });
+  auto executing = std::async(std::launch::async, [&] {
+    std::string reply;
+    uint8_t type = 0;
+    return session_->Execute("PS", reply, type);
+  });
+  while (executing.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    session_->Close();
+  }
+  EXPECT_FALSE(executing.get());
+  EXPECT_FALSE(session_->IsConnected());
+  release.set_value();
+}
+
+}  // namespace
+}  // namespace orvane

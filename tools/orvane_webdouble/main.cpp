@@ -1,0 +1,153 @@
+// A stand-in for the online web service's account gateway: HTTPS on a loopback port, the
+// find-account, read-account and update-desktop requests with Basic authentication, and the web
+// client pages. Prints "port N" and then "ready" on stdout once it accepts connections.
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
+#include <httplib.h>
+#include <openssl/evp.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "account_store.h"
+
+namespace {
+
+using orvane::webdouble::AccountStore;
+using orvane::webdouble::Answer;
+
+struct Options {
+  int port = 0;
+  std::string cert, key, accounts;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string name = argv[i];
+    std::string value = argv[i + 1];
+    if (name == "--port") {
+      options.port = std::atoi(value.c_str());
+    } else if (name == "--cert") {
+      options.cert = value;
+    } else if (name == "--key") {
+      options.key = value;
+    } else if (name == "--accounts") {
+      options.accounts = value;
+    } else {
+      return false;
+    }
+  }
+  return argc % 2 == 1 && !options.cert.empty() && !options.key.empty() &&
+         !options.accounts.empty() && options.port >= 0 && options.port <= 65535;
+}
+
+// User name and password of a Basic Authorization header; empty when absent or malformed.
+std::pair<std::string, std::string> BasicCredentials(const httplib::Request& request) {
+  std::string header = request.get_header_value("Authorization");
+  const std::string prefix = "Basic ";
+  if (header.rfind(prefix, 0) != 0 || header.size() > 4096) return {};
+  std::string encoded = header.substr(prefix.size());
+  std::string decoded(encoded.size(), '\0');
+  int n =
+      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
+                      reinterpret_cast<const unsigned char*>(encoded.data()), int(encoded.size()));
+  if (n < 0) return {};
+  size_t padding = 0;
+  while (padding < 2 && padding < encoded.size() && encoded[encoded.size() - 1 - padding] == '=') {
+    ++padding;
+  }
+  decoded.resize(size_t(n) - padding);
+  size_t colon = decoded.find(':');
+  if (colon == std::string::npos) return {};
+  return {decoded.substr(0, colon), decoded.substr(colon + 1)};
+}
+
+void Reply(httplib::Response& response, const Answer& answer) {
+  response.status = answer.status;
+  if (answer.status == 401) response.set_header("WWW-Authenticate", "Basic realm=\"gateway\"");
+  response.set_content(answer.body, answer.contentType.c_str());
+}
+
+std::string Page(const std::string& title) {
+  return "<!DOCTYPE html><html><head><title>" + title + "</title></head><body><h1>" + title +
+         "</h1><p>This is the web client page of the test service.</p></body></html>";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: orvane_webdouble --port N --cert server.pem --key server.key "
+                 "--accounts accounts.json\n");
+    return 2;
+  }
+  AccountStore store;
+  std::string error;
+  if (!store.Load(options.accounts, error)) {
+    std::fprintf(stderr, "orvane_webdouble: %s\n", error.c_str());
+    return 1;
+  }
+
+  // Signals are taken by a thread of their own so that the server stops cleanly.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  httplib::SSLServer server(options.cert.c_str(), options.key.c_str());
+  if (!server.is_valid()) {
+    std::fprintf(stderr, "orvane_webdouble: cannot load the certificate or key\n");
+    return 1;
+  }
+  server.set_payload_max_length(64 * 1024);
+
+  server.Get(R"(/gateway/find/account/([^/]+))", [&](const httplib::Request& req, auto& res) {
+    auto [user, password] = BasicCredentials(req);
+    Reply(res, store.FindAccount(req.matches[1], user, password));
+  });
+  server.Get(R"(/gateway/api/account/([^/]+))", [&](const httplib::Request& req, auto& res) {
+    auto [user, password] = BasicCredentials(req);
+    Reply(res, store.ReadAccount(req.matches[1], user, password));
+  });
+  server.Put(R"(/gateway/api/server/([^/]+))", [&](const httplib::Request& req, auto& res) {
+    auto [user, password] = BasicCredentials(req);
+    Reply(res, store.UpdateServer(req.matches[1], user, password, req.body));
+  });
+  server.Get(R"(/webclient/en/(signup|account|forgot))",
+             [](const httplib::Request& req, httplib::Response& res) {
+               res.set_content(Page("Orvane " + std::string(req.matches[1])), "text/html");
+             });
+  server.Get("/health", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("ok\n", "text/plain");
+  });
+
+  int port = options.port;
+  if (port == 0) {
+    port = server.bind_to_any_port("127.0.0.1");
+  } else if (!server.bind_to_port("127.0.0.1", port)) {
+    port = -1;
+  }
+  if (port <= 0) {
+    std::fprintf(stderr, "orvane_webdouble: cannot listen on 127.0.0.1:%d\n", options.port);
+    return 1;
+  }
+  std::printf("port %d\nready\n", port);
+  std::fflush(stdout);
+
+  std::thread stopper([&] {
+    int signal = 0;
+    sigwait(&signals, &signal);
+    server.stop();
+  });
+  server.listen_after_bind();
+  // listen_after_bind only returns after stop(); the stopper has finished by then.
+  stopper.join();
+  return 0;
+}
