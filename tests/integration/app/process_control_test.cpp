@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "servicelink/window_messages.h"
 #include "support/helper_window.h"
 #include "support/temp_dir.h"
 
@@ -13,9 +14,6 @@ namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr uint32_t kClose = 0x0010;
-constexpr uint32_t kBringToFront = 0x0400 + 26;
 
 // Records the countdown and message processing of a stop.
 struct RecordingView : IStopWaitView {
@@ -99,7 +97,7 @@ TEST(ProcessControlTest, SecondInstanceBringsTheFirstToTheFront) {
   PanelInstance second;
   EXPECT_FALSE(second.ClaimSingleInstance());
   ASSERT_TRUE(test::WaitUntil([&] { return !inbox.codes().empty(); }));
-  EXPECT_EQ(inbox.codes(), std::vector<uint32_t>{kBringToFront});
+  EXPECT_EQ(inbox.codes(), std::vector<uint32_t>{WM_BRING_TO_FRONT});
 }
 
 TEST(ProcessControlTest, RestartedPanelWaitsUntilTheOldOneIsGone) {
