@@ -1,6 +1,8 @@
 #include <QApplication>
 
+#include "app/gui/program_entry.h"
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  return 0;
+  return orvane::RunControlPanel(app, argc, argv);
 }

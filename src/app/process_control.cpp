@@ -2,12 +2,11 @@
 
 #include <thread>
 
+#include "servicelink/window_messages.h"
+
 namespace orvane {
 
 namespace {
-
-constexpr uint32_t kWmClose = 0x0010;
-constexpr uint32_t kWmBringToFront = 0x0400 + 26;
 
 constexpr int kCloseRounds = 11;
 constexpr auto kCloseRoundPause = std::chrono::milliseconds(500);
@@ -56,7 +55,7 @@ int CloseRunningPanels(const Sleeper& sleep) {
   for (int round = 0; round < kCloseRounds; ++round) {
     auto panel = FindRunningPanel();
     if (!panel) break;
-    if (PostWindowMessage(*panel, kWmClose, 0, 0)) ++posted;
+    if (PostWindowMessage(*panel, WM_CLOSE, 0, 0)) ++posted;
     sleep(kCloseRoundPause);
   }
   return posted;
@@ -67,7 +66,7 @@ PanelInstance::PanelInstance() : single_(kSingleInstanceMutexName), restart_(kRe
 bool PanelInstance::ClaimSingleInstance() {
   if (single_.TryAcquire()) return true;
   error_ = single_.error();
-  if (auto panel = FindRunningPanel()) PostWindowMessage(*panel, kWmBringToFront, 0, 0);
+  if (auto panel = FindRunningPanel()) PostWindowMessage(*panel, WM_BRING_TO_FRONT, 0, 0);
   return false;
 }
 
@@ -97,13 +96,13 @@ bool LocalServiceProcess::Launch(std::string& error) {
 
 bool LocalServiceProcess::PostClose() {
   auto window = FindWindow(kServiceWindowClass);
-  return window && PostWindowMessage(*window, kWmClose, 0, 0);
+  return window && PostWindowMessage(*window, WM_CLOSE, 0, 0);
 }
 
 ServiceStopResult LocalServiceProcess::Stop(IStopWaitView& view) {
   auto window = FindWindow(kServiceWindowClass);
   if (!window) return ServiceStopResult::kNotRunning;
-  PostWindowMessage(*window, kWmClose, 0, 0);
+  PostWindowMessage(*window, WM_CLOSE, 0, 0);
   for (int pass = 1; pass <= kStopPasses; ++pass) {
     if (pass >= kFirstVisiblePass) {
       view.ShowStopWaiting((pass - kFirstVisiblePass) % 4, kStopPasses + 1 - pass);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,30 @@ inline bool WaitUntil(const std::function<bool()>& done,
   }
   return true;
 }
+
+// Collects what a window registered in this process receives.
+class MessageInbox {
+ public:
+  WindowRegistration::Handler handler() {
+    return [this](const WindowMessage& m) {
+      std::lock_guard g(lock_);
+      messages_.push_back(m);
+    };
+  }
+  std::vector<WindowMessage> messages() {
+    std::lock_guard g(lock_);
+    return messages_;
+  }
+  std::vector<uint32_t> codes() {
+    std::vector<uint32_t> out;
+    for (const auto& m : messages()) out.push_back(m.code);
+    return out;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<WindowMessage> messages_;
+};
 
 inline std::string TestWindowProgram() {
   return ORVANE_BINARY_DIR "/bin/orvane_testwindow";

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <mutex>
 #include <thread>
 
+#include "servicelink/window_messages.h"
 #include "support/helper_window.h"
 #include "support/temp_dir.h"
 
@@ -14,24 +14,6 @@ namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr uint32_t kClose = 0x0010;
-constexpr uint32_t kBringToFront = 0x0400 + 26;
-
-struct Inbox {
-  std::mutex lock;
-  std::vector<uint32_t> codes;
-  WindowRegistration::Handler handler() {
-    return [this](const WindowMessage& m) {
-      std::lock_guard g(lock);
-      codes.push_back(m.code);
-    };
-  }
-  std::vector<uint32_t> get() {
-    std::lock_guard g(lock);
-    return codes;
-  }
-};
 
 // Records the countdown and message processing of a stop.
 struct RecordingView : IStopWaitView {
@@ -106,7 +88,7 @@ TEST(ProcessControlTest, StopProcGivesUpOnAPanelThatStaysAfterElevenRequests) {
 
 TEST(ProcessControlTest, SecondInstanceBringsTheFirstToTheFront) {
   test::IsolatedEnvironment env;
-  Inbox inbox;
+  test::MessageInbox inbox;
   PanelInstance first;
   ASSERT_TRUE(first.ClaimSingleInstance()) << first.error();
   WindowRegistration window;
@@ -114,8 +96,8 @@ TEST(ProcessControlTest, SecondInstanceBringsTheFirstToTheFront) {
 
   PanelInstance second;
   EXPECT_FALSE(second.ClaimSingleInstance());
-  ASSERT_TRUE(test::WaitUntil([&] { return !inbox.get().empty(); }));
-  EXPECT_EQ(inbox.get(), std::vector<uint32_t>{kBringToFront});
+  ASSERT_TRUE(test::WaitUntil([&] { return !inbox.codes().empty(); }));
+  EXPECT_EQ(inbox.codes(), std::vector<uint32_t>{WM_BRING_TO_FRONT});
 }
 
 TEST(ProcessControlTest, RestartedPanelWaitsUntilTheOldOneIsGone) {

@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 
 #include "support/helper_window.h"
@@ -18,29 +17,13 @@ namespace {
 
 constexpr uint32_t kClose = 0x0010;
 
-// Collects what a registered window receives.
-struct Inbox {
-  std::mutex lock;
-  std::vector<WindowMessage> messages;
-  WindowRegistration::Handler handler() {
-    return [this](const WindowMessage& m) {
-      std::lock_guard g(lock);
-      messages.push_back(m);
-    };
-  }
-  size_t size() {
-    std::lock_guard g(lock);
-    return messages.size();
-  }
-};
-
 std::string WindowFolder(const test::IsolatedEnvironment& env) {
   return (env.runtime().path() / "orvane-windows").string();
 }
 
 TEST(WindowRegistryTest, FindsByClassAndTitleAndDeliversMessagesInOrder) {
   test::IsolatedEnvironment env;
-  Inbox inbox;
+  test::MessageInbox inbox;
   WindowRegistration main, other;
   ASSERT_TRUE(main.Register("TFMain", "Orvane", inbox.handler())) << main.error();
   ASSERT_TRUE(other.Register("TFOther", "Orvane", nullptr));
@@ -62,12 +45,12 @@ TEST(WindowRegistryTest, FindsByClassAndTitleAndDeliversMessagesInOrder) {
   std::vector<WindowMessage> sent = {
       {0x41a, 0, 0}, {0, 0x3035, -1}, {0xFFFFFFFF, ~0ull, INT64_MIN}, {kClose, 7, 9}};
   for (const auto& m : sent) ASSERT_TRUE(PostWindowMessage(*found, m.code, m.wParam, m.lParam));
-  ASSERT_TRUE(test::WaitUntil([&] { return inbox.size() == sent.size(); }));
-  std::lock_guard g(inbox.lock);
+  ASSERT_TRUE(test::WaitUntil([&] { return inbox.messages().size() == sent.size(); }));
+  auto got = inbox.messages();
   for (size_t i = 0; i < sent.size(); ++i) {
-    EXPECT_EQ(inbox.messages[i].code, sent[i].code);
-    EXPECT_EQ(inbox.messages[i].wParam, sent[i].wParam);
-    EXPECT_EQ(inbox.messages[i].lParam, sent[i].lParam);
+    EXPECT_EQ(got[i].code, sent[i].code);
+    EXPECT_EQ(got[i].wParam, sent[i].wParam);
+    EXPECT_EQ(got[i].lParam, sent[i].lParam);
   }
 }
 
@@ -85,7 +68,7 @@ TEST(WindowRegistryTest, UnregisteredWindowIsGoneAndRefusesPosts) {
 
 TEST(WindowRegistryTest, PostNeverReachesAnotherWindowOnTheSameSocketPath) {
   test::IsolatedEnvironment env;
-  Inbox inbox;
+  test::MessageInbox inbox;
   WindowRegistration w;
   ASSERT_TRUE(w.Register("Class1", "t", inbox.handler()));
   auto found = FindWindow("Class1");
@@ -96,7 +79,7 @@ TEST(WindowRegistryTest, PostNeverReachesAnotherWindowOnTheSameSocketPath) {
   impostor = *found;
   impostor.className = "Class2";
   EXPECT_FALSE(PostWindowMessage(impostor, kClose, 0, 0));
-  EXPECT_EQ(inbox.size(), 0u);
+  EXPECT_TRUE(inbox.messages().empty());
 }
 
 TEST(WindowRegistryTest, RejectsUnusableClassNamesAndCutsLongTitles) {

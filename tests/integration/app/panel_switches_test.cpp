@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/process_control.h"
+#include "platform/autostart.h"
+#include "support/helper_window.h"
+#include "support/temp_dir.h"
+
+namespace orvane {
+namespace {
+
+std::string PanelProgram() {
+  return ORVANE_BINARY_DIR "/bin/orvane";
+}
+
+// Runs the real control panel with one argument and returns its exit status.
+int RunPanel(const std::string& argument) {
+  ChildProcess panel;
+  std::string error;
+  if (!ChildProcess::Launch(PanelProgram(), {argument}, LaunchMode::kHidden, panel, error)) {
+    ADD_FAILURE() << error;
+    return -1;
+  }
+  if (!panel.WaitForExit(30000)) {
+    panel.Terminate();
+    ADD_FAILURE() << "the panel did not end after " << argument;
+    return -1;
+  }
+  return WIFEXITED(panel.status()) ? WEXITSTATUS(panel.status()) : -1;
+}
+
+class PanelSwitchesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", config_.str().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+
+  test::IsolatedEnvironment env_;
+  test::TempDir config_;
+};
+
+TEST_F(PanelSwitchesTest, AutostartSwitchesWriteOneEntryAndRemoveIt) {
+  EXPECT_EQ(RunPanel("/REGAUTOSTART"), 0);
+  EXPECT_EQ(RunPanel("/regautostart"), 0);
+  EXPECT_EQ(ReadAutostart(),
+            "\"" + std::filesystem::canonical(PanelProgram()).string() + "\" /OSRUN");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config_ / "autostart"), {}), 1);
+
+  EXPECT_EQ(RunPanel("/UNREGAUTOSTART"), 0);
+  EXPECT_EQ(ReadAutostart(), "");
+  // Nothing to remove: still ends quietly.
+  EXPECT_EQ(RunPanel("/UnRegAutoStart"), 0);
+  EXPECT_FALSE(std::filesystem::exists(AutostartFilePath()));
+}
+
+TEST_F(PanelSwitchesTest, StopProcClosesTheRunningPanelWithoutStartingOne) {
+  test::TempDir dir;
+  ChildProcess running = test::StartTestWindow(
+      kMainWindowClass, {"--title", "Orvane", "--record", (dir / "messages.txt").string()});
+  ASSERT_TRUE(running.valid());
+  EXPECT_EQ(RunPanel("/stopproc"), 0);
+  EXPECT_TRUE(running.WaitForExit(15000));
+  EXPECT_EQ(dir.read("messages.txt"), "16 0 0\n");
+  EXPECT_FALSE(FindRunningPanel());
+}
+
+}  // namespace
+}  // namespace orvane
