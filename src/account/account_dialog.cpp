@@ -53,6 +53,24 @@ void OfferAccountPage(IAccountDialogView& view, const TSSLParser& parser, const 
   if (view.AskUser(Text(key), icon, BoxButtons::OkCancel)) view.OpenPage(AccountPage(parser));
 }
 
+void ReportAccountReadFailure(std::string_view source, int result, const TSSLParser& parser,
+                              IAccountDialogView& view, bool statusInLog) {
+  if (result == 201) {
+    ActOnSystemMessage(source, parser.systemMessage, view);
+    std::string status = Text("newreg_status_account_not_found");
+    view.SetStatusText(status);
+    WriteLog(source, statusInLog ? status + ". Account is not found" : "Account is not found",
+             kLogError);
+  } else if (result == 404 || result == 409) {
+    view.SetStatusText(Text("newreg_status_account_not_found"));
+    WriteLog(source, "Account is not found", kLogError);
+    OfferAccountPage(view, parser, ORVANE_TEXT_KEY("newreg_msg_account_not_found"), BoxIcon::Error);
+  } else {
+    view.SetStatusText(FailureStatusText(parser));
+    WriteLog(source, FailureLogText(parser), kLogError);
+  }
+}
+
 bool IsAccountEmail(std::string_view email) {
   return IsValidEmail(email, false);
 }

@@ -45,6 +45,12 @@ std::string FailureStatusText(const TSSLParser& parser);
 void OfferAccountPage(IAccountDialogView& view, const TSSLParser& parser, const char* key,
                       BoxIcon icon);
 
+// Reports an account read that did not give 200 (system message, unknown account, failure) in the
+// status bar, the log and, for an unknown account, a box offering the account page. The log line
+// of a system message starts with the status text when statusInLog.
+void ReportAccountReadFailure(std::string_view source, int result, const TSSLParser& parser,
+                              IAccountDialogView& view, bool statusInLog);
+
 // The e-mail check of the account dialogs: a dot is required in the domain.
 bool IsAccountEmail(std::string_view email);
 

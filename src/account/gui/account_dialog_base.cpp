@@ -92,6 +92,19 @@ void TAccountDialogBase::OpenPage(const std::string& address) {
   }
 }
 
+void TAccountDialogBase::done(int result) {
+  if (!closing_) {
+    closing_ = true;
+    OnClosing();
+  }
+  QDialog::done(result);
+}
+
+void TAccountDialogBase::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  closing_ = false;
+}
+
 void TAccountDialogBase::SetPageOpener(std::function<void(const QString&)> opener) {
   PageOpener() = std::move(opener);
 }

@@ -26,12 +26,19 @@ class TAccountDialogBase : public QDialog, public virtual IAccountDialogView {
   QString statusText() const;
   bool busyShown() const;
 
+  // Runs the window's close handling once, then closes it.
+  void done(int result) override;
+
   // Replaces the browser for tests: pages are handed to the function instead.
   static void SetPageOpener(std::function<void(const QString&)> opener);
 
  protected:
   // Runs on the window thread for each result a worker posted.
   virtual void OnWorkerMessage(uint32_t code, int result, int outcome) = 0;
+
+  // The close handling of the window (close button, Escape or a result).
+  virtual void OnClosing() {}
+  void showEvent(QShowEvent* event) override;
 
   QStatusBar* statusBar() const { return statusBar_; }
   QProgressBar* busy() const { return busy_; }
@@ -41,6 +48,7 @@ class TAccountDialogBase : public QDialog, public virtual IAccountDialogView {
  private:
   QStatusBar* statusBar_;
   QProgressBar* busy_;
+  bool closing_ = false;
 };
 
 QString ToQString(const std::string& text);
