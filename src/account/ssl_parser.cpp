@@ -148,23 +148,18 @@ bool TSSLParser::ParseErrorPage(std::string_view body) {
 }
 
 bool TSSLParser::ParseAccountExchange(std::string_view body, int status) {
-  switch (status) {
-    case 200:
-      return ParseAccount(body);
-    case 201:
-      return ParseSystemMessage(body);
-    case 404:
-    case 409:
-      return ParseErrorPage(body);
-    default:
-      return false;
-  }
+  return Dispatch(body, status, &TSSLParser::ParseAccount);
 }
 
 bool TSSLParser::ParseServerExchange(std::string_view body, int status) {
+  return Dispatch(body, status, &TSSLParser::ParseServer);
+}
+
+bool TSSLParser::Dispatch(std::string_view body, int status,
+                          bool (TSSLParser::*readSuccess)(std::string_view)) {
   switch (status) {
     case 200:
-      return ParseServer(body);
+      return (this->*readSuccess)(body);
     case 201:
       return ParseSystemMessage(body);
     case 404:

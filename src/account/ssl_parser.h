@@ -51,6 +51,9 @@ class TSSLParser {
   int32_t failedStatus = 0;
 
  private:
+  bool Dispatch(std::string_view body, int status,
+                bool (TSSLParser::*readSuccess)(std::string_view));
+
   std::string baseUrl_;
 };
 

@@ -55,7 +55,8 @@ TEST(SslParser, UnreadableBodiesChangeNothing) {
       R"({"userUniqueId":")" + std::string(TSSLParser::kMaxReplyBytes, 'x') + R"("})";
   for (const std::string& body :
        {std::string(), std::string("not json"), std::string(R"({"userUniqueId":"cut)"),
-        std::string("[1,2]"), std::string("\"text\""), std::string("<html/>"), huge}) {
+        std::string("[1,2]"), std::string("\"text\""), std::string("<html/>"), huge,
+        std::string(400000, '[') + std::string(400000, ']')}) {
     SCOPED_TRACE(body.substr(0, 40));
     EXPECT_FALSE(parser.ParseAccount(body));
     EXPECT_FALSE(parser.ParseServer(body));
@@ -129,6 +130,11 @@ TEST(SslParser, ErrorPages) {
       {"not xml at all", false, "", ""},
       {"", false, "", ""},
   };
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  for (int i = 0; i < 100000; ++i) deep += "</a>";
+  TSSLParser deepParser("https://h");
+  EXPECT_TRUE(deepParser.ParseErrorPage(deep));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     TSSLParser parser("https://h");

@@ -1,0 +1,78 @@
+#include "account/account_dialog.h"
+
+#include "account/http_error_text.h"
+#include "app/event_log.h"
+#include "app/l10n.h"
+#include "app/settings.h"
+
+namespace orvane {
+
+std::string SignUpPage(const TSSLParser& parser) {
+  return parser.baseUrl() + "/webclient/en/signup";
+}
+
+std::string AccountPage(const TSSLParser& parser) {
+  return parser.baseUrl() + "/webclient/en/account";
+}
+
+std::string PasswordRecoveryPage(const TSSLParser& parser) {
+  return parser.baseUrl() + "/webclient/en/forgot";
+}
+
+void ActOnSystemMessage(std::string_view source, const rdSystemMessage& message,
+                        IAccountDialogView& view) {
+  switch (message.code) {
+    case kSystemMessageInfo:
+      WriteLog(source, "System message (info): " + message.message, kLogWarning);
+      break;
+    case kSystemMessageWrite2Log:
+      WriteLog(source, "System message (write2log): " + message.message, kLogError);
+      break;
+    case kSystemMessageShow:
+      WriteLog(source, "System message (show): " + message.message, kLogWarning);
+      view.AskUser(message.message, BoxIcon::Warning, BoxButtons::Ok);
+      break;
+    default:
+      break;
+  }
+}
+
+std::string FailureLogText(const TSSLParser& parser) {
+  return HttpErrorText(parser.failedStatus) + " - " + parser.lastErrorText;
+}
+
+std::string FailureStatusText(const TSSLParser& parser) {
+  if (parser.failedStatus == 0 || parser.failedStatus == 401) {
+    return HttpErrorText(parser.failedStatus);
+  }
+  return {};
+}
+
+void OfferAccountPage(IAccountDialogView& view, const TSSLParser& parser, const char* key,
+                      BoxIcon icon) {
+  if (view.AskUser(Text(key), icon, BoxButtons::OkCancel)) view.OpenPage(AccountPage(parser));
+}
+
+void ReportAccountReadFailure(std::string_view source, int result, const TSSLParser& parser,
+                              IAccountDialogView& view, bool statusInLog) {
+  if (result == 201) {
+    ActOnSystemMessage(source, parser.systemMessage, view);
+    std::string status = Text("newreg_status_account_not_found");
+    view.SetStatusText(status);
+    WriteLog(source, statusInLog ? status + ". Account is not found" : "Account is not found",
+             kLogError);
+  } else if (result == 404 || result == 409) {
+    view.SetStatusText(Text("newreg_status_account_not_found"));
+    WriteLog(source, "Account is not found", kLogError);
+    OfferAccountPage(view, parser, ORVANE_TEXT_KEY("newreg_msg_account_not_found"), BoxIcon::Error);
+  } else {
+    view.SetStatusText(FailureStatusText(parser));
+    WriteLog(source, FailureLogText(parser), kLogError);
+  }
+}
+
+bool IsAccountEmail(std::string_view email) {
+  return IsValidEmail(email, false);
+}
+
+}  // namespace orvane

@@ -1,0 +1,127 @@
+#include "account/gui/account_dialog_base.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QUrl>
+
+#include "app/gui/message_boxes.h"
+#include "app/l10n.h"
+#include "app/product.h"
+
+namespace orvane {
+
+namespace {
+
+std::function<void(const QString&)>& PageOpener() {
+  static std::function<void(const QString&)> opener;
+  return opener;
+}
+
+}  // namespace
+
+QString ToQString(const std::string& text) {
+  return QString::fromUtf8(text);
+}
+
+std::string FromQString(const QString& text) {
+  return text.toUtf8().toStdString();
+}
+
+TAccountDialogBase::TAccountDialogBase(QWidget* parent)
+    : QDialog(parent), statusBar_(new QStatusBar(this)), busy_(new QProgressBar(this)) {
+  setWindowTitle(ToQString(ProductValue("PRODUCT_APPTITLE")));
+  statusBar_->setSizeGripEnabled(false);
+  busy_->setRange(0, 0);
+  busy_->setTextVisible(false);
+  busy_->setMaximumHeight(14);
+  busy_->hide();
+}
+
+void TAccountDialogBase::SetStatusText(const std::string& text) {
+  if (text.empty()) {
+    statusBar_->clearMessage();
+  } else {
+    statusBar_->showMessage(ToQString(text));
+  }
+}
+
+QString TAccountDialogBase::statusText() const {
+  return statusBar_->currentMessage();
+}
+
+void TAccountDialogBase::ShowBusy(bool on) {
+  busy_->setVisible(on);
+}
+
+bool TAccountDialogBase::busyShown() const {
+  return !busy_->isHidden();
+}
+
+bool TAccountDialogBase::AskUser(const std::string& text, BoxIcon icon, BoxButtons buttons) {
+  QMessageBox::Icon boxIcon = QMessageBox::Information;
+  switch (icon) {
+    case BoxIcon::Information:
+      boxIcon = QMessageBox::Information;
+      break;
+    case BoxIcon::Warning:
+      boxIcon = QMessageBox::Warning;
+      break;
+    case BoxIcon::Error:
+      boxIcon = QMessageBox::Critical;
+      break;
+    case BoxIcon::Question:
+      boxIcon = QMessageBox::Question;
+      break;
+  }
+  QMessageBox::StandardButtons boxButtons = QMessageBox::Ok;
+  if (buttons == BoxButtons::OkCancel) boxButtons = QMessageBox::Ok | QMessageBox::Cancel;
+  if (buttons == BoxButtons::YesNo) boxButtons = QMessageBox::Yes | QMessageBox::No;
+  QMessageBox::StandardButton answer =
+      MessageBoxes::Show(this, ToQString(text), boxIcon, boxButtons, windowTitle());
+  return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
+}
+
+void TAccountDialogBase::OpenPage(const std::string& address) {
+  QString url = ToQString(address);
+  if (PageOpener()) {
+    PageOpener()(url);
+  } else {
+    QDesktopServices::openUrl(QUrl(url));
+  }
+}
+
+void TAccountDialogBase::done(int result) {
+  if (!closing_) {
+    closing_ = true;
+    OnClosing();
+  }
+  QDialog::done(result);
+}
+
+void TAccountDialogBase::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  closing_ = false;
+}
+
+void TAccountDialogBase::SetPageOpener(std::function<void(const QString&)> opener) {
+  PageOpener() = std::move(opener);
+}
+
+void TAccountDialogBase::PostToDialog(uint32_t code, int result, int outcome) {
+  QMetaObject::invokeMethod(
+      this, [this, code, result, outcome] { OnWorkerMessage(code, result, outcome); },
+      Qt::QueuedConnection);
+}
+
+QLabel* TAccountDialogBase::MakeLink(const char* key, std::function<std::string()> address) {
+  auto* link = new QLabel(this);
+  link->setText(
+      QStringLiteral("<a href=\"page\">%1</a>").arg(ToQString(Text(key)).toHtmlEscaped()));
+  link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  connect(link, &QLabel::linkActivated, this, [this, address] { OpenPage(address()); });
+  return link;
+}
+
+}  // namespace orvane
