@@ -1,6 +1,8 @@
 #include "presence.h"
 
+#include "app/process_control.h"
 #include "platform/window_registry.h"
+#include "servicelink/window_messages.h"
 
 namespace orvane {
 
@@ -11,10 +13,11 @@ TPresence::~TPresence() {
 }
 
 bool TPresence::Start(std::function<void()> onClose, std::string& error) {
-  const bool ok = registration_->Register(
-      kWindowClass, kWindowTitle, [onClose = std::move(onClose)](const WindowMessage& message) {
-        if (message.code == kWmClose && onClose) onClose();
-      });
+  const bool ok =
+      registration_->Register(kServiceWindowClass, kWindowTitle,
+                              [onClose = std::move(onClose)](const WindowMessage& message) {
+                                if (message.code == WM_CLOSE && onClose) onClose();
+                              });
   if (!ok) error = registration_->error();
   return ok;
 }
@@ -25,10 +28,10 @@ void TPresence::Stop() {
 
 bool TPresence::NotifyPanel(bool recording) {
   bool posted = false;
-  for (const WindowInfo& window : EnumerateWindows(kPanelWindowClass)) {
-    posted =
-        PostWindowMessage(window, kWmNull, recording ? kRecordingStarted : kRecordingStopped, 0) ||
-        posted;
+  for (const WindowInfo& window : EnumerateWindows(kMainWindowClass)) {
+    posted = PostWindowMessage(window, WM_NULL,
+                               recording ? kTrayAnimationStart : kTrayAnimationStop, 0) ||
+             posted;
   }
   return posted;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/codec.h"
+#include "app/process_control.h"
 #include "app/settings.h"
 #include "platform/des_cipher.h"
 #include "platform/window_registry.h"
@@ -14,6 +15,7 @@
 #include "servicelink/sealed_form.h"
 #include "servicelink/server_session.h"
 #include "servicelink/session_wire.h"
+#include "servicelink/window_messages.h"
 #include "support/temp_dir.h"
 #include "unit/localservice/tile_decoder.h"
 
@@ -21,8 +23,6 @@ namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr const char* kServiceClass = "Class62931E8B_8AAE_4aa6_B06C_D8CB09F9A664LocalService";
 
 class ServiceTest : public ::testing::Test {
  protected:
@@ -218,15 +218,15 @@ TEST_F(ServiceTest, BadInputDropsOnlyThatConnection) {
 
 TEST_F(ServiceTest, CloseRequestEndsTheServiceAndRecordingIsAnnounced) {
   ASSERT_TRUE(service_.listening());
-  ASSERT_TRUE(test::WaitFor([] { return WindowExists(kServiceClass); }));
+  ASSERT_TRUE(test::WaitFor([] { return WindowExists(kServiceWindowClass); }));
 
   // A stand-in for the panel's main window receives the recording notices.
   std::mutex mutex;
   std::vector<uint64_t> notices;
   WindowRegistration panel;
-  ASSERT_TRUE(panel.Register("TFMain", "Orvane", [&](const WindowMessage& message) {
+  ASSERT_TRUE(panel.Register(kMainWindowClass, "Orvane", [&](const WindowMessage& message) {
     std::lock_guard lock(mutex);
-    if (message.code == 0) notices.push_back(message.wParam);
+    if (message.code == WM_NULL) notices.push_back(message.wParam);
   }));
   TServerSession session(service_.port());
   ASSERT_TRUE(session.Open());
@@ -234,15 +234,15 @@ TEST_F(ServiceTest, CloseRequestEndsTheServiceAndRecordingIsAnnounced) {
   Exchange(session, "PV00");
   EXPECT_TRUE(test::WaitFor([&] {
     std::lock_guard lock(mutex);
-    return notices == std::vector<uint64_t>{0x3035, 0x3036};
+    return notices == std::vector<uint64_t>{kTrayAnimationStart, kTrayAnimationStop};
   }));
 
-  const auto window = FindWindow(kServiceClass);
+  const auto window = FindWindow(kServiceWindowClass);
   ASSERT_TRUE(window.has_value());
-  ASSERT_TRUE(PostWindowMessage(*window, 0x0010, 0, 0));
+  ASSERT_TRUE(PostWindowMessage(*window, WM_CLOSE, 0, 0));
   EXPECT_TRUE(service_.WaitExit(5s));
   EXPECT_EQ(service_.exitCode(), 0);
-  EXPECT_FALSE(WindowExists(kServiceClass));
+  EXPECT_FALSE(WindowExists(kServiceWindowClass));
 }
 
 TEST_F(ServiceTest, ViewerPasswordAndRegistrationAreKept) {
