@@ -49,17 +49,18 @@ TLiveView& TCommandHandler::ViewOf(uint64_t connection) {
   auto& view = views_[connection];
   if (!view) {
     view = std::make_unique<TLiveView>(state_);
-    // A panel that reconnects keeps asking for pictures without starting the preview again.
-    const int slot = state_.LastLiveSlot();
-    std::string ignored;
-    if (slot >= 0) view->Start(slot, ignored);
+    log_.Write("Session " + std::to_string(connection) + " opened");
   }
   return *view;
 }
 
 void TCommandHandler::Closed(uint64_t connection) {
-  std::lock_guard lock(mutex_);
-  views_.erase(connection);
+  bool known = false;
+  {
+    std::lock_guard lock(mutex_);
+    known = views_.erase(connection) > 0;
+  }
+  if (known) log_.Write("Session " + std::to_string(connection) + " closed");
 }
 
 TServiceReply TCommandHandler::Handle(uint64_t connection, const std::string& command,
@@ -70,6 +71,7 @@ TServiceReply TCommandHandler::Handle(uint64_t connection, const std::string& co
       return {kReplyMotion, MotionRecordBytes(state_.Motion(std::chrono::system_clock::now()))};
     }
     // A picture request, the continuation of a picture, or a bare poll while no preview runs.
+    if (type == kRequestPicture) view.Resume();
     if (type == kRequestPicture || view.running()) {
       return view.NextPart(std::chrono::system_clock::now());
     }

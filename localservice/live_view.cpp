@@ -27,8 +27,16 @@ bool TLiveView::Start(int slot, std::string& refusal) {
 
 void TLiveView::Stop() {
   slot_ = -1;
+  ended_ = true;
   parts_.clear();
   state_.SetLastLiveSlot(-1);
+}
+
+void TLiveView::Resume() {
+  if (running() || ended_) return;
+  const int last = state_.LastLiveSlot();
+  std::string ignored;
+  Start(last >= 0 ? last : 0, ignored);
 }
 
 TServiceReply TLiveView::NextPart(std::chrono::system_clock::time_point when) {

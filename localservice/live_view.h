@@ -27,7 +27,12 @@ class TLiveView {
 
   // Starts showing slot 0..4. False, with the text for the panel, when the slot shows no camera.
   bool Start(int slot, std::string& refusal);
+  // Ends the preview at the panel's request (or on a refusal).
   void Stop();
+  // A picture request on a connection whose preview was neither started nor ended: the panel kept
+  // its preview across a reconnection or a restart of the service. Shows the slot last started on
+  // any connection, else the quad view.
+  void Resume();
   bool running() const { return slot_ >= 0; }
   int slot() const { return slot_; }
 
@@ -42,6 +47,7 @@ class TLiveView {
 
   TServiceState& state_;
   int slot_ = -1;
+  bool ended_ = false;
   std::deque<std::string> parts_;
   TJpegTileEncoder encoder_;
   TRgbFrame frame_;

@@ -8,7 +8,6 @@
 #include "app/codec.h"
 #include "app/process_control.h"
 #include "app/settings.h"
-#include "platform/des_cipher.h"
 #include "platform/window_registry.h"
 #include "service_process.h"
 #include "servicelink/panel_account.h"
@@ -133,13 +132,11 @@ bool Handshake(RawSession& raw, uint16_t port) {
   const std::string challenge = Receive(raw.fd);
   if (challenge.size() != wire::kChallengeLength) return false;
   TCPanelAccount account;
-  const std::string key = account.Key();
-  const DesCipher accountCipher(
-      std::span(reinterpret_cast<const uint8_t*>(key.data()), key.size()));
-  SendAll(raw.fd, account.Token() + Seal(accountCipher, challenge));
+  const wire::SessionCipher accountCipher(account.Key());
+  SendAll(raw.fd, account.Token() + Seal(accountCipher.Triple(), challenge));
   const std::string grant = Receive(raw.fd);
   if (grant.size() != wire::kGrantLength) return false;
-  const auto record = Unseal(accountCipher, std::string_view(grant).substr(1));
+  const auto record = Unseal(accountCipher.Triple(), std::string_view(grant).substr(1));
   if (!record || record->size() != wire::kGrantRecordLength) return false;
   std::copy(record->begin(), record->begin() + 4, raw.id.begin());
   raw.cipher = std::make_unique<wire::SessionCipher>(record->substr(4, 16));

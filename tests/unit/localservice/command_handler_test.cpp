@@ -88,6 +88,27 @@ TEST_F(CommandHandlerTest, SingleSlotIsOneFullTile) {
   EXPECT_TRUE(after.payload.empty());
 }
 
+TEST_F(CommandHandlerTest, PictureRequestOnANewConnectionResumesThePreview) {
+  // Nothing started yet: the quad view.
+  test::TPictureReader quad;
+  TServiceReply reply = handler_.Handle(7, "", kRequestPicture);
+  quad.Read(reply.payload);
+  for (int i = 0; i < 8 && reply.type == kReplyPicturePart; ++i) {
+    reply = handler_.Handle(7, "", kRequestCommand);
+    quad.Read(reply.payload);
+  }
+  EXPECT_EQ(reply.type, kReplyPictureLast);
+  EXPECT_EQ(quad.tiles.size(), 4u);
+
+  // The slot last started elsewhere; a bare poll on a fresh connection gets no picture.
+  Send("S 0 0 320 240 320 240 2");
+  test::TPictureReader single;
+  single.Read(handler_.Handle(8, "", kRequestPicture).payload);
+  ASSERT_EQ(single.tiles.size(), 1u);
+  EXPECT_EQ(single.tiles[0].width, 320);
+  EXPECT_TRUE(handler_.Handle(9, "", kRequestCommand).payload.empty());
+}
+
 TEST_F(CommandHandlerTest, EmptyOrUnknownSlotsAreRefused) {
   Send("PD03");  // slot 4 is empty now
   for (const char* command :
