@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "app/codec.h"
@@ -257,6 +259,46 @@ TEST_F(CommandHandlerTest, EveryOtherCommandGetsAWellFormedReply) {
   EXPECT_EQ(Send("", kRequestMotion).payload.size(), 8u);
   EXPECT_EQ(Send("PS", kRequestMotion).type, kReplyText) << "a command with a picture type";
   EXPECT_EQ(Send("").payload, "") << "a bare poll without a preview";
+}
+
+TEST_F(CommandHandlerTest, MutatedCommandsAlwaysGetOneWellFormedReply) {
+  // Valid commands with a byte changed, cut short or lengthened, under every request type.
+  const std::string seeds[] = {"PS",
+                               "PP",
+                               "R",
+                               "PD13",
+                               "PV10",
+                               "PO1",
+                               "S 0 0 320 240 320 240 0",
+                               "E",
+                               "PA 0;MDEyMzQ1Njc4OWFiY2RlZg==;default",
+                               "PR 0;a@b.cd;Ann"};
+  const uint8_t types[] = {kRequestCommand, kRequestPicture, kRequestMotion, 0x90};
+  const uint8_t replyTypes[] = {kReplyText,        kReplyPicturePart, kReplyCameraList,
+                                kReplyPictureLast, kReplyRefusal,     kReplyMotion};
+  std::mt19937 random(20261212);
+  for (int round = 0; round < 3000; ++round) {
+    std::string command = seeds[random() % std::size(seeds)];
+    switch (random() % 3) {
+      case 0:
+        command[random() % command.size()] = static_cast<char>(random());
+        break;
+      case 1:
+        command.resize(random() % command.size());
+        break;
+      default:
+        command.push_back(static_cast<char>(random()));
+    }
+    const TServiceReply reply = handler_.Handle(1 + random() % 3, command, types[random() % 4]);
+    EXPECT_NE(std::find(std::begin(replyTypes), std::end(replyTypes), reply.type),
+              std::end(replyTypes))
+        << command;
+  }
+  Send("PO0");
+  while (state_.TakeMessage()) {
+  }
+  EXPECT_EQ(Send("PS").payload.substr(0, 6), "PS 001");
+  EXPECT_EQ(Send("R").type, kReplyCameraList);
 }
 
 }  // namespace
