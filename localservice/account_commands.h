@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// The viewer password command's argument: flag "0" or "1", ";", the Base64 text of the 16-byte
+// password digest, ";", the account name. On success the sealed account record is written to
+// [Accounts] Acc1 and the result is empty; otherwise it is the reason and nothing is written.
+std::string StoreViewerPassword(std::string_view argument);
+
+// The sealed account record for a digest, as stored in [Accounts] Acc1.
+std::string SealViewerAccount(uint32_t flags, std::string_view digest, std::string_view name);
+
+// The registration command's argument: "0;" + e-mail + ";" + name.
+struct TRegistration {
+  std::string email;
+  std::string name;
+};
+// Nothing when the argument is malformed, the e-mail is not valid or the name is empty or holds
+// characters the panel refuses.
+std::optional<TRegistration> ParseRegistration(std::string_view argument);
+
+// Registers this computer: stores a fresh gate identifier in [Gate] GateId and the name in
+// [Gate] Name. Gives the identifier, or nothing (with the reason) when the settings file cannot be
+// written.
+std::optional<std::string> RegisterComputer(const TRegistration& registration, std::string& error);
+
+}  // namespace orvane

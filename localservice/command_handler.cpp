@@ -1,0 +1,157 @@
+#include "command_handler.h"
+
+#include <charconv>
+#include <chrono>
+
+#include "account_commands.h"
+#include "live_view.h"
+#include "service_log.h"
+#include "service_state.h"
+
+namespace orvane {
+
+namespace {
+
+TServiceReply Text(std::string text) {
+  return {kReplyText, std::move(text)};
+}
+
+bool StartsWith(const std::string& text, std::string_view prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A list index written as 1 to 3 decimal digits and nothing else; -1 otherwise.
+int ParseIndex(std::string_view text) {
+  int value = -1;
+  if (text.empty() || text.size() > 3) return -1;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() ? value : -1;
+}
+
+// A short, printable form of a command for the log.
+std::string Printable(const std::string& command) {
+  std::string out = command.substr(0, 80);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20) c = '.';
+  }
+  return out;
+}
+
+}  // namespace
+
+TCommandHandler::TCommandHandler(TServiceState& state, TServiceLog& log)
+    : state_(state), log_(log) {}
+
+TCommandHandler::~TCommandHandler() = default;
+
+TLiveView& TCommandHandler::ViewOf(uint64_t connection) {
+  std::lock_guard lock(mutex_);
+  auto& view = views_[connection];
+  if (!view) {
+    view = std::make_unique<TLiveView>(state_);
+    log_.Write("Session " + std::to_string(connection) + " opened");
+  }
+  return *view;
+}
+
+void TCommandHandler::Closed(uint64_t connection) {
+  bool known = false;
+  {
+    std::lock_guard lock(mutex_);
+    known = views_.erase(connection) > 0;
+  }
+  if (known) log_.Write("Session " + std::to_string(connection) + " closed");
+}
+
+TServiceReply TCommandHandler::Handle(uint64_t connection, const std::string& command,
+                                      uint8_t type) {
+  TLiveView& view = ViewOf(connection);
+  if (command.empty()) {
+    if (type == kRequestMotion) {
+      return {kReplyMotion, MotionRecordBytes(state_.Motion(std::chrono::system_clock::now()))};
+    }
+    // A picture request, the continuation of a picture, or a bare poll while no preview runs.
+    if (type == kRequestPicture) view.Resume();
+    if (type == kRequestPicture || view.running()) {
+      return view.NextPart(std::chrono::system_clock::now());
+    }
+    return Text({});
+  }
+  if (type != kRequestCommand) return Text({});
+  return HandleText(view, command);
+}
+
+TServiceReply TCommandHandler::StartLive(TLiveView& view, const std::string& command) {
+  // "S 0 0 320 240 320 240 " + slot: only the slot counts, the layout is fixed.
+  const size_t blank = command.find_last_of(' ');
+  const int slot = ParseIndex(std::string_view(command).substr(blank + 1));
+  std::string refusal = "Unknown camera slot.";
+  if (slot < 0 || slot > 4 || !view.Start(slot, refusal)) {
+    view.Stop();
+    return {kReplyRefusal, refusal};
+  }
+  return view.NextPart(std::chrono::system_clock::now());
+}
+
+TServiceReply TCommandHandler::HandleText(TLiveView& view, const std::string& command) {
+  if (command == "PS") return Text("PS " + state_.StatusText());
+  if (command == "PP") {
+    const auto message = state_.TakeMessage();
+    return Text(message ? "PP " + *message : std::string());
+  }
+  if (command == "R") return {kReplyCameraList, state_.CameraListText()};
+  if (StartsWith(command, "PD1") || StartsWith(command, "PD0")) {
+    const int index = ParseIndex(std::string_view(command).substr(3));
+    const std::string map =
+        command[2] == '1' ? state_.PutInSlot(index) : state_.TakeOutOfSlot(index);
+    return Text("PD " + map);
+  }
+  if (command == "PV10" || command == "PV00") {
+    state_.SetManualRecording(command[2] == '1');
+    return Text("PV");
+  }
+  if (command == "PO1" || command == "PO0") {
+    state_.SetOffline(command[2] == '1');
+    return Text({});
+  }
+  if (StartsWith(command, "S ")) return StartLive(view, command);
+  if (command == "E") {
+    view.Stop();
+    return Text({});
+  }
+  if (StartsWith(command, "PA ")) {
+    const std::string error = StoreViewerPassword(std::string_view(command).substr(3));
+    if (!error.empty()) log_.Write("Viewer password refused: " + error);
+    return Text(error.empty() ? "PA 1" : "PA 0");
+  }
+  if (StartsWith(command, "PR ")) {
+    const auto registration = ParseRegistration(std::string_view(command).substr(3));
+    std::string error = "The name or the e-mail address is not valid.";
+    const auto gateId = registration ? RegisterComputer(*registration, error) : std::nullopt;
+    if (gateId) {
+      log_.Write("Computer registered for " + registration->email + " as " + *gateId);
+      state_.PostMessage("RG1" + *gateId + " registered");
+    } else {
+      log_.Write("Registration failed: " + error);
+      state_.PostMessage("POPUP: RG0icoW" + error);
+    }
+    return Text({});
+  }
+  if (StartsWith(command, "PW")) {
+    log_.Write("Panel: " + command.substr(2));
+    return Text({});
+  }
+  if (StartsWith(command, "PL")) {
+    log_.Write("Log level back to normal");
+    return Text({});
+  }
+  // Commands served by later parts of the service: well-formed answers the panel can live with.
+  if (StartsWith(command, "V ")) return {kReplyRefusal, "There is no recording to play."};
+  if (StartsWith(command, "L ")) return {kReplyRecordings, {}};
+  if (StartsWith(command, "PNl")) return Text("PN");
+  if (StartsWith(command, "PBl")) return Text("PB 0|Camera");
+  log_.Write("Command not served: " + Printable(command));
+  return Text({});
+}
+
+}  // namespace orvane

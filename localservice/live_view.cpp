@@ -1,0 +1,99 @@
+#include "live_view.h"
+
+#include "picture_stream.h"
+#include "scene_renderer.h"
+#include "service_state.h"
+
+namespace orvane {
+
+bool TLiveView::Start(int slot, std::string& refusal) {
+  parts_.clear();
+  slot_ = -1;
+  bool anyCamera = false;
+  if (slot == 0) {
+    for (int s = 1; s <= TCameraList::kSlots; ++s) anyCamera = anyCamera || state_.CameraInSlot(s);
+  } else if (slot >= 1 && slot <= TCameraList::kSlots) {
+    anyCamera = state_.CameraInSlot(slot).has_value();
+  }
+  if (!anyCamera) {
+    refusal =
+        slot == 0 ? "No camera is in use." : "No camera is in slot " + std::to_string(slot) + ".";
+    return false;
+  }
+  slot_ = slot;
+  state_.SetLastLiveSlot(slot);
+  return true;
+}
+
+void TLiveView::Stop() {
+  slot_ = -1;
+  ended_ = true;
+  parts_.clear();
+  state_.SetLastLiveSlot(-1);
+}
+
+void TLiveView::Resume() {
+  if (running() || ended_) return;
+  const int last = state_.LastLiveSlot();
+  std::string ignored;
+  Start(last >= 0 ? last : 0, ignored);
+}
+
+TServiceReply TLiveView::NextPart(std::chrono::system_clock::time_point when) {
+  if (slot_ < 0) return {kReplyPictureLast, {}};
+  if (parts_.empty()) BuildPicture(when);
+  TServiceReply reply;
+  reply.payload = std::move(parts_.front());
+  parts_.pop_front();
+  reply.type = parts_.empty() ? kReplyPictureLast : kReplyPicturePart;
+  return reply;
+}
+
+bool TLiveView::EncodeTile(TJpegParts& parts) {
+  for (int quality = kDefaultQuality; quality >= kMinQuality; quality -= 20) {
+    encoder_.SetQuality(quality);
+    if (!encoder_.Encode(frame_, parts)) return false;
+    if (parts.scan.size() <= kMaxTileScan) return true;
+  }
+  return false;
+}
+
+void TLiveView::BuildPicture(std::chrono::system_clock::time_point when) {
+  struct Tile {
+    int slot, x, y, w, h;
+  };
+  std::vector<Tile> tiles;
+  if (slot_ == 0) {
+    const int w = kViewWidth / 2;
+    const int h = kViewHeight / 2;
+    for (int s = 1; s <= TCameraList::kSlots; ++s) {
+      tiles.push_back({s, (s - 1) % 2 * w, (s - 1) / 2 * h, w, h});
+    }
+  } else {
+    tiles.push_back({slot_, 0, 0, kViewWidth, kViewHeight});
+  }
+
+  std::string lastHeader;
+  for (const Tile& tile : tiles) {
+    const auto camera = state_.CameraInSlot(tile.slot);
+    if (!camera) continue;
+    frame_.Resize(tile.w, tile.h);
+    RenderScene(frame_, camera->second.style, camera->second.name, when);
+    TJpegParts jpeg;
+    if (!EncodeTile(jpeg)) continue;
+    std::string part;
+    // A header goes before the first tile and again whenever the tables change (a tile that
+    // needed a lower quality to fit).
+    if (jpeg.header != lastHeader) {
+      if (!AppendHeaderRecord(part, jpeg.header)) continue;
+      lastHeader = jpeg.header;
+    }
+    AppendTileRecord(part, static_cast<uint16_t>(tile.x), static_cast<uint16_t>(tile.y),
+                     static_cast<uint16_t>(tile.w), static_cast<uint16_t>(tile.h), jpeg.scan);
+    parts_.push_back(std::move(part));
+  }
+  if (parts_.empty()) parts_.emplace_back();
+  AppendMotionRecord(parts_.back(), state_.Motion(when));
+}
+
+}  // namespace orvane

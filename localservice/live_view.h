@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <string>
+
+#include "jpeg_tile_encoder.h"
+#include "rgb_frame.h"
+#include "service_reply.h"
+
+namespace orvane {
+
+class TServiceState;
+
+// The live preview of one connection: which slot it shows and the parts of the picture still to be
+// sent. A picture is a JPEG header record, one tile record per camera in use (one 320 x 240 tile,
+// or up to four 160 x 120 tiles for slot 0) and the motion record; each tile travels in its own
+// reply, type 1 while more follow and type 4 for the last.
+class TLiveView {
+ public:
+  static constexpr int kViewWidth = 320;
+  static constexpr int kViewHeight = 240;
+  static constexpr int kDefaultQuality = 75;
+  static constexpr int kMinQuality = 15;
+
+  explicit TLiveView(TServiceState& state) : state_(state) {}
+
+  // Starts showing slot 0..4. False, with the text for the panel, when the slot shows no camera.
+  bool Start(int slot, std::string& refusal);
+  // Ends the preview at the panel's request (or on a refusal).
+  void Stop();
+  // A picture request on a connection whose preview was neither started nor ended: the panel kept
+  // its preview across a reconnection or a restart of the service. Shows the slot last started on
+  // any connection, else the quad view.
+  void Resume();
+  bool running() const { return slot_ >= 0; }
+  int slot() const { return slot_; }
+
+  // The reply to a picture request: the next part of the picture being sent, or the first part of
+  // a new picture. Without a running preview: an empty last part, which completes the picture.
+  TServiceReply NextPart(std::chrono::system_clock::time_point when);
+
+ private:
+  void BuildPicture(std::chrono::system_clock::time_point when);
+  // Encodes the frame, lowering the quality until its scan data fits one record.
+  bool EncodeTile(TJpegParts& parts);
+
+  TServiceState& state_;
+  int slot_ = -1;
+  bool ended_ = false;
+  std::deque<std::string> parts_;
+  TJpegTileEncoder encoder_;
+  TRgbFrame frame_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,68 @@
+// orvane_server: the local service with simulated cameras that the panel drives over the command
+// session on 127.0.0.1.
+
+#include <signal.h>
+
+#include <atomic>
+#include <ctime>
+#include <string>
+
+#include "app/settings.h"
+#include "command_handler.h"
+#include "presence.h"
+#include "service_log.h"
+#include "service_settings.h"
+#include "service_state.h"
+#include "servicelink/service_endpoint.h"
+#include "servicelink/service_port.h"
+
+int main() {
+  using namespace orvane;
+
+  // Termination signals are taken synchronously by the main loop below; every thread started from
+  // here inherits the blocked mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  InitFolders();
+  TServiceLog log(DataFolder() + "orvane_server.log");
+  log.Write("Service starting, version " + ProgramFileVersion());
+
+  TServiceState state(LoadCameraList(), &log);
+  state.SetRecordingNotifier([](bool recording) { TPresence::NotifyPanel(recording); });
+  TCommandHandler handler(state, log);
+  ServiceEndpoint endpoint(
+      [&handler](const ServiceRequest& request) {
+        TServiceReply reply = handler.Handle(request.connection, request.command, request.type);
+        return ServiceReply{reply.type, std::move(reply.payload), std::nullopt};
+      },
+      [&handler](uint64_t connection) { handler.Closed(connection); });
+  const uint16_t port = ServicePort();
+  if (!endpoint.Start(port)) {
+    log.Write("Cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + endpoint.LastError());
+    return 1;
+  }
+
+  std::atomic<bool> closeRequested{false};
+  TPresence presence;
+  std::string error;
+  if (!presence.Start([&closeRequested] { closeRequested = true; }, error)) {
+    log.Write("Cannot register the service window: " + error);
+  }
+  log.Write("Listening on 127.0.0.1:" + std::to_string(port));
+
+  while (!closeRequested) {
+    const timespec tick{0, 200'000'000};
+    if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) break;
+  }
+
+  log.Write(closeRequested ? "Close requested" : "Stop signal received");
+  endpoint.Stop();
+  presence.Stop();
+  log.Write("Service stopped");
+  return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orvane {
+
+class WindowRegistration;
+
+// The service's presence for the panel: a registered window of the service's class, which the
+// panel looks for to know the service runs and to which it posts the close request; and the
+// recording notices the service posts to the panel's main window.
+class TPresence {
+ public:
+  static constexpr const char* kWindowTitle = "orvane_server";
+
+  TPresence();
+  ~TPresence();
+
+  // Registers the window; onClose runs (on the registry's thread) when a close request arrives.
+  bool Start(std::function<void()> onClose, std::string& error);
+  void Stop();
+
+  // Posts the recording notice to every panel main window; false when there is none.
+  static bool NotifyPanel(bool recording);
+
+ private:
+  std::unique_ptr<WindowRegistration> registration_;
+};
+
+}  // namespace orvane

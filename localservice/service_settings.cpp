@@ -1,0 +1,34 @@
+#include "service_settings.h"
+
+#include "app/settings.h"
+
+namespace orvane {
+
+std::vector<std::string> ReadNetworkCameraNames() {
+  std::vector<std::string> names;
+  const int count = std::min(ReadSetting(cfg::kIpCameraCount), svc::kMaxNetworkCameras);
+  for (int k = 1; k <= count; ++k) {
+    const std::string key = cfg::IpCameraKey(k);
+    if (!ReadSetting(cfg::kIpCameras, key, "").empty()) names.push_back(key);
+  }
+  return names;
+}
+
+TCameraList LoadCameraList() {
+  TCameraList list =
+      TCameraList::Build(ReadSetting(svc::kSimulatedCameras), ReadNetworkCameraNames());
+  const std::string slots = ReadSetting(svc::kSlots);
+  if (!slots.empty()) list.RestoreSlots(slots);
+  return list;
+}
+
+TMotionSettings ReadMotionSettings(const std::string& camera) {
+  const std::string section = cfg::MotionsSection(camera);
+  TMotionSettings settings;
+  settings.detect = !ReadSetting(section, cfg::kMotionIgnore, cfg::kMotionIgnoreDefault);
+  const int threshold = ReadSetting(section, cfg::kMotionLevel, cfg::kMotionLevelDefault);
+  settings.threshold = threshold >= 0 && threshold <= 100 ? threshold : cfg::kMotionLevelDefault;
+  return settings;
+}
+
+}  // namespace orvane

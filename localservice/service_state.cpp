@@ -1,0 +1,184 @@
+#include "service_state.h"
+
+#include "app/settings.h"
+#include "service_log.h"
+
+namespace orvane {
+
+namespace {
+
+// Position of each flag in the status text.
+enum StatusFlag {
+  kMessagePending = 0,
+  kOffline = 1,
+  kOnline = 2,
+  kGateShown = 4,
+  kListChanged = 6,
+  kManualRecording = 7,
+  kMotionDetection = 8,
+  kStatusFlags = 13,
+};
+
+}  // namespace
+
+TServiceState::TServiceState(TCameraList cameras, TServiceLog* log)
+    : cameras_(std::move(cameras)), log_(log), motion_(cameras_.size()) {
+  motionFrame_.Resize(kMotionFrameWidth, kMotionFrameHeight);
+}
+
+void TServiceState::SetRecordingNotifier(RecordingNotifier notifier) {
+  std::lock_guard lock(mutex_);
+  notifier_ = std::move(notifier);
+}
+
+std::string TServiceState::CameraListText() const {
+  std::lock_guard lock(mutex_);
+  return cameras_.ListText();
+}
+
+std::string TServiceState::SlotMapText() const {
+  std::lock_guard lock(mutex_);
+  return cameras_.SlotMapText();
+}
+
+std::optional<std::pair<int, TCameraEntry>> TServiceState::CameraInSlot(int slot) const {
+  std::lock_guard lock(mutex_);
+  const int index = cameras_.CameraInSlot(slot);
+  if (index < 0) return std::nullopt;
+  return std::make_pair(index, cameras_.cameras()[index]);
+}
+
+void TServiceState::SlotsChangedLocked() {
+  listChanged_ = true;
+  const std::string error = WriteSetting(svc::kSlots, cameras_.SlotsSetting());
+  if (!error.empty() && log_) log_->Write("Cannot store the camera slots: " + error);
+}
+
+std::string TServiceState::PutInSlot(int index) {
+  std::lock_guard lock(mutex_);
+  const bool wasInUse = cameras_.SlotOf(index) != 0;
+  const int slot = cameras_.PutIn(index);
+  if (slot && !wasInUse) {
+    SlotsChangedLocked();
+    const std::string& name = cameras_.cameras()[index].name;
+    messages_.push_back("POPUP: icoI" + name + " is shown in slot " + std::to_string(slot) + ".");
+    if (messages_.size() > kMaxMessages) messages_.pop_front();
+    if (log_) log_->Write(name + " put into slot " + std::to_string(slot));
+  }
+  return cameras_.SlotMapText();
+}
+
+std::string TServiceState::TakeOutOfSlot(int index) {
+  std::lock_guard lock(mutex_);
+  if (const int slot = cameras_.TakeOut(index)) {
+    SlotsChangedLocked();
+    if (log_)
+      log_->Write(cameras_.cameras()[index].name + " taken out of slot " + std::to_string(slot));
+  }
+  return cameras_.SlotMapText();
+}
+
+void TServiceState::SetOffline(bool offline) {
+  std::lock_guard lock(mutex_);
+  if (offline_ != offline && log_) log_->Write(offline ? "Offline mode on" : "Offline mode off");
+  offline_ = offline;
+}
+
+void TServiceState::SetManualRecording(bool on) {
+  RecordingNotifier notifier;
+  {
+    std::lock_guard lock(mutex_);
+    if (manualRecording_ == on) return;
+    manualRecording_ = on;
+    notifier = notifier_;
+    if (log_) log_->Write(on ? "Manual recording started" : "Manual recording stopped");
+  }
+  if (notifier) notifier(on);
+}
+
+bool TServiceState::ManualRecording() const {
+  std::lock_guard lock(mutex_);
+  return manualRecording_;
+}
+
+std::string TServiceState::StatusText() {
+  const bool gateShown = !ReadSetting(cfg::kGateId).empty();
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(mutex_);
+  std::string flags(kStatusFlags, '0');
+  auto set = [&flags](int position, bool on) { flags[position] = on ? '1' : '0'; };
+  set(kMessagePending, !messages_.empty());
+  set(kOffline, offline_);
+  set(kOnline, !offline_);
+  set(kGateShown, gateShown);
+  set(kListChanged, listChanged_);
+  set(kManualRecording, manualRecording_);
+  bool motionOn = false;
+  for (int slot = 1; slot <= TCameraList::kSlots; ++slot) {
+    const int index = cameras_.CameraInSlot(slot);
+    if (index >= 0 && SettingsLocked(index, now).detect) motionOn = true;
+  }
+  set(kMotionDetection, motionOn);
+  listChanged_ = false;
+  if (!offline_) flags.append(4, '\0');  // no remote viewers are connected
+  return flags;
+}
+
+void TServiceState::PostMessage(std::string text) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back(std::move(text));
+  if (messages_.size() > kMaxMessages) messages_.pop_front();
+}
+
+std::optional<std::string> TServiceState::TakeMessage() {
+  std::lock_guard lock(mutex_);
+  if (messages_.empty()) return std::nullopt;
+  std::string text = std::move(messages_.front());
+  messages_.pop_front();
+  return text;
+}
+
+const TMotionSettings& TServiceState::SettingsLocked(int index,
+                                                     std::chrono::steady_clock::time_point now) {
+  CameraMotion& m = motion_[index];
+  if (!m.settingsRead || now - m.settingsAt >= kSettingsRefresh) {
+    m.settings = ReadMotionSettings(cameras_.cameras()[index].name);
+    m.settingsAt = now;
+    m.settingsRead = true;
+  }
+  return m.settings;
+}
+
+TMotionRecord TServiceState::Motion(std::chrono::system_clock::time_point when) {
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(mutex_);
+  TMotionRecord record;
+  for (int slot = 1; slot <= TCameraList::kSlots; ++slot) {
+    const int index = cameras_.CameraInSlot(slot);
+    if (index < 0) continue;
+    CameraMotion& m = motion_[index];
+    if (now - m.sampledAt >= kMotionInterval) {
+      const TCameraEntry& camera = cameras_.cameras()[index];
+      RenderScene(motionFrame_, camera.style, camera.name, when);
+      m.detector.Feed(motionFrame_);
+      m.sampledAt = now;
+    }
+    const int level = m.detector.level();
+    record.levels[slot - 1] = static_cast<uint8_t>(level);
+    const TMotionSettings& settings = SettingsLocked(index, now);
+    if (settings.detect && IsMotion(level, settings.threshold)) record.flags |= 1 << (slot - 1);
+  }
+  return record;
+}
+
+int TServiceState::LastLiveSlot() const {
+  std::lock_guard lock(mutex_);
+  return lastLiveSlot_;
+}
+
+void TServiceState::SetLastLiveSlot(int slot) {
+  std::lock_guard lock(mutex_);
+  lastLiveSlot_ = slot;
+}
+
+}  // namespace orvane

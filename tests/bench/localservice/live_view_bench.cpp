@@ -1,0 +1,66 @@
+// Cost of serving live pictures: rendering, JPEG encoding, motion and the single-DES sealing of
+// each part, per picture. At one picture every 200 ms the share of one core is 5 x the time per
+// picture.
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <chrono>
+
+#include "app/settings.h"
+#include "command_handler.h"
+#include "service_log.h"
+#include "service_state.h"
+#include "servicelink/session_wire.h"
+#include "support/temp_dir.h"
+
+namespace orvane {
+namespace {
+
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+void ServePictures(benchmark::State& bench, const char* start) {
+  test::IsolatedEnvironment env;
+  InitFolders();
+  TServiceLog log((env.dataFolder() / "orvane_server.log").string());
+  TServiceState state(TCameraList::Build(4, {}), &log);
+  TCommandHandler handler(state, log);
+  const wire::SessionCipher cipher(std::string("0123456789abcdef"));
+  handler.Handle(1, start, kRequestCommand);
+  size_t bytes = 0;
+  const double cpuBefore = CpuSeconds();
+  for (auto _ : bench) {
+    TServiceReply reply = handler.Handle(1, "", kRequestPicture);
+    while (true) {
+      bytes += reply.payload.size();
+      benchmark::DoNotOptimize(wire::BuildFrame(wire::kReplyMarker, {}, reply.type, reply.payload,
+                                                cipher, wire::PayloadSealing::kSingle));
+      if (reply.type != kReplyPicturePart) break;
+      reply = handler.Handle(1, "", kRequestCommand);
+    }
+  }
+  bench.counters["bytes_per_picture"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(bench.iterations()));
+  // Share of one core at five pictures a second, in percent.
+  const double cpuPerPicture = (CpuSeconds() - cpuBefore) / static_cast<double>(bench.iterations());
+  bench.counters["core_percent_at_5fps"] = benchmark::Counter(cpuPerPicture * 5 * 100);
+}
+
+void BM_QuadView(benchmark::State& bench) {
+  ServePictures(bench, "S 0 0 320 240 320 240 0");
+}
+void BM_SingleView(benchmark::State& bench) {
+  ServePictures(bench, "S 0 0 320 240 320 240 1");
+}
+BENCHMARK(BM_QuadView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleView)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orvane
+
+BENCHMARK_MAIN();

@@ -1,0 +1,305 @@
+#include "command_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "app/codec.h"
+#include "app/settings.h"
+#include "app/viewer_account_key.h"
+#include "platform/des_cipher.h"
+#include "scene_renderer.h"
+#include "service_log.h"
+#include "service_state.h"
+#include "servicelink/sealed_form.h"
+#include "support/temp_dir.h"
+#include "tile_decoder.h"
+
+namespace orvane {
+namespace {
+
+using std::chrono::milliseconds;
+
+class CommandHandlerTest : public ::testing::Test {
+ protected:
+  CommandHandlerTest() { InitFolders(); }
+
+  TServiceReply Send(const std::string& command, uint8_t type = kRequestCommand) {
+    return handler_.Handle(1, command, type);
+  }
+  std::string SettingsFile() const {
+    return env_.appdata().read("Orvane/Orvane/orvane_server.ini");
+  }
+
+  // Collects the parts of one picture, starting with the reply given.
+  test::TPictureReader Picture(TServiceReply reply, int* parts = nullptr) {
+    test::TPictureReader reader;
+    int count = 1;
+    reader.Read(reply.payload);
+    while (reply.type == kReplyPicturePart && count < 10) {
+      reply = Send("");
+      reader.Read(reply.payload);
+      ++count;
+    }
+    EXPECT_EQ(reply.type, kReplyPictureLast);
+    if (parts) *parts = count;
+    return reader;
+  }
+
+  test::IsolatedEnvironment env_;
+  TServiceLog log_{(env_.dataFolder() / "orvane_server.log").string()};
+  TServiceState state_{TCameraList::Build(4, {"Network camera #1"}), &log_};
+  TCommandHandler handler_{state_, log_};
+};
+
+TEST_F(CommandHandlerTest, QuadViewComesInOnePartPerTileAndDecodes) {
+  int parts = 0;
+  test::TPictureReader picture = Picture(Send("S 0 0 320 240 320 240 0"), &parts);
+  EXPECT_EQ(parts, 4);
+  EXPECT_EQ(picture.faults, 0);
+  ASSERT_EQ(picture.tiles.size(), 4u);
+  const int positions[4][2] = {{0, 0}, {160, 0}, {0, 120}, {160, 120}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_TRUE(picture.tiles[i].decoded);
+    EXPECT_EQ(picture.tiles[i].x, positions[i][0]);
+    EXPECT_EQ(picture.tiles[i].y, positions[i][1]);
+    EXPECT_EQ(picture.tiles[i].width, 160);
+    EXPECT_EQ(picture.tiles[i].height, 120);
+  }
+  EXPECT_EQ(picture.motion.substr(0, 3), std::string("\x06\x00\xFF", 3));
+
+  // The next request, visible or hidden, starts a new picture.
+  EXPECT_EQ(Send("", kRequestPicture).type, kReplyPicturePart);
+}
+
+TEST_F(CommandHandlerTest, SingleSlotIsOneFullTile) {
+  test::TPictureReader picture = Picture(Send("S 0 0 320 240 320 240 3"));
+  ASSERT_EQ(picture.tiles.size(), 1u);
+  EXPECT_TRUE(picture.tiles[0].decoded);
+  EXPECT_EQ(picture.tiles[0].width, 320);
+  EXPECT_EQ(picture.tiles[0].height, 240);
+  EXPECT_EQ(picture.motion.size(), 8u);
+
+  // After the end of the preview a picture request completes at once with nothing in it.
+  EXPECT_EQ(Send("E").type, kReplyText);
+  const TServiceReply after = Send("", kRequestPicture);
+  EXPECT_EQ(after.type, kReplyPictureLast);
+  EXPECT_TRUE(after.payload.empty());
+}
+
+TEST_F(CommandHandlerTest, PictureRequestOnANewConnectionResumesThePreview) {
+  // Nothing started yet: the quad view.
+  test::TPictureReader quad;
+  TServiceReply reply = handler_.Handle(7, "", kRequestPicture);
+  quad.Read(reply.payload);
+  for (int i = 0; i < 8 && reply.type == kReplyPicturePart; ++i) {
+    reply = handler_.Handle(7, "", kRequestCommand);
+    quad.Read(reply.payload);
+  }
+  EXPECT_EQ(reply.type, kReplyPictureLast);
+  EXPECT_EQ(quad.tiles.size(), 4u);
+
+  // The slot last started elsewhere; a bare poll on a fresh connection gets no picture.
+  Send("S 0 0 320 240 320 240 2");
+  test::TPictureReader single;
+  single.Read(handler_.Handle(8, "", kRequestPicture).payload);
+  ASSERT_EQ(single.tiles.size(), 1u);
+  EXPECT_EQ(single.tiles[0].width, 320);
+  EXPECT_TRUE(handler_.Handle(9, "", kRequestCommand).payload.empty());
+}
+
+TEST_F(CommandHandlerTest, EmptyOrUnknownSlotsAreRefused) {
+  Send("PD03");  // slot 4 is empty now
+  for (const char* command :
+       {"S 0 0 320 240 320 240 4", "S 0 0 320 240 320 240 5", "S 0 0 320 240 320 240 x", "S "}) {
+    const TServiceReply reply = Send(command);
+    EXPECT_EQ(reply.type, kReplyRefusal) << command;
+    EXPECT_FALSE(reply.payload.empty()) << command;
+    EXPECT_TRUE(Send("", kRequestPicture).payload.empty()) << "no preview runs after " << command;
+  }
+}
+
+TEST_F(CommandHandlerTest, SlotMapFollowsPutInAndTakeOut) {
+  EXPECT_EQ(Send("R").payload,
+            "W000Demo camera 1;W001Demo camera 2;W002Demo camera 3;W003Demo camera 4;"
+            "N004Network camera #1" +
+                std::string("\x00\x01\x02\x03", 4));
+  EXPECT_EQ(Send("PD01").payload, std::string("PD \x00\xFF\x02\x03", 7));
+  EXPECT_EQ(Send("PD14").payload, std::string("PD \x00\x04\x02\x03", 7));
+  EXPECT_EQ(ReadSetting(svc::kSlots), "0,4,2,3");
+  ASSERT_EQ(Send("PP").payload, "PP POPUP: icoINetwork camera #1 is shown in slot 2.");
+  EXPECT_EQ(Send("PP").payload, "");
+
+  // Bad indices and a fifth camera change nothing, not even the settings file.
+  const std::string before = SettingsFile();
+  for (const char* command : {"PD11", "PD15", "PD1999", "PD1", "PD1x", "PD0-1", "PD0 1", "PD09"}) {
+    EXPECT_EQ(Send(command).payload, std::string("PD \x00\x04\x02\x03", 7)) << command;
+  }
+  EXPECT_EQ(SettingsFile(), before);
+  EXPECT_FALSE(Send("PP").payload.size());
+}
+
+TEST_F(CommandHandlerTest, StatusFlagsFollowTheState) {
+  EXPECT_EQ(Send("PS").payload, std::string("PS 0010000000000\0\0\0\0", 20));
+  Send("PD00");
+  Send("PD10");  // the list changed and a pop-up waits
+  Send("PV10");
+  EXPECT_EQ(Send("PS").payload, std::string("PS 1010001100000\0\0\0\0", 20));
+  EXPECT_EQ(Send("PS").payload.substr(0, 16), "PS 1010000100000") << "list change reported once";
+  ASSERT_TRUE(WriteSetting(cfg::kGateId, "123456").empty());
+  EXPECT_EQ(Send("PO1").type, kReplyText);
+  EXPECT_EQ(Send("PS").payload, "PS 1100100100000") << "off line: no viewer count";
+  EXPECT_EQ(Send("PV00").payload, "PV");
+  EXPECT_EQ(Send("PO0").type, kReplyText);
+  EXPECT_EQ(Send("PS").payload.substr(0, 16), "PS 1010100000000");
+}
+
+TEST_F(CommandHandlerTest, ManualRecordingIsAnnouncedOnChangeOnly) {
+  std::vector<bool> notices;
+  state_.SetRecordingNotifier([&notices](bool on) { notices.push_back(on); });
+  for (const char* command : {"PV10", "PV10", "PV00", "PV00", "PV1", "PV11"}) {
+    Send(command);
+  }
+  EXPECT_EQ(notices, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(state_.ManualRecording());
+}
+
+TEST_F(CommandHandlerTest, ViewerPasswordIsStoredSealed) {
+  const std::string digest = "0123456789abcdef";
+  EXPECT_EQ(Send("PA 0;" + Base64Encode(digest) + ";default").payload, "PA 1");
+  const std::string stored = ReadSetting(cfg::kAcc1);
+  const auto plain = Unseal(DesCipher(kViewerAccountKey), Base64Decode(stored));
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_GT(plain->size(), kViewerAccountMinSize);
+  EXPECT_EQ(plain->substr(kViewerAccountDigestOffset, kViewerAccountDigestSize), digest);
+  EXPECT_EQ(plain->substr(kViewerAccountNameOffset), "default");
+
+  const std::string before = SettingsFile();
+  const std::string good = Base64Encode(digest);
+  for (const std::string& argument :
+       {std::string(""), "0;" + good, "2;" + good + ";default", "0;" + good + ";",
+        "0;" + Base64Encode("short") + ";default", "0;" + good.substr(0, 23) + "!;default",
+        "0;" + good + ";de fault", "0;" + good + ";default;more"}) {
+    EXPECT_EQ(Send("PA " + argument).payload, "PA 0") << argument;
+  }
+  EXPECT_EQ(SettingsFile(), before);
+}
+
+TEST_F(CommandHandlerTest, RegistrationStoresGateIdAndReportsIt) {
+  const std::string before = SettingsFile();
+  for (const char* command :
+       {"PR 0;not-an-address;Ann", "PR 0;ann@example.com;", "PR 1;ann@example.com;Ann",
+        "PR 0;ann@example.com;A;nn", "PR 0;ann@example.com;<Ann>"}) {
+    EXPECT_EQ(Send(command).payload, "") << command;
+    const auto message = state_.TakeMessage();
+    ASSERT_TRUE(message.has_value()) << command;
+    EXPECT_EQ(message->rfind("POPUP: RG0icoW", 0), 0u) << *message;
+  }
+  EXPECT_EQ(SettingsFile(), before);
+
+  Send("PR 0;ann@example.com;Ann Smith");
+  const std::string gateId = ReadSetting(cfg::kGateId);
+  EXPECT_EQ(gateId.size(), 9u);
+  EXPECT_EQ(ReadSetting(cfg::kName), "Ann Smith");
+  EXPECT_EQ(Send("PS").payload.substr(3, 5), "10101");
+  EXPECT_EQ(Send("PP").payload, "PP RG1" + gateId + " registered");
+}
+
+TEST_F(CommandHandlerTest, MotionHonoursIgnoreAndThreshold) {
+  // A moment in the moving phase of camera 1 (slot 1), whose cycle has no offset.
+  const long long cycleStart = 1'700'000'016'000LL / kSceneCycleMs * kSceneCycleMs;
+  const std::chrono::system_clock::time_point moving{milliseconds(cycleStart + 1000)};
+  struct Case {
+    const char* ignore;  // nullptr: key absent
+    const char* threshold;
+    bool flagged;
+  };
+  const Case cases[] = {{nullptr, nullptr, false},
+                        {"0", nullptr, true},
+                        {"0", "100", false},
+                        {"0", "250", true},  // out of range reads as 20
+                        {"1", "0", false}};
+  for (const Case& c : cases) {
+    EraseSection(cfg::MotionsSection("Demo camera 1"));
+    if (c.ignore) WriteSetting(cfg::MotionsSection("Demo camera 1"), cfg::kMotionIgnore, c.ignore);
+    if (c.threshold) {
+      WriteSetting(cfg::MotionsSection("Demo camera 1"), cfg::kMotionLevel, c.threshold);
+    }
+    TServiceState state(TCameraList::Build(4, {}), nullptr);
+    state.Motion(moving);
+    // Measurements are spaced by at least the motion interval.
+    std::this_thread::sleep_for(TServiceState::kMotionInterval + milliseconds(10));
+    const TMotionRecord record = state.Motion(moving + milliseconds(400));
+    EXPECT_GT(record.levels[0], 20) << (c.ignore ? c.ignore : "-");
+    EXPECT_EQ((record.flags & 1) != 0, c.flagged)
+        << (c.ignore ? c.ignore : "-") << " " << (c.threshold ? c.threshold : "-");
+    EXPECT_EQ(record.flags & 0x0E, 0);
+  }
+}
+
+TEST_F(CommandHandlerTest, EveryOtherCommandGetsAWellFormedReply) {
+  struct Case {
+    std::string command;
+    uint8_t type;
+  };
+  const Case cases[] = {{"V 0 0 320 240 320 240 1 20240101", kReplyRefusal},
+                        {"L 20240101:0:0", kReplyRecordings},
+                        {"PNl0", kReplyText},
+                        {"PW update check done", kReplyText},
+                        {"PL0", kReplyText},
+                        {"XYZ", kReplyText},
+                        {std::string("\x00\xFF\x02", 3), kReplyText},
+                        {std::string(5000, 'P'), kReplyText}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Send(c.command).type, c.type) << c.command.substr(0, 20);
+  }
+  EXPECT_EQ(Send("", kRequestMotion).payload.size(), 8u);
+  EXPECT_EQ(Send("PS", kRequestMotion).type, kReplyText) << "a command with a picture type";
+  EXPECT_EQ(Send("").payload, "") << "a bare poll without a preview";
+}
+
+TEST_F(CommandHandlerTest, MutatedCommandsAlwaysGetOneWellFormedReply) {
+  // Valid commands with a byte changed, cut short or lengthened, under every request type.
+  const std::string seeds[] = {"PS",
+                               "PP",
+                               "R",
+                               "PD13",
+                               "PV10",
+                               "PO1",
+                               "S 0 0 320 240 320 240 0",
+                               "E",
+                               "PA 0;MDEyMzQ1Njc4OWFiY2RlZg==;default",
+                               "PR 0;a@b.cd;Ann"};
+  const uint8_t types[] = {kRequestCommand, kRequestPicture, kRequestMotion, 0x90};
+  const uint8_t replyTypes[] = {kReplyText,        kReplyPicturePart, kReplyCameraList,
+                                kReplyPictureLast, kReplyRefusal,     kReplyMotion};
+  std::mt19937 random(20261212);
+  for (int round = 0; round < 3000; ++round) {
+    std::string command = seeds[random() % std::size(seeds)];
+    switch (random() % 3) {
+      case 0:
+        command[random() % command.size()] = static_cast<char>(random());
+        break;
+      case 1:
+        command.resize(random() % command.size());
+        break;
+      default:
+        command.push_back(static_cast<char>(random()));
+    }
+    const TServiceReply reply = handler_.Handle(1 + random() % 3, command, types[random() % 4]);
+    EXPECT_NE(std::find(std::begin(replyTypes), std::end(replyTypes), reply.type),
+              std::end(replyTypes))
+        << command;
+  }
+  Send("PO0");
+  while (state_.TakeMessage()) {
+  }
+  EXPECT_EQ(Send("PS").payload.substr(0, 6), "PS 001");
+  EXPECT_EQ(Send("R").type, kReplyCameraList);
+}
+
+}  // namespace
+}  // namespace orvane
