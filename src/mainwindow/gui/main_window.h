@@ -177,6 +177,7 @@ class TFMain : public QMainWindow, public IMainWindowLink, public IServiceContro
   bool updatePending_ = false;
   bool checkingUpdates_ = false;
   bool closeConfirmed_ = false;
+  bool shownBefore_ = false;
   bool stopWaitingForRestart_ = false;
   int lastPageIndex_ = -1;
   bool changingPage_ = false;

@@ -1,6 +1,8 @@
 // The main window's registration states, pages and deferred actions.
 #include <QApplication>
-#include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -234,12 +236,19 @@ void TFMain::UpdateFramesByServiceState() {
 }
 
 void TFMain::SetPageControlHeight(int height) {
-  centralWidget()->layout()->activate();
-  setFixedHeight(this->height() - pageControl_->height() + height);
+  // Computed from the parts rather than measured: the layout of a hidden window is not settled.
+  setFixedHeight(menuBar()->sizeHint().height() + regStatusPanel_->height() + height +
+                 popupPanel_->maximumHeight() + statusBar()->sizeHint().height());
 }
 
 void TFMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  if (!shownBefore_) {
+    shownBefore_ = true;
+    if (const QScreen* screen = this->screen()) {
+      move(screen->availableGeometry().center() - rect().center());
+    }
+  }
   QueueDeferredActions();
 }
 
