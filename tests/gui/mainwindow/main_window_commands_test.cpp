@@ -183,6 +183,17 @@ TEST_F(MainWindowTest, TrayClicksByState) {
   EXPECT_TRUE(window->isVisible());
   window->MenuAction("ShowHide")->trigger();
   EXPECT_FALSE(window->isVisible());
+
+  // Minimising puts the window away into the tray.
+  window->ShowFromTray();
+  window->showMinimized();
+  EXPECT_TRUE(test::WaitUntil([&] {
+    QApplication::processEvents();
+    return !window->isVisible();
+  }));
+  window->TrayClick(0, {10, 10});
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->isMinimized());
 }
 
 TEST_F(MainWindowTest, SendFromAnotherThreadRunsOnTheWindowThread) {
