@@ -311,6 +311,42 @@ TEST_F(MainWindowTest, PopupIsWideOnlyWithThePreview) {
   EXPECT_FALSE(window->Messenger()->IsOpen()) << "the RN popup goes when the service runs";
 }
 
+TEST_F(MainWindowTest, ServiceStartAndStopProceduresDriveTheWindow) {
+  GoToWorkingState();
+  window->ShowServiceStarting(" " + Text("sta_3"));
+  EXPECT_FALSE(gate.IsOpen());
+  EXPECT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(window->StatusText(0), " " + T("sta_3"));
+  EXPECT_EQ(window->StatusText(1), "");
+  window->HandleMessage(WM_NORMAL_CURSOR, 0, 0);
+
+  window->ActivatePage(PageKind::kRecordings);
+  status.popup = "icoWsomething";
+  window->HandleMessage(WM_POPUP, 0, 0);
+  window->BeginServiceStop(true);
+  EXPECT_EQ(window->PageControl()->currentWidget(), camerasPage->parentWidget());
+  EXPECT_FALSE(window->Messenger()->IsOpen());
+  auto* button = new QPushButton(camerasPage->Content());
+  window->ServiceGoingAway();
+  EXPECT_FALSE(button->isEnabled());
+  window->DisablePageArea();
+  EXPECT_FALSE(window->PageControl()->isEnabled());
+
+  window->ShowStopWaiting(2, 9);
+  auto* panel = window->findChild<QWidget*>("WaitingPanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->findChild<QLabel*>("WaitingText")->text(), T("app_10") + "..");
+  EXPECT_EQ(panel->findChild<QLabel*>("CountdownText")->text(), T("app_11") + ": 9");
+  window->HideStopWaiting();
+  EXPECT_FALSE(panel->isVisible());
+
+  window->BeginServiceStop(false);
+  window->ShowStopWaiting(0, 12);
+  EXPECT_EQ(panel->findChild<QLabel*>("WaitingText")->text(), T("app_9"));
+  window->HandleMessage(WM_NORMAL_CURSOR, 0, 0);
+}
+
 TEST_F(MainWindowTest, TrayAnimationAndBringToFront) {
   window->HandleMessage(WM_NULL, kTrayAnimationStart, 0);
   EXPECT_TRUE(window->Tray()->Animated());
