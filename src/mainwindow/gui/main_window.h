@@ -131,7 +131,7 @@ class TFMain : public QMainWindow, public IMainWindowLink, public IServiceContro
   // Pages and states (main_window_pages.cpp).
   TCustomFillingFrame* CreateFrame(PageKind kind, QWidget* sheet);
   void PageChanged(int index);
-  PageKind KindOf(const TCustomFillingFrame* frame) const;
+  void AfterPageChange();
   TCustomFillingFrame* ActiveFrame() const;
   void UpdateFramesByServiceState();
   void RunDeferredActions();
@@ -179,8 +179,7 @@ class TFMain : public QMainWindow, public IMainWindowLink, public IServiceContro
   bool closeConfirmed_ = false;
   bool shownBefore_ = false;
   bool stopWaitingForRestart_ = false;
-  int lastPageIndex_ = -1;
-  bool changingPage_ = false;
+  QPointer<QWidget> lastSheet_;
   OnOffButtonState onOffState_;
   QList<QPointer<QWidget>> toolWindows_;
 

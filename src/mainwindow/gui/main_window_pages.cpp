@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -118,13 +119,11 @@ TCustomFillingFrame* TFMain::ShowPage(PageKind kind) {
       break;
   }
   {
-    // Inserting a tab may make it current; that is not a page change by the user.
-    const bool was = changingPage_;
-    changingPage_ = true;
-    pageControl_->insertTab(std::min(position < 0 ? pageControl_->count() : position,
-                                     static_cast<int>(pageControl_->count())),
-                            sheet, caption);
-    changingPage_ = was;
+    // Inserting a tab may make it current; that is no page change by the user.
+    const QSignalBlocker block(pageControl_);
+    pageControl_->insertTab(
+        position < 0 ? pageControl_->count() : std::min(position, pageControl_->count()), sheet,
+        caption);
   }
   const bool running = ServiceRunning();
 
@@ -169,11 +168,11 @@ bool TFMain::RemovePage(PageKind kind) {
   QWidget* sheet = frame->parentWidget();
   pages_[Slot(kind)] = nullptr;
   frame->DestroyFrame();
-  const bool was = changingPage_;
-  changingPage_ = true;
-  delete sheet;
-  changingPage_ = was;
-  lastPageIndex_ = pageControl_->currentIndex();
+  {
+    const QSignalBlocker block(pageControl_);
+    delete sheet;
+  }
+  lastSheet_ = pageControl_->currentWidget();
   return true;
 }
 
@@ -182,19 +181,12 @@ bool TFMain::ActivatePage(PageKind kind) {
   if (frame == nullptr) return false;
   const int index = pageControl_->indexOf(frame->parentWidget());
   if (index < 0) return false;
-  const bool was = changingPage_;
-  changingPage_ = true;
-  pageControl_->setCurrentIndex(index);
-  changingPage_ = was;
-  PageChanged(index);
-  return true;
-}
-
-TFMain::PageKind TFMain::KindOf(const TCustomFillingFrame* frame) const {
-  for (int i = 0; i < static_cast<int>(pages_.size()); ++i) {
-    if (pages_[i] == frame) return static_cast<PageKind>(i);
+  {
+    const QSignalBlocker block(pageControl_);
+    pageControl_->setCurrentIndex(index);
   }
-  return PageKind::kRegistration;
+  AfterPageChange();
+  return true;
 }
 
 TCustomFillingFrame* TFMain::ActiveFrame() const {
@@ -207,16 +199,18 @@ TCustomFillingFrame* TFMain::ActiveFrame() const {
 
 void TFMain::PageChanged(int index) {
   if (index < 0) return;
-  if (!changingPage_ && gate_ != nullptr && !gate_->IsOpen() && lastPageIndex_ >= 0 &&
-      lastPageIndex_ < pageControl_->count() && lastPageIndex_ != index) {
-    // Busy: the page stays where it was.
-    changingPage_ = true;
-    pageControl_->setCurrentIndex(lastPageIndex_);
-    changingPage_ = false;
+  if (gate_ != nullptr && !gate_->IsOpen() && lastSheet_ &&
+      pageControl_->currentWidget() != lastSheet_) {
+    // The interface is busy: the user's page change is refused.
+    const QSignalBlocker block(pageControl_);
+    pageControl_->setCurrentWidget(lastSheet_);
     return;
   }
-  if (changingPage_) return;
-  lastPageIndex_ = index;
+  AfterPageChange();
+}
+
+void TFMain::AfterPageChange() {
+  lastSheet_ = pageControl_->currentWidget();
   if (hooks_.closeMotionDetectorWindow) hooks_.closeMotionDetectorWindow();
   if (TCustomFillingFrame* frame = ActiveFrame()) frame->PageShown();
 }

@@ -159,6 +159,13 @@ TEST_F(MainWindowTest, PageChangeRefusedWhileBusy) {
   gate.SetOpen(true);
   window->PageControl()->setCurrentWidget(recordingsPage->parentWidget());
   EXPECT_EQ(window->PageControl()->currentWidget(), recordingsPage->parentWidget());
+
+  // The window's own page changes (the restart shows the cameras page) are not refused.
+  gate.SetOpen(false);
+  window->BeginServiceStop(true);
+  EXPECT_EQ(window->PageControl()->currentWidget(), camerasPage->parentWidget());
+  window->PageControl()->setCurrentWidget(recordingsPage->parentWidget());
+  EXPECT_EQ(window->PageControl()->currentWidget(), camerasPage->parentWidget());
 }
 
 TEST_F(MainWindowTest, OnOffButtonQueuesTheOppositeState) {
