@@ -273,16 +273,7 @@ void TFMain::LocalizeInterface() {
   for (auto& page : pages_) {
     if (page) page->ApplyTexts();
   }
-  if (pages_[static_cast<int>(PageKind::kRegistration)]) {
-    const int index =
-        pageControl_->indexOf(pages_[static_cast<int>(PageKind::kRegistration)]->parentWidget());
-    if (index >= 0) pageControl_->setTabText(index, Q(Text("reg_1_1")));
-  }
-  if (pages_[static_cast<int>(PageKind::kAccount)]) {
-    const int index =
-        pageControl_->indexOf(pages_[static_cast<int>(PageKind::kAccount)]->parentWidget());
-    if (index >= 0) pageControl_->setTabText(index, Q(Text("reg_1_2")));
-  }
+  RefreshTabCaptions();
 }
 
 QAction* TFMain::MenuAction(std::string_view name) const {

@@ -132,6 +132,7 @@ class TFMain : public QMainWindow, public IMainWindowLink, public IServiceContro
   TCustomFillingFrame* CreateFrame(PageKind kind, QWidget* sheet);
   void PageChanged(int index);
   void AfterPageChange();
+  void RefreshTabCaptions();
   TCustomFillingFrame* ActiveFrame() const;
   void UpdateFramesByServiceState();
   void RunDeferredActions();

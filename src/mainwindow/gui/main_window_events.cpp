@@ -123,8 +123,7 @@ void TFMain::OnRegistrationFrame() {
   pages_[static_cast<int>(PageKind::kRegistration)] = frame;
   if (!ServiceRunning()) frame->DisableControls();
   ShowTitleKey(ORVANE_TEXT_KEY("reg_2"));
-  const int index = pageControl_->indexOf(sheet);
-  pageControl_->setTabText(index, Q(Text("reg_1_1")));
+  RefreshTabCaptions();
   ActivatePage(PageKind::kRegistration);
 }
 

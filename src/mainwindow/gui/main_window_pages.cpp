@@ -95,6 +95,30 @@ TCustomFillingFrame* TFMain::CreateFrame(PageKind kind, QWidget* sheet) {
   return frame != nullptr ? frame : new TEmptyPage(sheet, this, placeholderKey);
 }
 
+void TFMain::RefreshTabCaptions() {
+  for (int i = 0; i < static_cast<int>(pages_.size()); ++i) {
+    const TCustomFillingFrame* frame = pages_[i];
+    if (frame == nullptr) continue;
+    QString caption;
+    switch (static_cast<PageKind>(i)) {
+      case PageKind::kRegistration:
+        caption = Q(Text("reg_1_1"));
+        break;
+      case PageKind::kAccount:
+        caption = Q(Text("reg_1_2"));
+        break;
+      case PageKind::kCameras:
+      case PageKind::kRecordings:
+        // The camera pages name their own tabs.
+        caption =
+            frame->windowTitle().isEmpty() ? frame->TitleLabel()->text() : frame->windowTitle();
+        break;
+    }
+    const int index = pageControl_->indexOf(frame->parentWidget());
+    if (index >= 0) pageControl_->setTabText(index, caption);
+  }
+}
+
 TCustomFillingFrame* TFMain::ShowPage(PageKind kind) {
   if (Page(kind) != nullptr) return Page(kind);
   auto* sheet = new QWidget;
@@ -102,29 +126,18 @@ TCustomFillingFrame* TFMain::ShowPage(PageKind kind) {
   TCustomFillingFrame* frame = CreateFrame(kind, sheet);
   pages_[Slot(kind)] = frame;
 
-  QString caption;
-  int position = -1;
-  switch (kind) {
-    case PageKind::kRegistration:
-      caption = Q(Text("reg_1_1"));
-      position = 0;
-      break;
-    case PageKind::kAccount:
-      caption = Q(Text("reg_1_2"));
-      break;
-    case PageKind::kCameras:
-    case PageKind::kRecordings:
-      caption = frame->windowTitle().isEmpty() ? frame->TitleLabel()->text() : frame->windowTitle();
-      position = 1;
-      break;
+  // The registration page comes first, the camera pages second, the account page last.
+  int position = pageControl_->count();
+  if (kind == PageKind::kRegistration) position = 0;
+  if (kind == PageKind::kCameras || kind == PageKind::kRecordings) {
+    position = std::min(1, pageControl_->count());
   }
   {
     // Inserting a tab may make it current; that is no page change by the user.
     const QSignalBlocker block(pageControl_);
-    pageControl_->insertTab(
-        position < 0 ? pageControl_->count() : std::min(position, pageControl_->count()), sheet,
-        caption);
+    pageControl_->insertTab(position, sheet, QString());
   }
+  RefreshTabCaptions();
   const bool running = ServiceRunning();
 
   switch (kind) {
