@@ -11,10 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/event_log.h"
 #include "app/l10n.h"
 #include "app/process_control.h"
-#include "app/settings.h"
 #include "mainwindow/gui/main_window.h"
 #include "mainwindow/gui/popup_messenger.h"
 #include "mainwindow/gui/tray_icon.h"
@@ -58,7 +56,7 @@ TFMain::TFMain(IMainWindowHost* host, MainWindowHooks hooks, QWidget* parent)
   ShowTitleKey(ORVANE_TEXT_KEY("sta_1"));
   regNum_->hide();
   statusPanels_[0]->setText(" " + Q(Text("sta_2")));
-  SetOnOffButton(false, false);
+  onOff_->setIcon(onOffImages_.value(onOffState_.ImageIndex()));
   if (hooks_.clearPreview) hooks_.clearPreview();
 
   autoCheckUpdatesTimer_.setInterval(kUpdateCheckIntervalMs);
