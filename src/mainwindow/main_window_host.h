@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace orvane {
 
 // What the main window needs from the program frame: the procedures that control the local
@@ -18,6 +20,8 @@ class IMainWindowHost {
   virtual void StopPoller() = 0;
   // Tells the local service to close, starts a new copy of the control panel and ends this one.
   virtual void RestartControlPanel() = 0;
+  // Queues a command for the local service through the poller.
+  virtual void Enqueue(const std::string& command) = 0;
 };
 
 }  // namespace orvane

@@ -1,5 +1,7 @@
 #include "mainwindow/service_state_view.h"
 
+#include "app/l10n.h"
+
 namespace orvane {
 
 ServiceStateDisplay DecideServiceStateDisplay(uintptr_t state, bool failurePopup,
@@ -11,26 +13,26 @@ ServiceStateDisplay DecideServiceStateDisplay(uintptr_t state, bool failurePopup
       if (failurePopup) {
         d.queueFailurePopup = true;
       } else {
-        d.statusKey = "sta_4a";
+        d.statusKey = ORVANE_TEXT_KEY("sta_4a");
       }
       d.normalCursor = true;
       break;
     case ServiceState::kOffline:
-      d.statusKey = "sta_9";
+      d.statusKey = ORVANE_TEXT_KEY("sta_9");
       d.buttonEnabled = working;
       break;
     case ServiceState::kOnline:
-      d.statusKey = "sta_6";
+      d.statusKey = ORVANE_TEXT_KEY("sta_6");
       d.buttonEnabled = working;
       d.buttonOnline = true;
       d.closePopup = true;
       break;
     case ServiceState::kNotConnected:
-      d.statusKey = "sta_5";
+      d.statusKey = ORVANE_TEXT_KEY("sta_5");
       d.closePopup = !failurePopup;
       break;
     default:
-      d.statusKey = "sta_2";
+      d.statusKey = ORVANE_TEXT_KEY("sta_2");
   }
   return d;
 }
@@ -38,11 +40,11 @@ ServiceStateDisplay DecideServiceStateDisplay(uintptr_t state, bool failurePopup
 std::string ViewerCountText(intptr_t clients, const TextLookup& text) {
   std::string result;
   if (clients == 0) {
-    result = text("cli_1");
+    result = text(ORVANE_TEXT_KEY("cli_1"));
   } else if (clients == 1) {
-    result = "1 " + text("cli_2");
+    result = "1 " + text(ORVANE_TEXT_KEY("cli_2"));
   } else if (clients > 1) {
-    result = std::to_string(clients) + " " + text("cli_3");
+    result = std::to_string(clients) + " " + text(ORVANE_TEXT_KEY("cli_3"));
   }
   return " " + result;
 }
@@ -60,12 +62,12 @@ int OnOffButtonState::ImageIndex() const {
 }
 
 std::string_view OnOffButtonState::CaptionKey() const {
-  return enabled_ && online_ ? "sta_6" : "sta_9";
+  return enabled_ && online_ ? ORVANE_TEXT_KEY("sta_6") : ORVANE_TEXT_KEY("sta_9");
 }
 
 std::string_view OnOffButtonState::HintKey() const {
   if (!enabled_) return {};
-  return online_ ? "sta_13" : "sta_14";
+  return online_ ? ORVANE_TEXT_KEY("sta_13") : ORVANE_TEXT_KEY("sta_14");
 }
 
 }  // namespace orvane

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "mainwindow/gui/control_tags.h"
+#include "mainwindow/gui/window_helpers.h"
 
 namespace orvane {
 
@@ -25,7 +26,7 @@ TCustomDialogForm::TCustomDialogForm(QWidget* owner)
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowIcon(QGuiApplication::windowIcon());
+  setWindowIcon(SkinIcon());
   Registry().push_back(this);
 }
 

@@ -53,6 +53,12 @@ TPopupMessenger::TPopupMessenger(QWidget* mainWindow, QWidget* popupPanel)
   label_->setObjectName("PopupLabel");
   label_->setTextFormat(Qt::PlainText);
   label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // Lines come wrapped by character count; a font wider than expected wraps again instead of
+  // cutting the text off at the window's edge.
+  label_->setWordWrap(true);
+  QFont small = label_->font();
+  small.setPointSizeF(std::min(small.pointSizeF(), 8.5));
+  label_->setFont(small);
   closeButton_ = new QToolButton(panel_);
   closeButton_->setObjectName("BClosePopup");
   closeButton_->setAutoRaise(true);
@@ -96,7 +102,7 @@ void TPopupMessenger::Show(std::string_view text, bool wide) {
   icon_ = popup.icon;
   label_->setText(QString::fromStdString(WrapText(popup.message, LineLength(wide))));
   iconImage_->setPixmap(NoticeIconPicture(icon_).pixmap(kIconSize, kIconSize));
-  SetPanelHeight(std::max(label_->sizeHint().height() + 20, kMinPanelHeight));
+  SetPanelHeight(std::max(LabelHeight() + 20, kMinPanelHeight));
 
   blink_.Start(wasOpen);
   iconImage_->setVisible(true);
@@ -123,7 +129,15 @@ void TPopupMessenger::Rewrap(bool wide) {
   if (PanelHeight() == 0) return;
   const std::string joined = UnwrapText(label_->text().toStdString());
   label_->setText(QString::fromStdString(WrapText(joined, LineLength(wide))));
-  SetPanelHeight(std::max(label_->sizeHint().height() + 20, kMinPanelHeight));
+  SetPanelHeight(std::max(LabelHeight() + 20, kMinPanelHeight));
+}
+
+int TPopupMessenger::LabelHeight() const {
+  const QMargins margins = panel_->layout()->contentsMargins();
+  const int spacing = panel_->layout()->spacing();
+  const int width = window_->width() - margins.left() - margins.right() - kIconSize -
+                    closeButton_->sizeHint().width() - 2 * spacing;
+  return label_->heightForWidth(std::max(width, 1));
 }
 
 void TPopupMessenger::BlinkStep() {

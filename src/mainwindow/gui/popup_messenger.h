@@ -50,6 +50,7 @@ class TPopupMessenger : public QObject {
 
  private:
   void SetPanelHeight(int height);
+  int LabelHeight() const;
 
   QWidget* window_;
   QWidget* panel_;

@@ -1,8 +1,12 @@
 #include "mainwindow/gui/window_helpers.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QPixmap>
+
+#include "app/skin.h"
 
 namespace orvane {
 
@@ -11,6 +15,26 @@ QIcon ThemeIcon(const QString& themeName, const QString& fallbackFile) {
   const QString path = QCoreApplication::applicationDirPath() + "/icons/" + fallbackFile;
   if (QFile::exists(path)) return QIcon(path);
   return QIcon::fromTheme(themeName);
+}
+
+QIcon SkinIcon() {
+  const std::string& ico = Skin().IconIco();
+  if (Skin().Loaded() && !ico.empty()) {
+    QPixmap picture;
+    if (picture.loadFromData(reinterpret_cast<const uchar*>(ico.data()),
+                             static_cast<uint>(ico.size()), "ICO")) {
+      return QIcon(picture);
+    }
+  }
+  return QApplication::windowIcon();
+}
+
+void SetWaitCursor() {
+  if (QApplication::overrideCursor() == nullptr) QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void SetNormalCursor() {
+  while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
 }
 
 void SetButtonGlyph(QAbstractButton* button, bool enabled, const QList<QIcon>& images,

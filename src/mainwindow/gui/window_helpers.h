@@ -4,9 +4,23 @@
 #include <QList>
 #include <QString>
 
+#include <string>
+
 class QAbstractButton;
 
 namespace orvane {
+
+// A text of the program (UTF-8) as a Qt string, e.g. of a language text.
+inline QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// The skin's window icon, or the application's own icon without skin.
+QIcon SkinIcon();
+
+// The busy cursor while the panel waits for the local service, and back to normal.
+void SetWaitCursor();
+void SetNormalCursor();
 
 // An icon of the desktop's icon theme (freedesktop name), or the bundled picture
 // <program folder>/icons/<fallbackFile> when the theme has none.

@@ -16,6 +16,7 @@
 #include "mainwindow/gui/custom_filling_frame.h"
 #include "mainwindow/gui/custom_options_frame.h"
 #include "mainwindow/gui/enh_track_bar.h"
+#include "mainwindow/gui/window_helpers.h"
 
 namespace orvane {
 namespace {
@@ -219,6 +220,29 @@ TEST(BasesTest, TrackBarReportsHowAClickEnded) {
   EXPECT_GT(bar->value(), 50);
   EXPECT_EQ(events.seen[3], "select");
   EXPECT_FALSE(bar->Dragging());
+}
+
+}  // namespace
+}  // namespace orvane
+
+namespace orvane {
+namespace {
+
+TEST(BasesTest, ButtonGlyphFollowsTheEnabledState) {
+  QPixmap on(8, 8), off(8, 8);
+  on.fill(Qt::green);
+  off.fill(Qt::gray);
+  const QList<QIcon> images = {QIcon(off), QIcon(on)};
+  QPushButton button;
+  SetButtonGlyph(&button, true, images, 1, 0);
+  EXPECT_TRUE(button.isEnabled());
+  EXPECT_EQ(button.icon().cacheKey(), images[1].cacheKey());
+  SetButtonGlyph(&button, false, images, 1, 0);
+  EXPECT_FALSE(button.isEnabled());
+  EXPECT_EQ(button.icon().cacheKey(), images[0].cacheKey());
+  SetButtonGlyph(&button, true, images, 7, 0);
+  EXPECT_TRUE(button.isEnabled());
+  EXPECT_EQ(button.icon().cacheKey(), images[0].cacheKey()) << "no such picture: unchanged";
 }
 
 }  // namespace

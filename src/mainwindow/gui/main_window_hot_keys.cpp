@@ -1,0 +1,88 @@
+// The main window's hot keys.
+#include <QAction>
+#include <QKeySequence>
+#include <QTabWidget>
+
+#include "mainwindow/gui/custom_filling_frame.h"
+#include "mainwindow/gui/main_window.h"
+#include "mainwindow/hot_keys.h"
+
+namespace orvane {
+
+void TFMain::BuildHotKeys() {
+  for (const auto& entry : HotKeyActions()) {
+    auto* action = new QAction(this);
+    const QString name = QString::fromUtf8(entry.name.data(), entry.name.size());
+    action->setObjectName(name);
+    action->setShortcut(
+        QKeySequence(QString::fromUtf8(entry.keys.data(), static_cast<int>(entry.keys.size()))));
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [this, name] { RunHotKey(name.toStdString()); });
+    addAction(action);
+    hotKeys_.append(action);
+  }
+}
+
+QAction* TFMain::HotKey(std::string_view action) const {
+  for (QAction* a : hotKeys_) {
+    if (a->objectName().toStdString() == action) return a;
+  }
+  return nullptr;
+}
+
+void TFMain::EnableHotKeys(bool on) {
+  for (QAction* action : hotKeys_) action->setEnabled(on);
+}
+
+void TFMain::RegisterToolWindow(QWidget* window) {
+  toolWindows_.removeAll(nullptr);
+  if (!toolWindows_.contains(window)) toolWindows_.append(window);
+}
+
+bool TFMain::AnyToolWindowVisible() const {
+  for (const auto& window : toolWindows_) {
+    if (window && window->isVisible()) return true;
+  }
+  return false;
+}
+
+void TFMain::UpdateHotKeys() {
+  EnableHotKeys(!AnyToolWindowVisible());
+}
+
+void TFMain::RunHotKey(std::string_view name) {
+  const HotKeyAction* entry = nullptr;
+  for (const auto& a : HotKeyActions()) {
+    if (a.name == name) entry = &a;
+  }
+  if (entry == nullptr) return;
+  HotKeyPage active = HotKeyPage::kAny;
+  if (TCustomFillingFrame* frame = ActiveFrame()) {
+    if (frame == Page(PageKind::kCameras)) active = HotKeyPage::kCameras;
+    if (frame == Page(PageKind::kRecordings)) active = HotKeyPage::kRecordings;
+  }
+  if (!HotKeyMayFire(*entry, AnyToolWindowVisible(), active)) return;
+
+  if (name == "ActionShowOptions") {
+    OpenOptions();
+  } else if (name == "ActionSwitchCameraRecords") {
+    SwitchCamerasRecordings();
+  } else if (name == "ActionMenuFile" || name == "ActionMenuHelp") {
+    // Held only so that the keys do nothing while a tool window is open.
+  } else if (entry->page == HotKeyPage::kAny) {
+    if (hooks_.previewHotKey) hooks_.previewHotKey(name);
+  } else if (TCustomFillingFrame* frame = ActiveFrame()) {
+    frame->RunHotKey(name);
+  }
+}
+
+void TFMain::SwitchCamerasRecordings() {
+  const bool onCameras = ActiveFrame() != nullptr && ActiveFrame() == Page(PageKind::kCameras);
+  const PageKind target = onCameras ? PageKind::kRecordings : PageKind::kCameras;
+  TCustomFillingFrame* frame = Page(target);
+  if (frame == nullptr) return;
+  // A user's page change: refused while the interface is busy.
+  pageControl_->setCurrentIndex(pageControl_->indexOf(frame->parentWidget()));
+}
+
+}  // namespace orvane

@@ -1,0 +1,288 @@
+// The main window's registration states, pages and deferred actions.
+#include <QApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/l10n.h"
+#include "app/settings.h"
+#include "mainwindow/gui/custom_dialog_form.h"
+#include "mainwindow/gui/custom_filling_frame.h"
+#include "mainwindow/gui/main_window.h"
+#include "mainwindow/gui/popup_messenger.h"
+#include "mainwindow/gui/window_helpers.h"
+#include "servicelink/interface_action_sync.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr int kPageControlHeight = 266;
+
+// Stands on a tab until the page of its kind is built by its own area.
+class TEmptyPage : public TCustomFillingFrame {
+ public:
+  TEmptyPage(QWidget* sheet, IMainWindowLink* owner, std::string_view titleKey)
+      : TCustomFillingFrame(sheet, owner), titleKey_(titleKey) {
+    ApplyTexts();
+  }
+  void ApplyTexts() override { TitleLabel()->setText(Q(Text(titleKey_))); }
+
+ private:
+  std::string titleKey_;
+};
+
+int Slot(TFMain::PageKind kind) {
+  return static_cast<int>(kind);
+}
+
+}  // namespace
+
+void TFMain::SetRegistrationState(RegistrationState state) {
+  if (state == registration_) return;
+  const RegistrationState previous = registration_;
+  registration_ = state;
+  const QString suffix = " - " + Q(Text("set_2"));
+  if (state == RegistrationState::kAccountPages) {
+    if (!windowTitle().endsWith(suffix)) setWindowTitle(windowTitle() + suffix);
+    SetPreviewShown(false);
+    if (!isVisible()) show();
+  } else if (state == RegistrationState::kWorking) {
+    if (windowTitle().endsWith(suffix)) setWindowTitle(windowTitle().chopped(suffix.size()));
+    SetPreviewShown(true);
+    ShowPage(PageKind::kCameras);
+    ShowPage(PageKind::kRecordings);
+    if (previous == RegistrationState::kAccountPages) {
+      OpenGate();
+      SetNormalCursor();
+    } else {
+      QueuePopup(ServiceStateText());
+      if (!isVisible() && !StartedAtLogon()) show();
+    }
+  }
+  if (windowRegistration_) windowRegistration_->SetTitle(windowTitle().toStdString());
+}
+
+TCustomFillingFrame* TFMain::Page(PageKind kind) const {
+  return pages_[Slot(kind)];
+}
+
+TCustomFillingFrame* TFMain::CreateFrame(PageKind kind, QWidget* sheet) {
+  const MainWindowHooks::FrameFactory* factory = nullptr;
+  const char* placeholderKey = "";
+  switch (kind) {
+    case PageKind::kRegistration:
+      // An empty placeholder until the posted registration-frame message replaces it.
+      return new TEmptyPage(sheet, this, ORVANE_TEXT_KEY("reg_1_1"));
+    case PageKind::kAccount:
+      factory = &hooks_.createAccountFrame;
+      placeholderKey = ORVANE_TEXT_KEY("reg_1_2");
+      break;
+    case PageKind::kCameras:
+      factory = &hooks_.createCamerasFrame;
+      placeholderKey = ORVANE_TEXT_KEY("app_camerasPage");
+      break;
+    case PageKind::kRecordings:
+      factory = &hooks_.createRecordingsFrame;
+      placeholderKey = ORVANE_TEXT_KEY("app_recordingsPage");
+      break;
+  }
+  TCustomFillingFrame* frame = (*factory) ? (*factory)(sheet, this) : nullptr;
+  return frame != nullptr ? frame : new TEmptyPage(sheet, this, placeholderKey);
+}
+
+void TFMain::RefreshTabCaptions() {
+  for (int i = 0; i < static_cast<int>(pages_.size()); ++i) {
+    const TCustomFillingFrame* frame = pages_[i];
+    if (frame == nullptr) continue;
+    QString caption;
+    switch (static_cast<PageKind>(i)) {
+      case PageKind::kRegistration:
+        caption = Q(Text("reg_1_1"));
+        break;
+      case PageKind::kAccount:
+        caption = Q(Text("reg_1_2"));
+        break;
+      case PageKind::kCameras:
+      case PageKind::kRecordings:
+        // The camera pages name their own tabs.
+        caption =
+            frame->windowTitle().isEmpty() ? frame->TitleLabel()->text() : frame->windowTitle();
+        break;
+    }
+    const int index = pageControl_->indexOf(frame->parentWidget());
+    if (index >= 0) pageControl_->setTabText(index, caption);
+  }
+}
+
+TCustomFillingFrame* TFMain::ShowPage(PageKind kind) {
+  if (Page(kind) != nullptr) return Page(kind);
+  auto* sheet = new QWidget;
+  sheet->setObjectName(QString("Sheet%1").arg(Slot(kind)));
+  TCustomFillingFrame* frame = CreateFrame(kind, sheet);
+  pages_[Slot(kind)] = frame;
+
+  // The registration page comes first, the camera pages second, the account page last.
+  int position = pageControl_->count();
+  if (kind == PageKind::kRegistration) position = 0;
+  if (kind == PageKind::kCameras || kind == PageKind::kRecordings) {
+    position = std::min(1, pageControl_->count());
+  }
+  {
+    // Inserting a tab may make it current; that is no page change by the user.
+    const QSignalBlocker block(pageControl_);
+    pageControl_->insertTab(position, sheet, QString());
+  }
+  RefreshTabCaptions();
+  const bool running = ServiceRunning();
+
+  switch (kind) {
+    case PageKind::kRegistration:
+      SetPageControlHeight(kPageControlHeight);
+      ActivatePage(kind);
+      if (!running) frame->DisableControls();
+      Post(WM_REGISTRATION_FRAME, 0, 0);
+      EnableHotKeys(false);
+      break;
+    case PageKind::kAccount:
+      if (!running) frame->DisableControls();
+      EnableHotKeys(false);
+      break;
+    case PageKind::kCameras: {
+      SetPageControlHeight(kPageControlHeight);
+      ActivatePage(kind);
+      if (!running) frame->DisableControls();
+      EnableHotKeys(true);
+      if (ReadSetting(cfg::kDownloadClientWindow) == "1") {
+        WriteSetting(cfg::kDownloadClientWindow, "0");
+        downloadPending_ = true;
+      }
+      updatePending_ = true;
+      break;
+    }
+    case PageKind::kRecordings:
+      if (!running) frame->DisableControls();
+      EnableHotKeys(true);
+      break;
+  }
+  UpdateFramesByServiceState();
+  if (isVisible()) QueueDeferredActions();
+  onOff_->setVisible(kind == PageKind::kCameras || kind == PageKind::kRecordings);
+  return frame;
+}
+
+bool TFMain::RemovePage(PageKind kind) {
+  TCustomFillingFrame* frame = Page(kind);
+  if (frame == nullptr) return false;
+  QWidget* sheet = frame->parentWidget();
+  pages_[Slot(kind)] = nullptr;
+  frame->DestroyFrame();
+  {
+    const QSignalBlocker block(pageControl_);
+    delete sheet;
+  }
+  lastSheet_ = pageControl_->currentWidget();
+  return true;
+}
+
+bool TFMain::ActivatePage(PageKind kind) {
+  TCustomFillingFrame* frame = Page(kind);
+  if (frame == nullptr) return false;
+  const int index = pageControl_->indexOf(frame->parentWidget());
+  if (index < 0) return false;
+  {
+    const QSignalBlocker block(pageControl_);
+    pageControl_->setCurrentIndex(index);
+  }
+  AfterPageChange();
+  return true;
+}
+
+TCustomFillingFrame* TFMain::ActiveFrame() const {
+  QWidget* sheet = pageControl_->currentWidget();
+  for (const auto& page : pages_) {
+    if (page && page->parentWidget() == sheet) return page;
+  }
+  return nullptr;
+}
+
+void TFMain::PageChanged(int index) {
+  if (index < 0) return;
+  if (gate_ != nullptr && !gate_->IsOpen() && lastSheet_ &&
+      pageControl_->currentWidget() != lastSheet_) {
+    // The interface is busy: the user's page change is refused.
+    const QSignalBlocker block(pageControl_);
+    pageControl_->setCurrentWidget(lastSheet_);
+    return;
+  }
+  AfterPageChange();
+}
+
+void TFMain::AfterPageChange() {
+  lastSheet_ = pageControl_->currentWidget();
+  if (hooks_.closeMotionDetectorWindow) hooks_.closeMotionDetectorWindow();
+  if (TCustomFillingFrame* frame = ActiveFrame()) frame->PageShown();
+}
+
+void TFMain::UpdateFramesByServiceState() {
+  if (ServiceRunning()) {
+    pageControl_->setEnabled(true);
+    for (auto& page : pages_) {
+      if (page) page->EnableControls();
+    }
+  } else {
+    for (auto& page : pages_) {
+      if (page) page->DisableControls();
+    }
+    TCustomDialogForm::CloseAll();
+  }
+}
+
+void TFMain::SetPageControlHeight(int height) {
+  // Computed from the parts rather than measured: the layout of a hidden window is not settled.
+  setFixedHeight(menuBar()->sizeHint().height() + regStatusPanel_->height() + height +
+                 popupPanel_->maximumHeight() + statusBar()->sizeHint().height());
+}
+
+void TFMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shownBefore_) {
+    shownBefore_ = true;
+    if (const QScreen* screen = this->screen()) {
+      move(screen->availableGeometry().center() - rect().center());
+    }
+  }
+  QueueDeferredActions();
+}
+
+void TFMain::QueueDeferredActions() {
+  // Modal windows must not open inside the show or page code that asked for them.
+  QTimer::singleShot(0, this, &TFMain::RunDeferredActions);
+}
+
+void TFMain::RunDeferredActions() {
+  if (downloadPending_) {
+    downloadPending_ = false;
+    ShowDownloadClient();
+    return;
+  }
+  if (updatePending_) {
+    updatePending_ = false;
+    const bool force = ReadSetting(cfg::kForceOnStart);
+    if (force) WriteSetting(cfg::kForceOnStart, false);
+    CheckForUpdates(true, force);
+  }
+}
+
+void TFMain::CheckForUpdates(bool automatic, bool forced) {
+  if (checkingUpdates_) return;
+  checkingUpdates_ = true;
+  if (hooks_.checkForUpdates) hooks_.checkForUpdates(automatic, forced);
+  checkingUpdates_ = false;
+}
+
+}  // namespace orvane

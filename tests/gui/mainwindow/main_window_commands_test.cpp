@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/event_log.h"
+#include "main_window_fixture.h"
+#include "mainwindow/gui/notify_dialog.h"
+#include "mainwindow/gui/tray_icon.h"
+#include "mainwindow/gui/window_helpers.h"
+#include "platform/window_registry.h"
+#include "support/helper_window.h"
+
+namespace orvane {
+namespace {
+
+using test::MainWindowTest;
+using PageKind = TFMain::PageKind;
+
+TEST_F(MainWindowTest, ClosingAnsweredNoKeepsEverythingRunning) {
+  GoToWorkingState();
+  MessageBoxes::QueueAnswer(QMessageBox::No);
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(host.calls.empty());
+  ASSERT_EQ(MessageBoxes::History().size(), 1u);
+  EXPECT_EQ(MessageBoxes::History()[0].text, Q(Text("newreg_msg_quit_promt_app")));
+  EXPECT_EQ(MessageBoxes::History()[0].icon, QMessageBox::Question);
+
+  MessageBoxes::QueueAnswer(QMessageBox::Yes);
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"stop exit"}));
+  EXPECT_FALSE(window->Tray()->Active());
+}
+
+TEST_F(MainWindowTest, ExitFromTheTrayMenuAsksToo) {
+  GoToWorkingState();
+  MessageBoxes::QueueAnswer(QMessageBox::No);
+  window->MenuAction("TrayExit")->trigger();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(MessageBoxes::History().size(), 1u);
+}
+
+TEST_F(MainWindowTest, LogoutClearsTheAccountAndRestarts) {
+  WriteSetting(cfg::kEmail, "someone@example.com");
+  MessageBoxes::QueueAnswer(QMessageBox::No);
+  window->MenuAction("Logout")->trigger();
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(ReadSetting(cfg::kEmail), "someone@example.com");
+
+  MessageBoxes::QueueAnswer(QMessageBox::Yes);
+  window->MenuAction("Logout")->trigger();
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"restart panel"}));
+  EXPECT_EQ(ReadSetting(cfg::kEmail), "");
+}
+
+TEST_F(MainWindowTest, GalleryIsCreatedAndOpenedHelpPagesGoToTheSite) {
+  const std::string gallery = (env.dataFolder() / "Pictures").string() + "/";
+  WriteSetting(cfg::kGalleryDir, gallery);
+  window->MenuAction("Galery")->trigger();
+  EXPECT_TRUE(std::filesystem::is_directory(gallery));
+  window->MenuAction("FAQ")->trigger();
+  window->MenuAction("Support")->trigger();
+  ASSERT_EQ(shell.opened.size(), 3u);
+  EXPECT_EQ(shell.opened[0], gallery);
+  EXPECT_TRUE(shell.opened[1].ends_with("/en/help")) << shell.opened[1];
+  EXPECT_TRUE(shell.opened[2].starts_with("https://")) << shell.opened[2];
+
+  // A gallery folder that cannot be made is logged.
+  WriteSetting(cfg::kGalleryDir, "/proc/no/such/folder/");
+  window->MenuAction("Galery")->trigger();
+  std::ifstream log(env.dataFolder() / "desktopreg.log");
+  const std::string text((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(text.find("Main App - View Galery"), std::string::npos) << text;
+}
+
+TEST_F(MainWindowTest, DownloadWindowOnceThenStartupUpdateCheck) {
+  WriteSetting(cfg::kForceOnStart, true);
+  GoToWorkingState();
+  EXPECT_EQ(ReadSetting(cfg::kDownloadClientWindow), "0");
+  test::ProcessEventsFor(50);
+  EXPECT_EQ(downloadShown, 1);
+  ASSERT_EQ(updateChecks.size(), 1u) << "runs again after the download window closed";
+  EXPECT_EQ(updateChecks[0], std::pair(true, true));
+  EXPECT_FALSE(ReadSetting(cfg::kForceOnStart));
+
+  // The next start shows no download window and checks without forcing.
+  window.reset();
+  downloadShown = 0;
+  updateChecks.clear();
+  MakeWindow();
+  GoToWorkingState();
+  test::ProcessEventsFor(50);
+  EXPECT_EQ(downloadShown, 0);
+  EXPECT_EQ(updateChecks, (std::vector<std::pair<bool, bool>>{{true, false}}));
+}
+
+TEST_F(MainWindowTest, DeferredActionsWaitForAVisibleWindow) {
+  status.atLogon = true;
+  GoToWorkingState();
+  test::ProcessEventsFor(50);
+  EXPECT_EQ(downloadShown, 0);
+  EXPECT_TRUE(window->DownloadWindowPending());
+  window->ShowFromTray();
+  test::ProcessEventsFor(50);
+  EXPECT_EQ(downloadShown, 1);
+  EXPECT_FALSE(window->UpdateCheckPending());
+}
+
+TEST_F(MainWindowTest, HotKeysRespectToolWindowsAndPages) {
+  GoToWorkingState();
+  QWidget about;
+  window->RegisterToolWindow(&about);
+  about.show();
+  window->UpdateHotKeys();
+  EXPECT_FALSE(window->HotKey("ActionShowCam1")->isEnabled());
+  window->RunHotKey("ActionShowCam1");
+  EXPECT_TRUE(previewKeys.empty()) << "hot key 1 does nothing while the About box is open";
+  window->RunHotKey("ActionShowOptions");
+  EXPECT_EQ(optionsOpened, (std::vector<bool>{true}));
+
+  about.hide();
+  window->UpdateHotKeys();
+  EXPECT_TRUE(window->HotKey("ActionShowCam1")->isEnabled());
+  window->RunHotKey("ActionShowCam1");
+  window->RunHotKey("ActionSnapshot");
+  EXPECT_EQ(previewKeys, (std::vector<std::string>{"ActionShowCam1", "ActionSnapshot"}));
+
+  // Page-bound keys reach only the active page.
+  window->ActivatePage(PageKind::kCameras);
+  window->RunHotKey("ActionShowMD");
+  window->RunHotKey("ActionPlayerStart");
+  EXPECT_EQ(camerasPage->hotKeys, (std::vector<std::string>{"ActionShowMD"}));
+  window->RunHotKey("ActionSwitchCameraRecords");
+  EXPECT_EQ(window->PageControl()->currentWidget(), recordingsPage->parentWidget());
+  window->RunHotKey("ActionPlayerStart");
+  window->RunHotKey("ActionShowMD");
+  EXPECT_EQ(recordingsPage->hotKeys, (std::vector<std::string>{"ActionPlayerStart"}));
+
+  // The key itself reaches the action through the window's shortcut.
+  EXPECT_EQ(window->HotKey("ActionShowCamMulti")->shortcut(), QKeySequence(Qt::Key_QuoteLeft));
+  EXPECT_EQ(window->HotKey("ActionSnapshot")->shortcut(), QKeySequence("Ctrl+S"));
+}
+
+TEST_F(MainWindowTest, PageChangeRefusedWhileBusy) {
+  GoToWorkingState();
+  window->ActivatePage(PageKind::kCameras);
+  gate.SetOpen(false);
+  window->PageControl()->setCurrentWidget(recordingsPage->parentWidget());
+  EXPECT_EQ(window->PageControl()->currentWidget(), camerasPage->parentWidget());
+  gate.SetOpen(true);
+  window->PageControl()->setCurrentWidget(recordingsPage->parentWidget());
+  EXPECT_EQ(window->PageControl()->currentWidget(), recordingsPage->parentWidget());
+
+  // The window's own page changes (the restart shows the cameras page) are not refused.
+  gate.SetOpen(false);
+  window->BeginServiceStop(true);
+  EXPECT_EQ(window->PageControl()->currentWidget(), camerasPage->parentWidget());
+  window->PageControl()->setCurrentWidget(recordingsPage->parentWidget());
+  EXPECT_EQ(window->PageControl()->currentWidget(), camerasPage->parentWidget());
+}
+
+TEST_F(MainWindowTest, OnOffButtonQueuesTheOppositeState) {
+  GoToWorkingState();
+  window->HandleMessage(WM_SERVICE_STATE, 3, 0);
+  window->OnOffButton()->click();
+  status.offline = true;
+  window->HandleMessage(WM_SERVICE_STATE, 2, -1);
+  window->OnOffButton()->click();
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"enqueue PO1", "enqueue PO0"}));
+}
+
+TEST_F(MainWindowTest, TrayClicksByState) {
+  window->TrayClick(0, {10, 10});
+  window->TrayClick(1, {10, 10});
+  EXPECT_EQ(accountRaised, 1) << "state 0 counts only the left button";
+  EXPECT_FALSE(window->isVisible());
+
+  status.atLogon = true;
+  GoToWorkingState();
+  window->TrayClick(0, {10, 10});
+  EXPECT_TRUE(window->isVisible());
+  window->MenuAction("ShowHide")->trigger();
+  EXPECT_FALSE(window->isVisible());
+
+  // Minimising puts the window away into the tray.
+  window->ShowFromTray();
+  window->showMinimized();
+  EXPECT_TRUE(test::WaitUntil([&] {
+    QApplication::processEvents();
+    return !window->isVisible();
+  }));
+  window->TrayClick(0, {10, 10});
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->isMinimized());
+}
+
+TEST_F(MainWindowTest, SendFromAnotherThreadRunsOnTheWindowThread) {
+  GoToWorkingState();
+  std::atomic<bool> done = false;
+  std::thread poller([&] {
+    window->Send(WM_CAMERA_LISTS, 1, 0);
+    window->Post(WM_RECORD_LIST, 0, 0);
+    done = true;
+  });
+  while (!done) QApplication::processEvents();
+  poller.join();
+  QApplication::processEvents();
+  ASSERT_FALSE(camerasPage->messages.empty());
+  EXPECT_EQ(camerasPage->messages.back().code, WM_CAMERA_LISTS);
+  ASSERT_FALSE(recordingsPage->messages.empty());
+  EXPECT_EQ(recordingsPage->messages.back().code, WM_RECORD_LIST);
+}
+
+TEST_F(MainWindowTest, LocalServicePostsThroughTheWindowRegistry) {
+  ASSERT_TRUE(window->RegisterWindow());
+  const auto found = FindWindow("TFMain");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->title, window->windowTitle().toStdString());
+  ASSERT_TRUE(PostWindowMessage(*found, WM_NULL, kTrayAnimationStart, 0));
+  EXPECT_TRUE(test::WaitUntil([&] {
+    QApplication::processEvents();
+    return window->Tray()->Animated();
+  }));
+  ASSERT_TRUE(PostWindowMessage(*found, WM_NULL, kTrayAnimationStop, 0));
+  EXPECT_TRUE(test::WaitUntil([&] {
+    QApplication::processEvents();
+    return !window->Tray()->Animated();
+  }));
+}
+
+TEST_F(MainWindowTest, NotifyDialogRemembersDontRemindMe) {
+  {
+    TnotifyDlg dialog;
+    dialog.Prepare("Tips", "Motion detection records on motion.", "motiondetectoron");
+    EXPECT_TRUE(dialog.ShouldShow());
+    EXPECT_EQ(dialog.NotifyCheck()->text(), Q(Text("notify_dontremind")));
+    dialog.CancelButton()->click();
+    EXPECT_EQ(ReadSetting(cfg::kNotification, "motiondetectoron", "unset"), "unset");
+  }
+  {
+    TnotifyDlg dialog;
+    dialog.Prepare("Tips", "Motion detection records on motion.", "motiondetectoron");
+    dialog.NotifyCheck()->setChecked(true);
+    dialog.OkButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(ReadSetting(cfg::kNotification, "motiondetectoron", "unset"), "0");
+  }
+  TnotifyDlg dialog;
+  dialog.Prepare("Tips", "Motion detection records on motion.", "motiondetectoron");
+  EXPECT_FALSE(dialog.ShouldShow());
+}
+
+}  // namespace
+}  // namespace orvane

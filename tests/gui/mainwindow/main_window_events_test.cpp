@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "main_window_fixture.h"
+#include "mainwindow/gui/custom_dialog_form.h"
+#include "mainwindow/gui/popup_messenger.h"
+#include "mainwindow/gui/tray_icon.h"
+#include "mainwindow/gui/window_helpers.h"
+
+namespace orvane {
+namespace {
+
+using test::MainWindowTest;
+using test::RecordingPage;
+using PageKind = TFMain::PageKind;
+
+QString T(const char* key) {
+  return Q(Text(key));
+}
+
+TEST_F(MainWindowTest, StartsHiddenWithWaitingTitleAndDisabledButton) {
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->RegTitle()->text(), T("sta_1"));
+  EXPECT_TRUE(window->RegNum()->isHidden());
+  EXPECT_EQ(window->StatusText(0), " " + T("sta_2"));
+  EXPECT_FALSE(window->OnOffButton()->isEnabled());
+  EXPECT_EQ(window->PageControl()->count(), 0);
+  EXPECT_TRUE(window->Tray()->Active());
+  EXPECT_EQ(window->Tray()->Hint(), T("applicationTitle"));
+  EXPECT_EQ(window->windowTitle(), T("applicationTitle"));
+  for (const char* name : {"DownloadClient", "FAQ", "Support"})
+    EXPECT_TRUE(window->MenuAction(name)->isVisible()) << name;
+  for (const char* name : {"GettingStarted", "ProductHomePage", "ManufHomePage"})
+    EXPECT_FALSE(window->MenuAction(name)->isVisible()) << name;
+  EXPECT_EQ(window->MenuAction("Options")->text(), T("set_14") + "...");
+}
+
+TEST_F(MainWindowTest, ServiceStateDisplay) {
+  GoToWorkingState();
+  struct Case {
+    uintptr_t state;
+    intptr_t clients;
+    QString panel0;
+    QString panel1;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {2, -1, " " + T("sta_9"), " ", true},
+      {3, 0, " " + T("sta_6"), " " + T("cli_1"), true},
+      {3, 1, " " + T("sta_6"), " 1 " + T("cli_2"), true},
+      {3, 5, " " + T("sta_6"), " 5 " + T("cli_3"), true},
+      {4, -1, " " + T("sta_5"), " ", false},
+      {1, -1, " " + T("sta_4a"), " ", false},
+      {9, -1, " " + T("sta_2"), " ", false},
+  };
+  for (const auto& c : cases) {
+    window->HandleMessage(WM_SERVICE_STATE, c.state, c.clients);
+    SCOPED_TRACE(testing::Message() << "state " << c.state << " clients " << c.clients);
+    EXPECT_EQ(window->StatusText(0), c.panel0);
+    EXPECT_EQ(window->StatusText(1), c.panel1);
+    EXPECT_EQ(window->OnOffButton()->isEnabled(), c.enabled);
+  }
+  window->HandleMessage(WM_SERVICE_STATE, 3, 0);
+  EXPECT_EQ(window->OnOffButton()->text(), T("sta_6"));
+  EXPECT_EQ(window->OnOffButton()->toolTip(), T("sta_13"));
+  EXPECT_EQ(window->OnOffState().ImageIndex(), 0);
+
+  // The camera page refreshes after every state report unless the tracker says it is passive.
+  const auto before = camerasPage->messages.size();
+  status.passive = true;
+  window->HandleMessage(WM_SERVICE_STATE, 2, -1);
+  EXPECT_EQ(camerasPage->messages.size(), before);
+  status.passive = false;
+  window->HandleMessage(WM_SERVICE_STATE, 2, -1);
+  ASSERT_EQ(camerasPage->messages.size(), before + 1);
+  EXPECT_EQ(camerasPage->messages.back().code, WM_SERVICE_STATE);
+}
+
+TEST_F(MainWindowTest, FailureAndOnlineDriveThePopup) {
+  GoToWorkingState();
+  status.popup.clear();
+  window->HandleMessage(WM_SERVICE_STATE, 2, -1);
+  const QString before = window->StatusText(0);
+  status.failurePopup = true;
+  window->HandleMessage(WM_SERVICE_STATE, 1, -1);
+  EXPECT_FALSE(status.failurePopup);
+  EXPECT_EQ(status.popup, "icoE" + Text("sta_4"));
+  EXPECT_EQ(window->StatusText(0), before) << "the popup tells it, the status text stays";
+
+  window->HandleMessage(WM_POPUP, 0, 0);
+  EXPECT_TRUE(window->Messenger()->IsOpen());
+  EXPECT_EQ(window->Messenger()->Icon(), NoticeIcon::kError);
+  EXPECT_TRUE(status.popup.empty()) << "taken on reading";
+
+  status.failurePopup = true;
+  window->HandleMessage(WM_SERVICE_STATE, 4, -1);
+  EXPECT_TRUE(window->Messenger()->IsOpen()) << "kept while a failure popup is pending";
+  window->HandleMessage(WM_SERVICE_STATE, 3, 0);
+  EXPECT_FALSE(window->Messenger()->IsOpen());
+}
+
+TEST_F(MainWindowTest, UnregisteredComputerShowsRegistrationPage) {
+  const int wideWidth = window->width();
+  status.gateShown = false;
+  window->HandleMessage(WM_GATE_STATE, 0, 0);
+  EXPECT_EQ(window->GetRegistrationState(), RegistrationState::kAccountPages);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->RegTitle()->text(), T("reg_2"));
+  EXPECT_FALSE(window->PreviewVisible());
+  EXPECT_EQ(window->width(), wideWidth - 320);
+  EXPECT_TRUE(window->windowTitle().endsWith(" - " + T("set_2")));
+  EXPECT_FALSE(window->OnOffButton()->isVisible());
+  EXPECT_FALSE(window->HotKey("ActionShowCam1")->isEnabled());
+  EXPECT_EQ(window->PageControl()->tabText(0), T("reg_1_1"));
+  EXPECT_EQ(window->PageControl()->height(), 266);
+
+  // The posted registration-frame message replaces the placeholder on the same sheet.
+  EXPECT_TRUE(registrationPage.isNull());
+  QApplication::processEvents();
+  ASSERT_FALSE(registrationPage.isNull());
+  EXPECT_EQ(window->Page(PageKind::kRegistration), registrationPage.data());
+  EXPECT_EQ(window->PageControl()->currentWidget(), registrationPage->parentWidget());
+
+  // A failed registration lets the page take its input again; success needs nothing.
+  window->HandleMessage(WM_REGISTRATION_RESULT, 0, 0);
+  window->HandleMessage(WM_REGISTRATION_RESULT, 1, 0);
+  ASSERT_EQ(registrationPage->messages.size(), 1u);
+  EXPECT_EQ(registrationPage->messages[0].code, WM_REGISTRATION_RESULT);
+
+  // Registered: the page goes, the camera pages come, the window widens again.
+  WriteSetting(cfg::kServerId, "42");
+  GoToWorkingState();
+  EXPECT_TRUE(registrationPage.isNull());
+  EXPECT_EQ(window->GetRegistrationState(), RegistrationState::kWorking);
+  EXPECT_EQ(window->width(), wideWidth);
+  EXPECT_TRUE(window->PreviewVisible());
+  EXPECT_FALSE(window->windowTitle().endsWith(" - " + T("set_2")));
+  EXPECT_EQ(window->RegNum()->text(), "Office desk");
+  EXPECT_FALSE(window->RegNum()->isHidden());
+  EXPECT_FALSE(camerasPage.isNull());
+  EXPECT_FALSE(recordingsPage.isNull());
+  EXPECT_TRUE(window->OnOffButton()->isVisible());
+  EXPECT_TRUE(window->HotKey("ActionShowCam1")->isEnabled());
+  EXPECT_TRUE(gate.IsOpen());
+}
+
+TEST_F(MainWindowTest, LocalSignInGoesThroughTheAccountPage) {
+  needsSignIn = true;
+  window->HandleMessage(WM_SERVICE_STATE, 2, -1);
+  GoToWorkingState();
+  EXPECT_EQ(window->GetRegistrationState(), RegistrationState::kAccountPages);
+  ASSERT_FALSE(accountPage.isNull());
+  EXPECT_EQ(status.popup, Text("sta_9")) << "the service state is queued as a popup";
+  EXPECT_EQ(
+      window->PageControl()->tabText(window->PageControl()->indexOf(accountPage->parentWidget())),
+      T("reg_1_2"));
+
+  window->HandleMessage(WM_ACCOUNT_RESULT, 0, 0);
+  ASSERT_EQ(accountPage->messages.size(), 1u);
+  EXPECT_EQ(accountPage->messages[0].wParam, 0u);
+  EXPECT_EQ(window->GetRegistrationState(), RegistrationState::kAccountPages);
+
+  gate.SetOpen(false);
+  window->HandleMessage(WM_ACCOUNT_RESULT, 1, 0);
+  EXPECT_TRUE(accountPage.isNull());
+  EXPECT_EQ(window->GetRegistrationState(), RegistrationState::kWorking);
+  EXPECT_TRUE(gate.IsOpen()) << "leaving the account pages opens the interface gate";
+  EXPECT_FALSE(camerasPage.isNull());
+}
+
+TEST_F(MainWindowTest, RegisteredAfterRegistrationPageAsksForSignIn) {
+  status.gateShown = false;
+  window->HandleMessage(WM_GATE_STATE, 0, 0);
+  QApplication::processEvents();
+  needsSignIn = true;
+  status.popup.clear();
+  GoToWorkingState();
+  EXPECT_TRUE(window->Page(PageKind::kRegistration) == nullptr);
+  EXPECT_EQ(status.popup, Text("reg_4"));
+  EXPECT_FALSE(accountPage.isNull());
+}
+
+TEST_F(MainWindowTest, StartedAtLogonStaysInTheTray) {
+  status.atLogon = true;
+  GoToWorkingState();
+  EXPECT_EQ(window->GetRegistrationState(), RegistrationState::kWorking);
+  EXPECT_FALSE(window->isVisible());
+  status.atLogon = false;
+  auto second = std::make_unique<TFMain>(&host, MainWindowHooks{});
+  second->AttachServiceLink(&status, &gate);
+  second->HandleMessage(WM_GATE_STATE, 0, 0);
+  EXPECT_TRUE(second->isVisible());
+}
+
+TEST_F(MainWindowTest, ServiceRunningStartsServiceAndFollowsItInTheFrames) {
+  GoToWorkingState();
+  auto* button = new QPushButton(camerasPage->Content());
+  class Dialog : public TCustomDialogForm {
+   public:
+    void ApplyTexts() override {}
+  };
+  QPointer<Dialog> dialog = new Dialog;
+
+  status.present = false;
+  window->HandleMessage(WM_SERVICE_RUNNING, 0, 0);
+  EXPECT_EQ(host.calls.back(), "start");
+  EXPECT_FALSE(button->isEnabled());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialog.isNull()) << "dialogs close when the service goes";
+
+  status.present = true;
+  window->HandleMessage(WM_SERVICE_RUNNING, 0, 0);
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_TRUE(window->PageControl()->isEnabled());
+}
+
+TEST_F(MainWindowTest, MessagesReachTheirPagesDialogsAndPreview) {
+  GoToWorkingState();
+  for (uint32_t code : {WM_CAMERA_LISTS, WM_DEVICE_SETTINGS, WM_VIDEO_INPUTS})
+    window->HandleMessage(code, 1, 0);
+  for (uint32_t code : {WM_RECORD_LIST, WM_RECORD_PARAMETERS, WM_RELIST_RECORDINGS})
+    window->HandleMessage(code, 0, 0);
+  for (uint32_t code : {WM_PICTURE_DONE, WM_PICTURE_TILE, WM_PREVIEW_CONTROL, WM_PREVIEW_TEXT})
+    window->HandleMessage(code, 0, 0);
+  window->HandleMessage(WM_USER + 17, 0, 0);
+
+  auto codes = [](const RecordingPage& page) {
+    std::vector<uint32_t> c;
+    for (const auto& m : page.messages) {
+      if (m.code != WM_SERVICE_STATE) c.push_back(m.code);
+    }
+    return c;
+  };
+  EXPECT_EQ(codes(*camerasPage),
+            (std::vector<uint32_t>{WM_CAMERA_LISTS, WM_DEVICE_SETTINGS, WM_VIDEO_INPUTS}));
+  EXPECT_EQ(camerasPage->messages[0].wParam, 1u);
+  EXPECT_EQ(codes(*recordingsPage),
+            (std::vector<uint32_t>{WM_RECORD_LIST, WM_RECORD_PARAMETERS, WM_RELIST_RECORDINGS}));
+  EXPECT_EQ(previewCodes, (std::vector<uint32_t>{WM_PICTURE_DONE, WM_PICTURE_TILE,
+                                                 WM_PREVIEW_CONTROL, WM_PREVIEW_TEXT}));
+
+  class Viewer : public TCustomDialogForm {
+   public:
+    void ApplyTexts() override {}
+    bool HandleServiceMessage(uint32_t code, uintptr_t, intptr_t) override {
+      codes.push_back(code);
+      return true;
+    }
+    std::vector<uint32_t> codes;
+  };
+  Viewer viewer;
+  viewer.setAttribute(Qt::WA_DeleteOnClose, false);
+  window->HandleMessage(WM_MOTION_LEVELS, 0, 0);
+  window->HandleMessage(WM_SCHEDULE, 0, 0);
+  EXPECT_EQ(viewer.codes, (std::vector<uint32_t>{WM_MOTION_LEVELS, WM_SCHEDULE}));
+}
+
+TEST_F(MainWindowTest, GateOpenersRestartAndCursor) {
+  for (uint32_t code : {WM_RECORDING_STATE, WM_READY}) {
+    gate.SetOpen(false);
+    window->HandleMessage(code, 0, 0);
+    EXPECT_TRUE(gate.IsOpen()) << code;
+  }
+  window->HandleMessage(WM_RESTART_SERVICE, 0, 0);
+  EXPECT_EQ(host.calls.back(), "stop restart");
+
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  window->HandleMessage(WM_NORMAL_CURSOR, 0, 0);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowTest, MessageBoxTakesIconFromPrefix) {
+  struct Case {
+    std::string text;
+    QMessageBox::Icon icon;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"icoWDisc nearly full", QMessageBox::Warning, "Disc nearly full"},
+      {"icoEFailed", QMessageBox::Critical, "Failed"},
+      {"icoXy", QMessageBox::Information, "Xy"},
+      {"plain", QMessageBox::Information, "plain"},
+  };
+  for (const auto& c : cases) {
+    status.notice = c.text;
+    window->HandleMessage(WM_MESSAGE_BOX, 0, 0);
+    ASSERT_FALSE(MessageBoxes::History().empty());
+    EXPECT_EQ(MessageBoxes::History().back().icon, c.icon) << c.text;
+    EXPECT_EQ(MessageBoxes::History().back().text, c.shown);
+    EXPECT_EQ(MessageBoxes::History().back().title, T("applicationTitle"));
+    EXPECT_TRUE(status.notice.empty());
+  }
+}
+
+TEST_F(MainWindowTest, PopupIsWideOnlyWithThePreview) {
+  std::string words;
+  for (int i = 0; i < 15; ++i) words += "word" + std::to_string(i) + " ";
+  status.gateShown = false;
+  window->HandleMessage(WM_GATE_STATE, 0, 0);
+  status.popup = "RN" + words;
+  window->HandleMessage(WM_POPUP, 0, 0);
+  EXPECT_EQ(window->Messenger()->Message().count('\n'), 1) << "narrow without the preview";
+  GoToWorkingState();
+  EXPECT_EQ(window->Messenger()->Message().count('\n'), 0) << "re-wrapped wide";
+  window->ShowServicePresentNotice();
+  EXPECT_FALSE(window->Messenger()->IsOpen()) << "the RN popup goes when the service runs";
+}
+
+TEST_F(MainWindowTest, ServiceStartAndStopProceduresDriveTheWindow) {
+  GoToWorkingState();
+  window->ShowServiceStarting(" " + Text("sta_3"));
+  EXPECT_FALSE(gate.IsOpen());
+  EXPECT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(window->StatusText(0), " " + T("sta_3"));
+  EXPECT_EQ(window->StatusText(1), "");
+  window->HandleMessage(WM_NORMAL_CURSOR, 0, 0);
+
+  window->ActivatePage(PageKind::kRecordings);
+  status.popup = "icoWsomething";
+  window->HandleMessage(WM_POPUP, 0, 0);
+  window->BeginServiceStop(true);
+  EXPECT_EQ(window->PageControl()->currentWidget(), camerasPage->parentWidget());
+  EXPECT_FALSE(window->Messenger()->IsOpen());
+  auto* button = new QPushButton(camerasPage->Content());
+  window->ServiceGoingAway();
+  EXPECT_FALSE(button->isEnabled());
+  window->DisablePageArea();
+  EXPECT_FALSE(window->PageControl()->isEnabled());
+
+  window->ShowStopWaiting(2, 9);
+  auto* panel = window->findChild<QWidget*>("WaitingPanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->findChild<QLabel*>("WaitingText")->text(), T("app_10") + "..");
+  EXPECT_EQ(panel->findChild<QLabel*>("CountdownText")->text(), T("app_11") + ": 9");
+  window->HideStopWaiting();
+  EXPECT_FALSE(panel->isVisible());
+
+  window->BeginServiceStop(false);
+  window->ShowStopWaiting(0, 12);
+  EXPECT_EQ(panel->findChild<QLabel*>("WaitingText")->text(), T("app_9"));
+  window->HandleMessage(WM_NORMAL_CURSOR, 0, 0);
+}
+
+TEST_F(MainWindowTest, TrayAnimationAndBringToFront) {
+  window->HandleMessage(WM_NULL, kTrayAnimationStart, 0);
+  EXPECT_TRUE(window->Tray()->Animated());
+  window->HandleMessage(WM_NULL, kTrayAnimationStop, 0);
+  EXPECT_FALSE(window->Tray()->Animated());
+
+  window->HandleMessage(WM_BRING_TO_FRONT, 0, 0);
+  EXPECT_EQ(accountRaised, 1) << "state 0: the account dialog comes to the front";
+  EXPECT_FALSE(window->isVisible());
+  status.atLogon = true;
+  GoToWorkingState();
+  EXPECT_FALSE(window->isVisible());
+  window->HandleMessage(WM_BRING_TO_FRONT, 0, 0);
+  EXPECT_TRUE(window->isVisible());
+}
+
+}  // namespace
+}  // namespace orvane
