@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/l10n.h"
 #include "cameras/camera_list_text.h"
 
 namespace orvane {
@@ -81,7 +82,7 @@ void TCameraListLogic::ClickCheck() {
     } else {
       SelectCamera();
     }
-    host_.ShowInformation("cam_13", "cam_14");
+    host_.ShowInformation(ORVANE_TEXT_KEY("cam_13"), ORVANE_TEXT_KEY("cam_14"));
     return;
   }
 

@@ -9,6 +9,8 @@ namespace orvane {
 class IPreviewPage {
  public:
   virtual ~IPreviewPage() = default;
+  // Whether the page is the one the main window shows now.
+  virtual bool IsShown() const = 0;
   // A view button was clicked; view is the selected view (0 quad, 1..4 one camera, -1 none).
   virtual void ViewButtonClicked(int view) = 0;
   // The left mouse button went down on tile 1..4 of the picture.
