@@ -7,6 +7,8 @@
 #include <httplib.h>
 #include <openssl/evp.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -141,13 +143,20 @@ int main(int argc, char** argv) {
   std::printf("port %d\nready\n", port);
   std::fflush(stdout);
 
+  // A stop that comes before the server runs would be lost, so it is repeated until listening ends.
+  std::atomic<bool> finished{false};
   std::thread stopper([&] {
     int signal = 0;
     sigwait(&signals, &signal);
-    server.stop();
+    while (!finished) {
+      server.stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   });
   server.listen_after_bind();
-  // listen_after_bind only returns after stop(); the stopper has finished by then.
+  finished = true;
+  // Nothing else ends the stopper: raise the signal it waits for when listening ended by itself.
+  pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();
   return 0;
 }

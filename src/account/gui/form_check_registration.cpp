@@ -1,0 +1,67 @@
+#include "account/gui/form_check_registration.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "app/l10n.h"
+
+namespace orvane {
+
+TFormCheckRegistration::TFormCheckRegistration(TSSLParser& parser, IProgramFrame& frame,
+                                               QWidget* parent)
+    : TAccountDialogBase(parent), parser_(parser) {
+  setObjectName("TFormCheckRegistration");
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  logic_ = std::make_unique<TRegistrationCheck>(parser, *this, frame);
+
+  auto* link =
+      MakeLink(ORVANE_TEXT_KEY("newreg_my_account"), [this] { return SignUpPage(parser_); });
+  link->setObjectName("LRegistration");
+  close_ = new QPushButton(ToQString(Text("newreg_close")), this);
+  close_->setObjectName("BClose");
+  close_->setAutoDefault(false);
+  connect(close_, &QPushButton::clicked, this, [this] { logic_->OnQuitRequest(); });
+
+  auto* frameBox = new QFrame(this);
+  frameBox->setFrameShape(QFrame::StyledPanel);
+  auto* inner = new QVBoxLayout(frameBox);
+  inner->addWidget(busy());
+  auto* row = new QHBoxLayout;
+  row->addWidget(link);
+  row->addStretch();
+  row->addWidget(close_);
+  inner->addLayout(row);
+  inner->addWidget(statusBar());
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(frameBox);
+  setMinimumSize(324, 96);
+}
+
+TFormCheckRegistration::~TFormCheckRegistration() {
+  logic_->Shutdown();
+}
+
+void TFormCheckRegistration::showEvent(QShowEvent* event) {
+  TAccountDialogBase::showEvent(event);
+  logic_->OnShow();
+}
+
+void TFormCheckRegistration::OnWorkerMessage(uint32_t, int result, int outcome) {
+  logic_->OnWorkerResult(result, outcome);
+}
+
+void TFormCheckRegistration::CloseDialog() {
+  done(logic_->checkResult());
+}
+
+void TFormCheckRegistration::reject() {
+  logic_->OnQuitRequest();
+}
+
+}  // namespace orvane

@@ -1,0 +1,144 @@
+#include "account/registration_check.h"
+
+#include "app/event_log.h"
+#include "app/l10n.h"
+#include "app/settings.h"
+#include "app/stored_secret.h"
+#include "servicelink/window_messages.h"
+
+namespace orvane {
+
+namespace {
+
+void Log(std::string_view message, int level = kLogInformation) {
+  WriteLog(TRegistrationCheck::kLogSource, message, level);
+}
+
+}  // namespace
+
+TRegistrationCheck::TRegistrationCheck(TSSLParser& parser, IAccountDialogView& view,
+                                       IProgramFrame& frame)
+    : parser_(parser), view_(view), frame_(frame) {
+  Log("Run application");
+  input_.user = kServiceUser;
+  input_.password = kGuestAccessCode;
+  Log("Load config");
+  input_.boundDesktop = ReadSetting(cfg::kServerId);
+  bool passwordSaved = ReadSetting(cfg::kSaveServerPwd);
+  input_.email = ReadSetting(cfg::kEmail);
+  input_.savedPassword = DecodeStoredSecret(ReadSetting(cfg::kServerPwd));
+  if (passwordSaved && IsAccountEmail(input_.email) && !input_.savedPassword.empty()) {
+    input_.user = input_.email;
+    input_.password = input_.savedPassword;
+    input_.ownCredentials = true;
+  }
+}
+
+TRegistrationCheck::~TRegistrationCheck() {
+  Shutdown();
+}
+
+void TRegistrationCheck::Shutdown() {
+  worker_.Stop(true);
+}
+
+void TRegistrationCheck::OnShow() {
+  view_.ShowBusy(true);
+  view_.SetStatusText(Text("newreg_status_connecting"));
+  if (worker_.Recorded()) return;
+  Log("Start checking account");
+  RegistrationCheckInput input = input_;
+  worker_.Start([this, input] {
+    WorkerResult r = RunRegistrationCheck(parser_, client_, input);
+    view_.PostToDialog(WM_REGCHECK_RESULT, r.result, r.outcome);
+  });
+}
+
+void TRegistrationCheck::StopWorker() {
+  if (worker_.Stop(false)) Log("Stop checking account");
+}
+
+void TRegistrationCheck::Finish(uint8_t result, const char* logLine) {
+  checkResult_ = result;
+  Log(logLine);
+  view_.CloseDialog();
+}
+
+void TRegistrationCheck::OnWorkerResult(int result, int outcome) {
+  view_.SetStatusText({});
+  if (result == 200) {
+    // The worker has posted its last act; forget it so that nothing stays recorded.
+    worker_.Stop(false);
+    switch (outcome) {
+      case 1:
+        view_.SetStatusText(Text("newreg_status_account_inactive"));
+        view_.ShowBusy(false);
+        Log("Account is inactive");
+        return;
+      case 2:
+        return Finish(kNeedSignIn, "Have to enter password");
+      case 4:
+        return Finish(kNeedServerList, "Have to show server list");
+      case 5:
+        SaveServiceData();
+        return Finish(kNeedServerList, "Have to show server list");
+      case 6:
+        SaveServiceData();
+        return Finish(kServerAttached, "Server is attached. Run main form");
+      default:
+        return;
+    }
+  }
+  StopWorker();
+  view_.ShowBusy(false);
+  if (result == 201) {
+    ActOnSystemMessage(kLogSource, parser_.systemMessage, view_);
+    if (outcome == 0) {
+      std::string status = Text("newreg_status_account_not_found");
+      view_.SetStatusText(status);
+      Log(status + ". Account not found", kLogError);
+    } else if (outcome == 3) {
+      checkResult_ = kNeedSignIn;
+      view_.CloseDialog();
+    }
+  } else if (result == 404 || result == 409) {
+    if (outcome == 0) {
+      Log("Account is not found: " + parser_.errorPage.errorText, kLogError);
+      view_.SetStatusText(Text("newreg_status_account_not_found"));
+      OfferAccountPage(view_, parser_, ORVANE_TEXT_KEY("newreg_msg_account_not_found"),
+                       BoxIcon::Error);
+      checkResult_ = kNeedSignIn;
+      view_.CloseDialog();
+    } else if (outcome == 3) {
+      checkResult_ = kNeedSignIn;
+      Log("Cannot read account. Have to enter the password again", kLogError);
+      view_.CloseDialog();
+    }
+  } else {
+    view_.SetStatusText(FailureStatusText(parser_));
+    Log(FailureLogText(parser_), kLogError);
+    if (parser_.failedStatus == 401) {
+      view_.AskUser(Text("newreg_msg_auth_error"), BoxIcon::Error, BoxButtons::Ok);
+      checkResult_ = kNeedSignIn;
+      view_.CloseDialog();
+    }
+  }
+}
+
+void TRegistrationCheck::SaveServiceData() {
+  const rdServerInfo* server = parser_.account.servers.FindServer(input_.boundDesktop);
+  if (!server) return;
+  Log("Update config");
+  std::string error = WriteSetting(cfg::kRegService, parser_.baseUrl());
+  if (error.empty()) error = WriteSetting(cfg::kServerName, server->serverName);
+  if (!error.empty()) Log("Update config", kLogError);
+}
+
+void TRegistrationCheck::OnQuitRequest() {
+  if (!view_.AskUser(Text("newreg_msg_quit_promt"), BoxIcon::Question, BoxButtons::YesNo)) return;
+  worker_.Stop(true);
+  Log("Close application");
+  frame_.EndProgram();
+}
+
+}  // namespace orvane

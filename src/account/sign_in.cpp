@@ -1,0 +1,159 @@
+#include "account/sign_in.h"
+
+#include "app/event_log.h"
+#include "app/l10n.h"
+#include "app/settings.h"
+#include "app/stored_secret.h"
+#include "servicelink/window_messages.h"
+
+namespace orvane {
+
+namespace {
+
+void Log(std::string_view message, int level = kLogInformation) {
+  WriteLog(TSignIn::kLogSource, message, level);
+}
+
+std::string Trim(const std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+bool HasText(const std::string& text) {
+  return text.find_first_not_of(' ') != std::string::npos;
+}
+
+TSignIn::TSignIn(TSSLParser& parser, ISignInView& view, IProgramFrame& frame)
+    : parser_(parser), view_(view), frame_(frame) {
+  Log("Run authorization dialog");
+  view_.ShowBusy(false);
+  view_.SetOkEnabled(false);
+  view_.SetStatusText({});
+}
+
+TSignIn::~TSignIn() {
+  Shutdown();
+}
+
+void TSignIn::Shutdown() {
+  worker_.Stop(true);
+}
+
+void TSignIn::OnShow() {
+  if (firstShowing_) {
+    previousAccount_ = parser_.account.userUniqueId;
+    view_.SetEmail(previousAccount_);
+  }
+  view_.FocusEmail();
+  if (!firstShowing_) return;
+  Log("Load config");
+  boundDesktop_ = ReadSetting(cfg::kServerId);
+  bool remember = ReadSetting(cfg::kGate, cfg::kSaveServerPwd.key, true);
+  view_.SetRememberPassword(remember);
+  if (remember) view_.SetPassword(DecodeStoredSecret(ReadSetting(cfg::kServerPwd)));
+  firstShowing_ = false;
+  OnEdit();
+}
+
+void TSignIn::OnEdit() {
+  view_.SetOkEnabled(HasText(view_.Email()) && HasText(view_.Password()));
+}
+
+void TSignIn::StopWorker(bool abortTransfer) {
+  if (worker_.Stop(abortTransfer)) Log("Stop reading account");
+}
+
+void TSignIn::OnOk() {
+  std::string email = Trim(view_.Email());
+  view_.SetEmail(email);
+  if (!IsAccountEmail(email)) {
+    view_.AskUser(Text("newreg_msg_valid_email"), BoxIcon::Warning, BoxButtons::Ok);
+    return;
+  }
+  view_.SetOkEnabled(false);
+  StopWorker(true);
+  view_.ShowBusy(true);
+  Log("Start read account");
+  std::string password = view_.Password();
+  std::string bound = boundDesktop_;
+  worker_.Start([this, email, password, bound] {
+    WorkerResult r = RunAccountRead(parser_, client_, email, password, bound);
+    view_.PostToDialog(WM_AUTH_RESULT, r.result, r.outcome);
+  });
+}
+
+void TSignIn::OnWorkerResult(int result, int outcome) {
+  view_.SetStatusText({});
+  view_.ShowBusy(false);
+  view_.SetOkEnabled(true);
+  result_ = kNotSignedIn;
+  if (result == 200) {
+    worker_.Stop(false);
+    switch (outcome) {
+      case 1:
+        view_.SetStatusText(Text("newreg_status_account_inactive"));
+        Log("Your account was deactivated");
+        OfferAccountPage(view_, parser_, ORVANE_TEXT_KEY("newreg_msg_account_deactivated"),
+                         BoxIcon::Warning);
+        return;
+      case 2:
+      case 3:
+        SaveServiceData();
+        result_ = kShowServerList;
+        Log("Have to show server list");
+        view_.CloseDialog();
+        return;
+      case 4:
+        SaveServiceData();
+        result_ = kRunMainForm;
+        Log("Server is binding. Run main form");
+        view_.CloseDialog();
+        return;
+      default:
+        return;
+    }
+  }
+  StopWorker(false);
+  ReportAccountReadFailure(kLogSource, result, parser_, view_, true);
+}
+
+void TSignIn::SaveServiceData() {
+  Log("Update config");
+  std::string error = WriteSetting(cfg::kRegService, parser_.baseUrl());
+  if (const rdServerInfo* server = parser_.account.servers.FindServer(boundDesktop_)) {
+    if (error.empty()) error = WriteSetting(cfg::kServerName, server->serverName);
+  }
+  if (!error.empty()) Log("Update config", kLogError);
+}
+
+void TSignIn::OnClose() {
+  StopWorker(true);
+  Log("Close dialog");
+  if (result_ == kNotSignedIn) {
+    frame_.EndProgram();
+    return;
+  }
+  SaveSignIn();
+}
+
+void TSignIn::SaveSignIn() {
+  Log("Save config");
+  bool ok = true;
+  if (!previousAccount_.empty() && previousAccount_ != parser_.account.userUniqueId) {
+    ok = ClearAccountConfig();
+  }
+  std::string error = WriteSetting(cfg::kEmail, view_.Email());
+  if (error.empty()) error = WriteSetting(cfg::kSaveServerPwd, view_.RememberPassword());
+  if (error.empty()) {
+    error = view_.RememberPassword()
+                ? WriteSetting(cfg::kServerPwd, EncodeStoredSecret(view_.Password()))
+                : DeleteSetting(cfg::kGate, cfg::kServerPwd.key);
+  }
+  if (!ok || !error.empty()) Log("Save config", kLogError);
+}
+
+}  // namespace orvane
