@@ -42,7 +42,8 @@ TProgramEntryFrame::TProgramEntryFrame(PanelInstance& instance, std::string firs
                                        std::string serviceProgram)
     : instance_(instance),
       firstArgument_(std::move(firstArgument)),
-      service_(std::move(serviceProgram)) {}
+      service_(std::move(serviceProgram)),
+      restartProgram_(ExecutablePath()) {}
 
 TProgramEntryFrame::~TProgramEntryFrame() {
   StopPoller();
@@ -98,7 +99,7 @@ void TProgramEntryFrame::RestartControlPanel() {
   instance_.ReleaseSingleInstance();
   ChildProcess next;
   std::string error;
-  if (!ChildProcess::Launch(ExecutablePath(), {}, LaunchMode::kNormal, next, error)) {
+  if (!ChildProcess::Launch(restartProgram_, {}, LaunchMode::kNormal, next, error)) {
     WriteLog("Main App", "Cannot start the control panel again: " + error, kLogError);
   }
   EndProgram();

@@ -28,6 +28,9 @@ class TProgramEntryFrame : public IMainWindowHost, public IProgramFrame, public 
   TProgramEntryFrame(const TProgramEntryFrame&) = delete;
   TProgramEntryFrame& operator=(const TProgramEntryFrame&) = delete;
 
+  // The program a self-restart starts: this executable unless set otherwise.
+  void SetRestartProgram(std::string program) { restartProgram_ = std::move(program); }
+
   // The main window, once created; the preview composer the poller feeds (may be null).
   void SetMainWindow(TFMain* window, TImageDesigner* composer);
 
@@ -70,6 +73,7 @@ class TProgramEntryFrame : public IMainWindowHost, public IProgramFrame, public 
   std::unique_ptr<TServerStatus> status_;
   std::unique_ptr<StatusView> statusView_;
   std::unique_ptr<TServerPolling> poller_;
+  std::string restartProgram_;
   bool ending_ = false;
 };
 

@@ -84,5 +84,34 @@ TEST_F(PanelServiceTest, ServiceIgnoringTheCloseRequestIsEndedAfterTheCountdown)
   EXPECT_TRUE(MessageBoxes::History().empty()) << "the kill must have succeeded";
 }
 
+TEST_F(PanelServiceTest, RestartClosesTheServiceAndHandsOverToTheNewCopy) {
+  ASSERT_TRUE(instance_.ClaimSingleInstance());
+  ASSERT_TRUE(instance_.WaitForRestartHandOver());
+  test::TempDir dir;
+  ChildProcess service =
+      test::StartTestWindow(kServiceWindowClass, {"--record", (dir / "service.txt").string()});
+  ASSERT_TRUE(service.valid());
+  // The new copy: a script that notes its start.
+  dir.write("next/orvane", "#!/bin/sh\necho started > \"$PWD/started.txt\"\n");
+  chmod((dir / "next/orvane").c_str(), 0755);
+
+  TProgramEntryFrame frame(instance_, "", ServerProgram());
+  frame.SetRestartProgram((dir / "next/orvane").string());
+  TFMain window(&frame, MainWindowHooks{});
+  frame.SetMainWindow(&window, nullptr);
+  frame.RestartControlPanel();
+
+  EXPECT_TRUE(frame.ending());
+  EXPECT_TRUE(test::WaitUntil([&] { return dir.read("next/started.txt") == "started\n"; }));
+  EXPECT_TRUE(service.WaitForExit(15000)) << "the service was not told to close";
+  EXPECT_EQ(dir.read("service.txt"), "16 0 0\n");
+  // The new copy can take the single-instance mutex at once but waits for the restart mutex
+  // until this process ends.
+  PanelInstance next;
+  EXPECT_TRUE(next.ClaimSingleInstance());
+  NamedMutex restart(kRestartMutexName);
+  EXPECT_FALSE(restart.TryAcquire());
+}
+
 }  // namespace
 }  // namespace orvane

@@ -93,5 +93,28 @@ TEST_F(PanelSwitchesTest, SecondStartAsksTheRunningPanelToComeForwardAndEnds) {
   first.Terminate();
 }
 
+TEST_F(PanelSwitchesTest, RestartedPanelCreatesNoWindowWhileTheOldOneLives) {
+  // The old panel, still ending, holds the restart mutex.
+  ChildProcess old = test::StartTestWindow("OldPanel", {"--mutex", kRestartMutexName});
+  ASSERT_TRUE(old.valid());
+  ChildProcess next;
+  std::string error;
+  ASSERT_TRUE(ChildProcess::Launch(PanelProgram(), {}, LaunchMode::kHidden, next, error));
+  // It takes the single-instance mutex, then waits.
+  NamedMutex single(kSingleInstanceMutexName);
+  ASSERT_TRUE(test::WaitUntil([&] {
+    if (!single.TryAcquire()) return true;
+    single.Release();
+    return false;
+  }));
+  EXPECT_FALSE(
+      test::WaitUntil([] { return FindRunningPanel().has_value(); }, std::chrono::seconds(1)))
+      << "windows created before the old panel ended";
+  ASSERT_TRUE(old.Terminate());
+  EXPECT_TRUE(test::WaitUntil([] { return FindRunningPanel().has_value(); }));
+  EXPECT_TRUE(next.IsRunning());
+  next.Terminate();
+}
+
 }  // namespace
 }  // namespace orvane
