@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "support/raw_peer.h"
 #include "support/temp_dir.h"
+#include "unit/servicelink/session_raw_peer.h"
 
 extern char** environ;
 
