@@ -106,12 +106,12 @@ TServiceReply TCommandHandler::HandleText(TLiveView& view, const std::string& co
         command[2] == '1' ? state_.PutInSlot(index) : state_.TakeOutOfSlot(index);
     return Text("PD " + map);
   }
-  if (command == "PV10" || command == "PV00") {
-    state_.SetManualRecording(command[2] == '1');
+  if (command == ManualRecording(true) || command == ManualRecording(false)) {
+    state_.SetManualRecording(command == ManualRecording(true));
     return Text("PV");
   }
-  if (command == "PO1" || command == "PO0") {
-    state_.SetOffline(command[2] == '1');
+  if (command == OfflineMode(true) || command == OfflineMode(false)) {
+    state_.SetOffline(command == OfflineMode(true));
     return Text({});
   }
   if (StartsWith(command, cmd::kStartLive.substr(0, 2))) return StartLive(view, command);
@@ -146,8 +146,9 @@ TServiceReply TCommandHandler::HandleText(TLiveView& view, const std::string& co
     return Text({});
   }
   // Commands served by later parts of the service: well-formed answers the panel can live with.
-  if (StartsWith(command, cmd::kShowFrame))
+  if (StartsWith(command, cmd::kShowFrame)) {
     return {kReplyRefusal, "There is no recording to play."};
+  }
   if (StartsWith(command, cmd::kListRecordings)) return {kReplyRecordings, {}};
   if (StartsWith(command, cmd::kDeviceSettings)) return Text("PN");
   if (StartsWith(command, cmd::kVideoInputs)) return Text("PB 0|Camera");
