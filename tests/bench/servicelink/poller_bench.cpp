@@ -37,12 +37,12 @@ struct PictureReplyFixture {
   TImageDesigner composer{link, [](const std::string&) {}, {}};
 
   void OpenOnly() {
-    std::string opened = wire::OpenPayload(sealed, cipher, wire::PayloadSealing::kSingle);
-    benchmark::DoNotOptimize(opened.data());
+    auto opened = wire::OpenPayload(sealed, cipher, wire::PayloadSealing::kSingle);
+    benchmark::DoNotOptimize(opened->data());
   }
   void OpenAndWalk() {
-    std::string opened = wire::OpenPayload(sealed, cipher, wire::PayloadSealing::kSingle);
-    composer.PictureReply(opened, 4);
+    auto opened = wire::OpenPayload(sealed, cipher, wire::PayloadSealing::kSingle);
+    composer.PictureReply(*opened, 4);
   }
 };
 

@@ -24,7 +24,7 @@
 #include "support/temp_dir.h"
 #include "support/test_peer.h"
 #include "support/virtual_poller_clock.h"
-#include "unit/servicelink/session_raw_peer.h"
+#include "support/raw_peer.h"
 
 namespace orvane {
 namespace {
