@@ -37,7 +37,9 @@ TPreviewSetup::~TPreviewSetup() {
 
 void TPreviewSetup::PlaceIn(QWidget* previewArea) {
   if (placed_ || !panel_ || previewArea == nullptr) return;
+  // The picture needs the area's full 320 pixels: no frame around it.
   panel_->setFrameShape(QFrame::NoFrame);
+  if (auto* frame = qobject_cast<QFrame*>(previewArea)) frame->setFrameShape(QFrame::NoFrame);
   auto* layout = new QVBoxLayout(previewArea);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(panel_);

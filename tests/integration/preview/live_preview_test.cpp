@@ -177,8 +177,8 @@ TEST(LivePreview, ACheckedCameraIsComposedLikeTheServicesOwnPicture) {
   // another camera does.
   const double sameDiff = MeanDifference(composed, same);
   const double otherDiff = MeanDifference(composed, other);
-  EXPECT_LT(sameDiff, 12.0);
-  EXPECT_LT(sameDiff * 2, otherDiff);
+  EXPECT_LT(sameDiff, 6.0);
+  EXPECT_LT(sameDiff * 4, otherDiff);
 }
 
 }  // namespace
