@@ -174,6 +174,10 @@ TManyCamerasFrame::TManyCamerasFrame(QWidget* parentSheet, IMainWindowLink* owne
   Sync();
 }
 
+TManyCamerasFrame::~TManyCamerasFrame() {
+  SetBusyCursor(false);
+}
+
 void TManyCamerasFrame::SetServiceLink(TServerStatus* status, TServerPolling* poller,
                                        TInterfaceActionSync* gate) {
   status_ = status;

@@ -30,6 +30,7 @@ class TManyCamerasFrame : public TCustomFillingFrame,
 
  public:
   TManyCamerasFrame(QWidget* parentSheet, IMainWindowLink* ownerWindow);
+  ~TManyCamerasFrame() override;
 
   // The service link objects; they may arrive after the page was created.
   void SetServiceLink(TServerStatus* status, TServerPolling* poller, TInterfaceActionSync* gate);

@@ -135,9 +135,8 @@ TPreviewPanel::TPreviewPanel(QWidget* parent)
   ApplyTexts();
 }
 
-TPreviewPanel::~TPreviewPanel() {
-  DropMotionViewer();
-}
+// The poller keeps its own reference to the motion viewer; it may already be gone here.
+TPreviewPanel::~TPreviewPanel() = default;
 
 void TPreviewPanel::SetPoller(TServerPolling* poller) {
   poller_ = poller;
