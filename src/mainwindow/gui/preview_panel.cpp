@@ -80,7 +80,7 @@ void DrawLabel(QPainter& p, const PreviewLabel& label, bool opaqueBlack) {
 
 TPreviewPanel::TPreviewPanel(QWidget* parent)
     : QFrame(parent), now_([] { return std::time(nullptr); }) {
-  setObjectName("PreviewPanel");
+  setObjectName("PreviewView");
   setFrameShape(QFrame::Panel);
   setFrameShadow(QFrame::Sunken);
   setFixedWidth(kPreviewWidth);
