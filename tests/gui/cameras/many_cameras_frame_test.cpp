@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QListWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "app/gui/message_boxes.h"
@@ -136,6 +138,26 @@ TEST_F(CamerasPageTest, ASingleCameraOffersNoViewButtons) {
   frame.CamerasList()->item(0)->setCheckState(Qt::Checked);
   status.SetSlotMap("\x00\xff\xff\xff"s);
   EXPECT_EQ(Buttons(), (std::array<bool, 6>{false, false, false, false, false, true}));
+}
+
+TEST_F(CamerasPageTest, AClosedInterfaceGateDropsListAndRecordClicks) {
+  status.SetCameraList(ListText({"A", "B"}, "\x00\xff\xff\xff"s));
+  frame.show();
+  QListWidget* list = frame.CamerasList();
+  const QRect second = list->visualItemRect(list->item(1));
+  gate.SetOpen(false);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(list->currentRow(), 0);
+  QTest::mouseClick(frame.RecordLabel(), Qt::LeftButton);
+  EXPECT_FALSE(frame.Logic().Recording());
+
+  gate.SetOpen(true);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+  EXPECT_EQ(list->currentRow(), 1);
+  EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{0, 0}));  // B is not in use
+  QTest::mouseClick(frame.RecordLabel(), Qt::LeftButton);
+  EXPECT_TRUE(frame.Logic().Recording());
 }
 
 }  // namespace
