@@ -20,11 +20,11 @@
 #include "servicelink/server_status.h"
 #include "servicelink/session_wire.h"
 #include "support/picture_stream.h"
+#include "support/raw_peer.h"
 #include "support/recording_link.h"
 #include "support/temp_dir.h"
 #include "support/test_peer.h"
 #include "support/virtual_poller_clock.h"
-#include "unit/servicelink/session_raw_peer.h"
 
 namespace orvane {
 namespace {
