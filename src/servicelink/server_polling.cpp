@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <chrono>
-#include <cstring>
 #include <system_error>
 
 #include "servicelink/image_designer.h"
@@ -183,6 +182,8 @@ void TServerPolling::PollOnce() {
     }
   }
   waitTicks_ = NextWait(state_, Inputs(motion), clock_.NowMs());
+  // A command queued while the wait was computed must not wait for it.
+  if (!queue_.Empty()) waitTicks_ = 0;
 }
 
 void TServerPolling::Dispatch(const std::string& sent, uint8_t type, const std::string& reply) {
