@@ -238,6 +238,9 @@ TEST_F(PollerFixture, RepliesAreDispatchedByType) {
     if (c == "PX test") return {0, "PX result", {}};
     if (c == "PY stop=1") return {0, "PY 100", {}};
     if (c == "M refused") return {8, "not for me", {}};
+    if (c == "V 0 0 320 240 320 240 2 cam2_1305") {
+      return {7, std::string("\0\0\0\0\x04\0\x3C\0\0\0\x2C\x01\0\0\x02", 15), {}};
+    }
     if (c.starts_with("S ")) live = true;
     if (c == "E") live = false;
     if (r.type == 200) return {200, motion, {}};
@@ -295,6 +298,14 @@ TEST_F(PollerFixture, RepliesAreDispatchedByType) {
   ASSERT_TRUE(link.WaitFor(WM_PICTURE_DONE));
   EXPECT_GE(link.Count(WM_PICTURE_TILE), 4u);
   EXPECT_GE(drawn, 4);
+  composer.StopPreview();
+
+  // Playback: the description sets the period from its frame rate.
+  composer.StartPlayback("cam2_1305", 2, false);
+  ASSERT_TRUE(link.WaitFor(WM_RECORD_PARAMETERS));
+  EXPECT_EQ(composer.PicturePeriod(), 250);
+  EXPECT_EQ(composer.Playback()->FrameCount(), 300u);
+  EXPECT_EQ(composer.Playback()->ViewCamera(), 2);
   composer.StopPreview();
 
   auto viewer = std::make_shared<TMotionViewer>();
