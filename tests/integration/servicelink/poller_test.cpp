@@ -414,6 +414,27 @@ TEST_F(PollerFixture, StopEndsABlockedExchangeAndServesAWaitingMessage) {
   EXPECT_EQ(SeenRequests()[before].command, "PS");
 }
 
+TEST_F(PollerFixture, StopThatTimesOutLeavesTheThreadToEndByItself) {
+  // The window never serves its synchronous message while the stop waits: after 5000 ms the stop
+  // gives up without killing the thread, which ends once the message returns.
+  std::atomic<bool> release{false};
+  StopGuard guard{*this};
+  link.SetHandler([&](const test::RecordingLink::Message& m) {
+    if (m.code == WM_SERVICE_RUNNING) {
+      while (!release) std::this_thread::sleep_for(1ms);
+    }
+    return intptr_t{0};
+  });
+  Begin();
+  EXPECT_FALSE(poller->Stop());
+  EXPECT_TRUE(poller->IsRunning());
+  release = true;
+  ASSERT_TRUE(Eventually([&] { return !poller->IsRunning(); }));
+  link.SetHandler({});
+  ASSERT_TRUE(poller->Start()) << "the next start joins the old thread";
+  ASSERT_TRUE(WaitForRequests(1));
+}
+
 // A service that completes every handshake and then answers each command with a reply header that
 // announces more than 16 MiB of payload, counting the sessions it granted.
 class OversizeAnnouncingPeer {
