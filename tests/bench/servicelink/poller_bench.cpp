@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -37,11 +38,13 @@ struct PictureReplyFixture {
   TImageDesigner composer{link, [](const std::string&) {}, {}};
 
   void OpenOnly() {
-    auto opened = wire::OpenPayload(sealed, cipher, wire::PayloadSealing::kSingle);
+    std::optional<std::string> opened =
+        wire::OpenPayload(sealed, cipher, wire::PayloadSealing::kSingle);
     benchmark::DoNotOptimize(opened->data());
   }
   void OpenAndWalk() {
-    auto opened = wire::OpenPayload(sealed, cipher, wire::PayloadSealing::kSingle);
+    std::optional<std::string> opened =
+        wire::OpenPayload(sealed, cipher, wire::PayloadSealing::kSingle);
     composer.PictureReply(*opened, 4);
   }
 };
