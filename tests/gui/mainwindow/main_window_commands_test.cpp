@@ -41,6 +41,29 @@ TEST_F(MainWindowTest, ClosingAnsweredNoKeepsEverythingRunning) {
   EXPECT_FALSE(window->Tray()->Active());
 }
 
+TEST_F(MainWindowTest, CloseRequestFromAnotherPanelReachesAHiddenWindow) {
+  // A later copy started with the stop switch posts WM_CLOSE through the window registry.
+  MessageBoxes::QueueAnswer(QMessageBox::Yes);
+  window->HandleMessage(WM_CLOSE, 0, 0);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"stop exit"}));
+}
+
+TEST_F(MainWindowTest, UpdateCheckDoesNotNest) {
+  // The check runs its own modal windows; a timer tick inside them must not start another.
+  int calls = 0;
+  TFMain* w = nullptr;
+  MainWindowHooks hooks;
+  hooks.checkForUpdates = [&](bool, bool) {
+    ++calls;
+    w->CheckForUpdates(true, false);
+  };
+  window = std::make_unique<TFMain>(&host, std::move(hooks));
+  w = window.get();
+  window->CheckForUpdates(false, false);
+  window->CheckForUpdates(false, false);
+  EXPECT_EQ(calls, 2);
+}
+
 TEST_F(MainWindowTest, ExitFromTheTrayMenuAsksToo) {
   GoToWorkingState();
   MessageBoxes::QueueAnswer(QMessageBox::No);
