@@ -11,7 +11,10 @@
 #include "app/settings.h"
 #include "app/skin.h"
 #include "app/startup_decision.h"
+#include "cameras/gui/many_cameras_frame.h"
 #include "mainwindow/gui/main_window.h"
+#include "mainwindow/gui/preview_panel.h"
+#include "mainwindow/gui/preview_setup.h"
 
 namespace orvane {
 
@@ -52,8 +55,14 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
                            ProgramFolder() + kServiceProgramName);
   QApplication::setApplicationDisplayName(QString());
 
-  TFMain mainWindow(&frame, MainWindowHooks{});
-  frame.SetMainWindow(&mainWindow, nullptr);
+  MainWindowHooks hooks;
+  TPreviewSetup preview(hooks);
+  TFMain mainWindow(&frame, hooks);
+  preview.PlaceIn(mainWindow.PreviewPanel());
+  frame.SetMainWindow(&mainWindow);
+  frame.SetLinkStartedHandler([&frame, &preview] {
+    preview.ConnectServiceLink(frame.composer(), frame.status(), frame.poller(), &frame.gate());
+  });
   mainWindow.RegisterWindow();
   mainWindow.EnableHotKeys(false);
 

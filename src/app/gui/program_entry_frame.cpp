@@ -6,6 +6,7 @@
 #include "mainwindow/gui/main_window.h"
 #include "mainwindow/service_status_view.h"
 #include "platform/process.h"
+#include "servicelink/image_designer.h"
 #include "servicelink/server_polling.h"
 #include "servicelink/server_status.h"
 #include "servicelink/service_port.h"
@@ -49,9 +50,15 @@ TProgramEntryFrame::~TProgramEntryFrame() {
   StopPoller();
 }
 
-void TProgramEntryFrame::SetMainWindow(TFMain* window, TImageDesigner* composer) {
+void TProgramEntryFrame::SetMainWindow(TFMain* window) {
   window_ = window;
-  composer_ = composer;
+  // The motion record of the picture stream reaches the status tracker on the poller thread,
+  // which runs only once the tracker exists.
+  composer_ = std::make_unique<TImageDesigner>(
+      *window, [this](const std::string& command) { Enqueue(command); },
+      [this](std::string_view record) {
+        if (status_) status_->SetMotionRecord(record);
+      });
   controller_ = std::make_unique<ServiceController>(*window, *this, service_);
 }
 
@@ -71,11 +78,13 @@ void TProgramEntryFrame::StartServiceLink() {
   statusView_ = std::make_unique<StatusView>(*status_);
   window_->AttachServiceLink(statusView_.get(), &gate_);
   StartPoller();
+  if (linkStarted_) linkStarted_();
 }
 
 void TProgramEntryFrame::StartPoller() {
   if (!status_) return;
-  if (!poller_) poller_ = std::make_unique<TServerPolling>(*status_, composer_, ServicePort());
+  if (!poller_)
+    poller_ = std::make_unique<TServerPolling>(*status_, composer_.get(), ServicePort());
   std::string error;
   if (!poller_->Start(&error))
     status_->SetPopupText("icoEServerPollingThread create fail: " + error);

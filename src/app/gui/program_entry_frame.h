@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,12 +32,15 @@ class TProgramEntryFrame : public IMainWindowHost, public IProgramFrame, public 
   // The program a self-restart starts: this executable unless set otherwise.
   void SetRestartProgram(std::string program) { restartProgram_ = std::move(program); }
 
-  // The main window, once created; the preview composer the poller feeds (may be null).
-  void SetMainWindow(TFMain* window, TImageDesigner* composer);
+  // The main window, once created; the preview composer is made for it.
+  void SetMainWindow(TFMain* window);
+  // Called each time the service link objects have been made, to hand them to the pages.
+  void SetLinkStartedHandler(std::function<void()> handler) { linkStarted_ = std::move(handler); }
 
   TInterfaceActionSync& gate() { return gate_; }
   LocalServiceProcess& service() { return service_; }
   TServerStatus* status() const { return status_.get(); }
+  TImageDesigner* composer() const { return composer_.get(); }
   TServerPolling* poller() const { return poller_.get(); }
   // True once the program was asked to end (restart or end): no further message loop may run.
   bool ending() const { return ending_; }
@@ -68,7 +72,8 @@ class TProgramEntryFrame : public IMainWindowHost, public IProgramFrame, public 
   TInterfaceActionSync gate_;
   LocalServiceProcess service_;
   TFMain* window_ = nullptr;
-  TImageDesigner* composer_ = nullptr;
+  std::unique_ptr<TImageDesigner> composer_;
+  std::function<void()> linkStarted_;
   std::unique_ptr<ServiceController> controller_;
   std::unique_ptr<TServerStatus> status_;
   std::unique_ptr<StatusView> statusView_;

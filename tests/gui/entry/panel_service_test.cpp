@@ -48,7 +48,7 @@ class PanelServiceTest : public ::testing::Test {
 TEST_F(PanelServiceTest, LaunchesAbsentServiceRelaunchesItWhenKilledAndClosesItOnExit) {
   TProgramEntryFrame frame(instance_, "", ServerProgram());
   TFMain window(&frame, MainWindowHooks{});
-  frame.SetMainWindow(&window, nullptr);
+  frame.SetMainWindow(&window);
   frame.StartServiceLink();
 
   ASSERT_TRUE(WaitOnLine(window)) << window.StatusText(0).toStdString();
@@ -74,7 +74,7 @@ TEST_F(PanelServiceTest, ServiceIgnoringTheCloseRequestIsEndedAfterTheCountdown)
   chmod((dir / "prog/orvane_server").c_str(), 0755);
   TProgramEntryFrame frame(instance_, "", (dir / "prog/orvane_server").string());
   TFMain window(&frame, MainWindowHooks{});
-  frame.SetMainWindow(&window, nullptr);
+  frame.SetMainWindow(&window);
   frame.StartServiceLink();
   ASSERT_TRUE(QTest::qWaitFor([] { return LocalServiceProcess::WindowExists(); }, 30000));
 
@@ -98,7 +98,7 @@ TEST_F(PanelServiceTest, RestartClosesTheServiceAndHandsOverToTheNewCopy) {
   TProgramEntryFrame frame(instance_, "", ServerProgram());
   frame.SetRestartProgram((dir / "next/orvane").string());
   TFMain window(&frame, MainWindowHooks{});
-  frame.SetMainWindow(&window, nullptr);
+  frame.SetMainWindow(&window);
   frame.RestartControlPanel();
 
   EXPECT_TRUE(frame.ending());
