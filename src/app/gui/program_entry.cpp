@@ -1,6 +1,7 @@
 #include "app/gui/program_entry.h"
 
 #include <QApplication>
+#include <exception>
 #include <functional>
 
 #include "app/command_line.h"
@@ -68,8 +69,12 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
 
   StartupDialogs dialogs;
   dialogs.frame = &frame;
-  RunStartupDecision(IsValidEmail(ReadSetting(cfg::kEmail)), dialogs,
-                     [&frame] { frame.StartServiceLink(); });
+  // A failure of the decision leaves the main window running without a service link.
+  try {
+    RunStartupDecision(IsValidEmail(ReadSetting(cfg::kEmail)), dialogs,
+                       [&frame] { frame.StartServiceLink(); });
+  } catch (const std::exception&) {
+  }
 
   int code = 0;
   if (!frame.ending()) code = app.exec();
