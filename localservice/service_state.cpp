@@ -21,11 +21,6 @@ std::string TServiceState::CameraListText() const {
   return cameras_.ListText();
 }
 
-std::string TServiceState::SlotMapText() const {
-  std::lock_guard lock(mutex_);
-  return cameras_.SlotMapText();
-}
-
 std::optional<std::pair<int, TCameraEntry>> TServiceState::CameraInSlot(int slot) const {
   std::lock_guard lock(mutex_);
   const int index = cameras_.CameraInSlot(slot);
