@@ -257,5 +257,33 @@ TEST_F(ServiceTest, ViewerPasswordAndRegistrationAreKept) {
   EXPECT_EQ(Exchange(session, "PS").second.substr(3, 5), "00101");
 }
 
+// Output and exit status of orvanectl run against the service.
+std::pair<std::string, int> RunCtl(uint16_t port, const std::string& arguments) {
+  const std::string line = std::string(ORVANE_BINARY_DIR "/bin/orvanectl --port ") +
+                           std::to_string(port) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(line.c_str(), "r");
+  std::string output;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  const int status = pclose(pipe);
+  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST_F(ServiceTest, CommandLineClientWorksAgainstIt) {
+  ASSERT_TRUE(service_.listening());
+  const auto status = RunCtl(service_.port(), "status");
+  EXPECT_EQ(status.second, 0) << status.first;
+  EXPECT_NE(status.first.find("online: on"), std::string::npos) << status.first;
+
+  const auto list = RunCtl(service_.port(), "send R");
+  EXPECT_EQ(list.second, 0);
+  EXPECT_NE(list.first.find("type 3"), std::string::npos) << list.first;
+  EXPECT_NE(list.first.find("W003Demo camera 4"), std::string::npos) << list.first;
+
+  const auto put = RunCtl(service_.port(), "send PD10");
+  EXPECT_EQ(put.second, 0);
+  EXPECT_NE(put.first.find("PD \\x00\\x01\\x02\\x03"), std::string::npos) << put.first;
+}
+
 }  // namespace
 }  // namespace orvane
