@@ -157,13 +157,18 @@ TEST_F(MainWindowTest, HotKeysRespectToolWindowsAndPages) {
   window->RunHotKey("ActionSnapshot");
   EXPECT_EQ(previewKeys, (std::vector<std::string>{"ActionShowCam1", "ActionSnapshot"}));
 
-  // Page-bound keys reach only the active page.
+  // Page-bound keys reach only the active page; elsewhere they are off and the page's controls
+  // get the key.
   window->ActivatePage(PageKind::kCameras);
+  EXPECT_TRUE(window->HotKey("ActionShowMD")->isEnabled());
+  EXPECT_FALSE(window->HotKey("ActionCursorUp")->isEnabled());
   window->RunHotKey("ActionShowMD");
   window->RunHotKey("ActionPlayerStart");
   EXPECT_EQ(camerasPage->hotKeys, (std::vector<std::string>{"ActionShowMD"}));
   window->RunHotKey("ActionSwitchCameraRecords");
   EXPECT_EQ(window->PageControl()->currentWidget(), recordingsPage->parentWidget());
+  EXPECT_TRUE(window->HotKey("ActionCursorUp")->isEnabled());
+  EXPECT_FALSE(window->HotKey("ActionShowMD")->isEnabled());
   window->RunHotKey("ActionPlayerStart");
   window->RunHotKey("ActionShowMD");
   EXPECT_EQ(recordingsPage->hotKeys, (std::vector<std::string>{"ActionPlayerStart"}));
