@@ -12,6 +12,9 @@
 #include "app/skin.h"
 #include "app/startup_decision.h"
 #include "mainwindow/gui/main_window.h"
+#include "mainwindow/gui/preview_setup.h"
+#include "servicelink/image_designer.h"
+#include "servicelink/server_status.h"
 
 namespace orvane {
 
@@ -52,15 +55,29 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
                            ProgramFolder() + kServiceProgramName);
   QApplication::setApplicationDisplayName(QString());
 
-  TFMain mainWindow(&frame, MainWindowHooks{});
-  frame.SetMainWindow(&mainWindow, nullptr);
+  MainWindowHooks hooks;
+  TPreviewSetup preview(hooks);
+  TFMain mainWindow(&frame, hooks);
+  preview.PlaceIn(mainWindow.PreviewPanel());
+  TImageDesigner composer(
+      mainWindow, [&frame](const std::string& command) { frame.Enqueue(command); },
+      [&frame](std::string_view record) {
+        if (frame.status() != nullptr) frame.status()->SetMotionRecord(record);
+      });
+  frame.SetMainWindow(&mainWindow, &composer);
+  const auto connectPreview = [&] {
+    preview.ConnectServiceLink(&composer, frame.status(), frame.poller(), &frame.gate());
+  };
   mainWindow.RegisterWindow();
   mainWindow.EnableHotKeys(false);
 
   StartupDialogs dialogs;
   dialogs.frame = &frame;
-  RunStartupDecision(IsValidEmail(ReadSetting(cfg::kEmail)), dialogs,
-                     [&frame] { frame.StartServiceLink(); });
+  RunStartupDecision(IsValidEmail(ReadSetting(cfg::kEmail)), dialogs, [&] {
+    frame.StartServiceLink();
+    connectPreview();
+  });
+  connectPreview();
 
   int code = 0;
   if (!frame.ending()) code = app.exec();
