@@ -20,7 +20,7 @@
 #include "servicelink/server_status.h"
 #include "servicelink/session_wire.h"
 #include "support/picture_stream.h"
-#include "support/raw_peer.h"
+#include "unit/servicelink/session_raw_peer.h"
 #include "support/recording_link.h"
 #include "support/temp_dir.h"
 #include "support/test_peer.h"
