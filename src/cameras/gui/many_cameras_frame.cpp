@@ -74,22 +74,28 @@ QPixmap ActionPicture(int index) {
   return pixmap;
 }
 
-// The check list: a mouse press or a key press is dropped while the interface gate is closed.
+// The check list: a mouse press or a key press is dropped while the interface gate is closed. A
+// key that moves the current item selects that camera, as a click does.
 class CamerasListWidget : public QListWidget {
  public:
-  CamerasListWidget(QWidget* parent, std::function<bool()> gateOpen)
-      : QListWidget(parent), gateOpen_(std::move(gateOpen)) {}
+  CamerasListWidget(QWidget* parent, std::function<bool()> gateOpen,
+                    std::function<void(int)> keyMoved)
+      : QListWidget(parent), gateOpen_(std::move(gateOpen)), keyMoved_(std::move(keyMoved)) {}
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
     if (gateOpen_()) QListWidget::mousePressEvent(event);
   }
   void keyPressEvent(QKeyEvent* event) override {
-    if (gateOpen_()) QListWidget::keyPressEvent(event);
+    if (!gateOpen_()) return;
+    const int before = currentRow();
+    QListWidget::keyPressEvent(event);
+    if (currentRow() != before) keyMoved_(currentRow());
   }
 
  private:
   std::function<bool()> gateOpen_;
+  std::function<void(int)> keyMoved_;
 };
 
 QLabel* ActionLabel(QWidget* parent, const char* name) {
@@ -126,20 +132,18 @@ TManyCamerasFrame::TManyCamerasFrame(QWidget* parentSheet, IMainWindowLink* owne
   titleRow->addWidget(deleteButton_);
   layout->addLayout(titleRow);
 
-  list_ = new CamerasListWidget(content, [this] { return GateOpen(); });
+  list_ = new CamerasListWidget(
+      content, [this] { return GateOpen(); },
+      [this](int row) {
+        logic_.SetCurrent(row);
+        logic_.ListClick();
+        Sync();
+      });
   list_->setObjectName("CamerasList");
   list_->setUniformItemSizes(true);
   layout->addWidget(list_, 1);
   connect(list_, &QListWidget::itemChanged, this, &TManyCamerasFrame::ItemCheckToggled);
   connect(list_, &QListWidget::itemClicked, this, &TManyCamerasFrame::ItemClicked);
-  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-    // Keyboard moves select the camera as a click does; mouse clicks arrive through itemClicked.
-    if (!syncing_ && list_->hasFocus() && QApplication::mouseButtons() == Qt::NoButton) {
-      logic_.SetCurrent(row);
-      logic_.ListClick();
-      Sync();
-    }
-  });
 
   toolbar_ = new QWidget(content);
   toolbar_->setObjectName("ToolbarPanel");

@@ -5,6 +5,7 @@
 #include "cameras/gui/many_cameras_frame.h"
 #include "mainwindow/gui/main_window_hooks.h"
 #include "mainwindow/gui/preview_panel.h"
+#include "servicelink/server_polling.h"
 
 namespace orvane {
 
@@ -46,6 +47,10 @@ void TPreviewSetup::PlaceIn(QWidget* previewArea) {
   placed_ = true;
 }
 
+TPreviewPanel* TPreviewSetup::Panel() const { return panel_; }
+
+TManyCamerasFrame* TPreviewSetup::CamerasFrame() const { return cameras_; }
+
 void TPreviewSetup::ConnectServiceLink(TImageDesigner* composer, TServerStatus* status,
                                        TServerPolling* poller, TInterfaceActionSync* gate) {
   status_ = status;
@@ -57,7 +62,11 @@ void TPreviewSetup::ConnectServiceLink(TImageDesigner* composer, TServerStatus* 
     panel_->SetPoller(poller);
     panel_->SetGate(gate);
   }
-  if (cameras_) cameras_->SetServiceLink(status, poller, gate);
+  if (cameras_) {
+    cameras_->SetServiceLink(status, poller, gate);
+    // A page created before the link existed could not ask for the camera list.
+    if (poller != nullptr) poller->Enqueue("R");
+  }
 }
 
 }  // namespace orvane

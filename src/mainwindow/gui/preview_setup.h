@@ -32,8 +32,8 @@ class TPreviewSetup : public QObject {
   void ConnectServiceLink(TImageDesigner* composer, TServerStatus* status, TServerPolling* poller,
                           TInterfaceActionSync* gate);
 
-  TPreviewPanel* Panel() const { return panel_; }
-  TManyCamerasFrame* CamerasFrame() const { return cameras_; }
+  TPreviewPanel* Panel() const;
+  TManyCamerasFrame* CamerasFrame() const;
 
  private:
   QPointer<TPreviewPanel> panel_;

@@ -158,6 +158,11 @@ TEST_F(CamerasPageTest, AClosedInterfaceGateDropsListAndRecordClicks) {
   EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{0, 0}));  // B is not in use
   QTest::mouseClick(frame.RecordLabel(), Qt::LeftButton);
   EXPECT_TRUE(frame.Logic().Recording());
+  // Arrow keys select the camera as a click does (the record action closed the gate again).
+  gate.SetOpen(true);
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_EQ(frame.Logic().Current(), 0);
+  EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{1, 1}));
 }
 
 }  // namespace

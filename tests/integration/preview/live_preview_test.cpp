@@ -166,8 +166,7 @@ TEST(LivePreview, ACheckedCameraIsComposedLikeTheServicesOwnPicture) {
   link.SetHandler({});
 
   test::TempDir dir;
-  const int ctl = RunOrvanectlPicture(slot, (dir / "same.jpg").string());
-  if (ctl != 0) GTEST_SKIP() << "orvanectl picture is not usable here (exit " << ctl << ")";
+  ASSERT_EQ(RunOrvanectlPicture(slot, (dir / "same.jpg").string()), 0);
   ASSERT_EQ(RunOrvanectlPicture(slot == 1 ? 2 : 1, (dir / "other.jpg").string()), 0);
   const auto same = DecodeJpegFile((dir / "same.jpg").string());
   const auto other = DecodeJpegFile((dir / "other.jpg").string());
