@@ -70,7 +70,8 @@ TEST_F(ServiceTest, ServesStatusCamerasAndQuadPictures) {
   auto reply = Exchange(session, "S 0 0 320 240 320 240 0");
   for (int picture = 0; picture < 2; ++picture) {
     if (picture > 0) {
-      std::this_thread::sleep_for(400ms);
+      // More than a second apart, so the printed time differs even while the shapes rest.
+      std::this_thread::sleep_for(1100ms);
       reply = Exchange(session, "", 1);
     }
     test::TPictureReader reader;
