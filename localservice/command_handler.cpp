@@ -94,32 +94,32 @@ TServiceReply TCommandHandler::StartLive(TLiveView& view, const std::string& com
 }
 
 TServiceReply TCommandHandler::HandleText(TLiveView& view, const std::string& command) {
-  if (command == "PS") return Text("PS " + state_.StatusText());
-  if (command == "PP") {
+  if (command == cmd::kStatus) return Text("PS " + state_.StatusText());
+  if (command == cmd::kPendingMessage) {
     const auto message = state_.TakeMessage();
     return Text(message ? "PP " + *message : std::string());
   }
-  if (command == "R") return {kReplyCameraList, state_.CameraListText()};
-  if (StartsWith(command, "PD1") || StartsWith(command, "PD0")) {
+  if (command == cmd::kCameraList) return {kReplyCameraList, state_.CameraListText()};
+  if (StartsWith(command, cmd::kPutCamera) || StartsWith(command, cmd::kTakeCamera)) {
     const int index = ParseIndex(std::string_view(command).substr(3));
     const std::string map =
         command[2] == '1' ? state_.PutInSlot(index) : state_.TakeOutOfSlot(index);
     return Text("PD " + map);
   }
-  if (command == "PV10" || command == "PV00") {
-    state_.SetManualRecording(command[2] == '1');
+  if (command == ManualRecording(true) || command == ManualRecording(false)) {
+    state_.SetManualRecording(command == ManualRecording(true));
     return Text("PV");
   }
-  if (command == "PO1" || command == "PO0") {
-    state_.SetOffline(command[2] == '1');
+  if (command == OfflineMode(true) || command == OfflineMode(false)) {
+    state_.SetOffline(command == OfflineMode(true));
     return Text({});
   }
-  if (StartsWith(command, "S ")) return StartLive(view, command);
-  if (command == "E") {
+  if (StartsWith(command, cmd::kStartLive.substr(0, 2))) return StartLive(view, command);
+  if (command == cmd::kEndPreview) {
     view.Stop();
     return Text({});
   }
-  if (StartsWith(command, "PA ")) {
+  if (StartsWith(command, cmd::kViewerPassword)) {
     const std::string error = StoreViewerPassword(std::string_view(command).substr(3));
     if (!error.empty()) log_.Write("Viewer password refused: " + error);
     return Text(error.empty() ? "PA 1" : "PA 0");
@@ -137,7 +137,7 @@ TServiceReply TCommandHandler::HandleText(TLiveView& view, const std::string& co
     }
     return Text({});
   }
-  if (StartsWith(command, "PW")) {
+  if (StartsWith(command, cmd::kServiceLog)) {
     log_.Write("Panel: " + command.substr(2));
     return Text({});
   }
@@ -146,10 +146,12 @@ TServiceReply TCommandHandler::HandleText(TLiveView& view, const std::string& co
     return Text({});
   }
   // Commands served by later parts of the service: well-formed answers the panel can live with.
-  if (StartsWith(command, "V ")) return {kReplyRefusal, "There is no recording to play."};
-  if (StartsWith(command, "L ")) return {kReplyRecordings, {}};
-  if (StartsWith(command, "PNl")) return Text("PN");
-  if (StartsWith(command, "PBl")) return Text("PB 0|Camera");
+  if (StartsWith(command, cmd::kShowFrame)) {
+    return {kReplyRefusal, "There is no recording to play."};
+  }
+  if (StartsWith(command, cmd::kListRecordings)) return {kReplyRecordings, {}};
+  if (StartsWith(command, cmd::kDeviceSettings)) return Text("PN");
+  if (StartsWith(command, cmd::kVideoInputs)) return Text("PB 0|Camera");
   log_.Write("Command not served: " + Printable(command));
   return Text({});
 }

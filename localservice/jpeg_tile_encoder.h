@@ -16,7 +16,6 @@ struct TJpegParts {
 };
 
 constexpr size_t kSofOffset = 158;
-constexpr size_t kSofHeightOffset = 163;
 constexpr size_t kMinHeaderSize = 167;
 
 // Splits a baseline JPEG into header and scan data. Fails (returns false) when the markers are

@@ -2,24 +2,9 @@
 
 #include "app/settings.h"
 #include "service_log.h"
+#include "servicelink/command_catalogue.h"
 
 namespace orvane {
-
-namespace {
-
-// Position of each flag in the status text.
-enum StatusFlag {
-  kMessagePending = 0,
-  kOffline = 1,
-  kOnline = 2,
-  kGateShown = 4,
-  kListChanged = 6,
-  kManualRecording = 7,
-  kMotionDetection = 8,
-  kStatusFlags = 13,
-};
-
-}  // namespace
 
 TServiceState::TServiceState(TCameraList cameras, TServiceLog* log)
     : cameras_(std::move(cameras)), log_(log), motion_(cameras_.size()) {
@@ -34,11 +19,6 @@ void TServiceState::SetRecordingNotifier(RecordingNotifier notifier) {
 std::string TServiceState::CameraListText() const {
   std::lock_guard lock(mutex_);
   return cameras_.ListText();
-}
-
-std::string TServiceState::SlotMapText() const {
-  std::lock_guard lock(mutex_);
-  return cameras_.SlotMapText();
 }
 
 std::optional<std::pair<int, TCameraEntry>> TServiceState::CameraInSlot(int slot) const {
@@ -105,20 +85,20 @@ std::string TServiceState::StatusText() {
   const bool gateShown = !ReadSetting(cfg::kGateId).empty();
   const auto now = std::chrono::steady_clock::now();
   std::lock_guard lock(mutex_);
-  std::string flags(kStatusFlags, '0');
+  std::string flags(kStatusFlagCount, '0');
   auto set = [&flags](int position, bool on) { flags[position] = on ? '1' : '0'; };
-  set(kMessagePending, !messages_.empty());
-  set(kOffline, offline_);
-  set(kOnline, !offline_);
-  set(kGateShown, gateShown);
-  set(kListChanged, listChanged_);
-  set(kManualRecording, manualRecording_);
+  set(kFlagMessagePending, !messages_.empty());
+  set(kFlagOffline, offline_);
+  set(kFlagOnline, !offline_);
+  set(kFlagShowGate, gateShown);
+  set(kFlagRefreshView, listChanged_);
+  set(kFlagManualRecording, manualRecording_);
   bool motionOn = false;
   for (int slot = 1; slot <= TCameraList::kSlots; ++slot) {
     const int index = cameras_.CameraInSlot(slot);
     if (index >= 0 && SettingsLocked(index, now).detect) motionOn = true;
   }
-  set(kMotionDetection, motionOn);
+  set(kFlagMotionDetection, motionOn);
   listChanged_ = false;
   if (!offline_) flags.append(4, '\0');  // no remote viewers are connected
   return flags;

@@ -37,7 +37,6 @@ class TServiceState {
   void SetRecordingNotifier(RecordingNotifier notifier);
 
   std::string CameraListText() const;
-  std::string SlotMapText() const;
   // The camera in slot 1..4 with its list index, or nothing when the slot is empty.
   std::optional<std::pair<int, TCameraEntry>> CameraInSlot(int slot) const;
 

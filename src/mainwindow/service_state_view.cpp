@@ -1,6 +1,7 @@
 #include "mainwindow/service_state_view.h"
 
 #include "app/l10n.h"
+#include "servicelink/command_catalogue.h"
 
 namespace orvane {
 
@@ -59,6 +60,10 @@ bool OnOffButtonState::Set(bool online, bool enabled) {
 int OnOffButtonState::ImageIndex() const {
   if (!enabled_) return 2;
   return online_ ? 0 : 1;
+}
+
+std::string OnOffButtonState::ClickCommand(bool serviceOffline) {
+  return OfflineMode(!serviceOffline);
 }
 
 std::string_view OnOffButtonState::CaptionKey() const {

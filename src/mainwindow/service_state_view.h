@@ -43,9 +43,7 @@ class OnOffButtonState {
   std::string_view CaptionKey() const;
   std::string_view HintKey() const;  // empty: keep the hint
   // The command a click sends: going on-line while the service is off-line, else off-line.
-  static std::string_view ClickCommand(bool serviceOffline) {
-    return serviceOffline ? "PO0" : "PO1";
-  }
+  static std::string ClickCommand(bool serviceOffline);
 
  private:
   bool online_ = false;

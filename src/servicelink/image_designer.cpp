@@ -2,13 +2,12 @@
 
 #include <cstring>
 
+#include "servicelink/command_catalogue.h"
 #include "servicelink/motion_viewer.h"
 
 namespace orvane {
 
 namespace {
-
-constexpr const char* kLayout = "0 0 320 240 320 240 ";
 
 uint16_t U16(std::string_view s, size_t at) {
   return static_cast<uint16_t>(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8);
@@ -39,7 +38,7 @@ void TImageDesigner::StartLive(int32_t slot) {
   mode_ = kRunning;
   SetPeriodClass(2);
   liveSlot_ = slot;
-  enqueue_(std::string("S ") + kLayout + std::to_string(slot));
+  enqueue_(orvane::StartLive(slot));
   running_ = true;
   suspended_ = false;
 }
@@ -54,15 +53,14 @@ void TImageDesigner::StartPlayback(std::string_view reference, int32_t step, boo
     playback_ = playback;
   }
   liveSlot_ = -1;
-  std::string open = std::string("V ") + kLayout;
   if (paused) {
     running_ = false;
     playback->SetLastStep(1);
-    enqueue_(open + "1 " + std::string(reference));
-    enqueue_("rfrsh");
+    enqueue_(orvane::StartPlayback(1, reference));
+    enqueue_(std::string(cmd::kRefreshMarker));
   } else {
     playback->SetLastStep(step);
-    enqueue_(open + std::to_string(step) + " " + std::string(reference));
+    enqueue_(orvane::StartPlayback(step, reference));
     running_ = true;
   }
 }
@@ -76,13 +74,9 @@ void TImageDesigner::StopPreview() {
   }
   running_ = false;
   mode_ = kIdle;
-  enqueue_("E");
+  enqueue_(EndPreview());
   std::lock_guard lock(mutex_);
   playback_.reset();
-}
-
-void TImageDesigner::QueueStep(int32_t step) {
-  enqueue_(std::string("V ") + kLayout + std::to_string(step));
 }
 
 void TImageDesigner::StepFrames(uint8_t mode, int32_t n) {
@@ -99,7 +93,7 @@ void TImageDesigner::StepFrames(uint8_t mode, int32_t n) {
     step = -i;
   }
   playback->SetLastStep(static_cast<int32_t>(step));
-  QueueStep(static_cast<int32_t>(step));
+  enqueue_(SetPlaybackStep(static_cast<int32_t>(step)));
 }
 
 void TImageDesigner::RequestFrame(int32_t frame, bool run) {
@@ -108,12 +102,12 @@ void TImageDesigner::RequestFrame(int32_t frame, bool run) {
 }
 
 void TImageDesigner::AskFrame() {
-  enqueue_("frm");
+  enqueue_(std::string(cmd::kNextFrameMarker));
 }
 
 void TImageDesigner::AskSingleFrame() {
   mode_ = kSingleFrame;
-  enqueue_("frm");
+  enqueue_(std::string(cmd::kNextFrameMarker));
 }
 
 int32_t TImageDesigner::PicturePeriod() const {

@@ -74,7 +74,6 @@ class TImageDesigner {
   // Returns false when the record is malformed and the walk must stop.
   bool TileRecord(std::string_view record);
   bool FrameRecord(std::string_view data);
-  void QueueStep(int32_t step);
 
   IMainWindowLink& window_;
   CommandSink enqueue_;

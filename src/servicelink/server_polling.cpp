@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <chrono>
-#include <cstring>
 #include <system_error>
 
 #include "servicelink/image_designer.h"
@@ -19,14 +18,6 @@ constexpr int64_t kStopWaitMs = 5000;
 
 char Upper(char c) {
   return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (Upper(text[i]) != Upper(prefix[i])) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -191,78 +182,71 @@ void TServerPolling::PollOnce() {
     }
   }
   waitTicks_ = NextWait(state_, Inputs(motion), clock_.NowMs());
+  // A command queued while the wait was computed must not wait for it.
+  if (!queue_.Empty()) waitTicks_ = 0;
 }
 
 void TServerPolling::Dispatch(const std::string& sent, uint8_t type, const std::string& reply) {
   TImageDesigner* composer = composer_ ? composer_->ActiveOrNone() : nullptr;
-  switch (type) {
-    case 3:
+  switch (ClassifyReply(type)) {
+    case ReplyKind::kCameraList:
       status_.SetCameraList(reply);
       break;
-    case 1:
-    case 4:
+    case ReplyKind::kPicturePart:
+    case ReplyKind::kPictureLast:
       if (composer) composer->PictureReply(reply, type);
       break;
-    case 200:
+    case ReplyKind::kMotion:
       status_.SetMotionRecord(reply);
       break;
-    case 8:
-      if (composer && !sent.empty() && (Upper(sent[0]) == 'S' || Upper(sent[0]) == 'V')) {
-        composer->Refusal(reply);
-      }
+    case ReplyKind::kRefusal:
+      if (composer && IsPreviewCommand(sent)) composer->Refusal(reply);
       break;
-    case 9:
+    case ReplyKind::kRecordings:
       status_.SetRecordingsList(reply);
       break;
-    case 7:
+    case ReplyKind::kPlayback:
       if (composer) composer->PlaybackDescription(reply);
       break;
-    default:
-      TextReply(reply);
+    case ReplyKind::kText:
+      if (auto text = SplitTextReply(reply)) TextReply(*text);
       break;
   }
 }
 
-void TServerPolling::TextReply(std::string_view payload) {
-  std::string_view code = payload;
-  std::string_view argument;
-  if (payload.size() >= 3) {
-    size_t blank = payload.find(' ');
-    if (blank == std::string_view::npos) return;
-    code = payload.substr(0, blank);
-    argument = payload.substr(blank + 1);
-  }
-  if (code.size() < 2 || Upper(code[0]) != 'P') return;
-  switch (Upper(code[1])) {
-    case 'S':
+void TServerPolling::TextReply(const orvane::TextReply& reply) {
+  const std::string& argument = reply.argument;
+  switch (reply.code) {
+    case TextReplyCode::kStatus:
       status_.ApplyStatusReply(argument, statusSeen_);
       break;
-    case 'P':
+    case TextReplyCode::kPendingMessage:
       PendingMessage(argument);
       break;
-    case 'A':
+    case TextReplyCode::kViewerPassword:
       status_.ReportAccountResult(argument == "1");
       break;
-    case 'B':
+    case TextReplyCode::kVideoInputs:
       status_.SetVideoInputs(argument);
       break;
-    case 'D':
+    case TextReplyCode::kSlotMap:
       status_.SetSlotMap(argument);
       break;
-    case 'H':
+    case TextReplyCode::kSchedulerState:
       status_.SetSchedulerState(argument);
       break;
-    case 'N':
+    case TextReplyCode::kDeviceSettings:
       status_.SetDeviceSettings(argument);
       break;
-    case 'V':
+    case TextReplyCode::kRecordingChanged:
       status_.ReportRecordingChanged();
       break;
-    default: {
+    case TextReplyCode::kCameraTest:
+    case TextReplyCode::kExport: {
       TextReplyHandler handler;
       {
         std::lock_guard lock(mutex_);
-        auto it = handlers_.find(Upper(code[1]));
+        auto it = handlers_.find(static_cast<char>(reply.code));
         if (it != handlers_.end()) handler = it->second;
       }
       if (handler) handler(argument);
@@ -271,29 +255,24 @@ void TServerPolling::TextReply(std::string_view payload) {
   }
 }
 
-void TServerPolling::PendingMessage(std::string_view text) {
-  constexpr std::string_view kPopup = "POPUP: ";
-  bool popup = text.starts_with(kPopup);
-  if (popup) text.remove_prefix(kPopup.size());
-  std::string shown(text);
-  if (text.size() > 2 && StartsWithNoCase(text, "RG")) {
-    if (text[2] == '1') {
-      std::string_view id = text.substr(3);
-      id = id.substr(0, id.find(' '));
-      status_.SetGateId(id);
+void TServerPolling::PendingMessage(std::string_view argument) {
+  orvane::PendingMessage message = ParsePendingMessage(argument);
+  switch (message.kind) {
+    case PendingMessage::Kind::kRegistered:
+      if (message.gateId) status_.SetGateId(*message.gateId);
       status_.ReportRegistration(true);
       return;
-    }
-    if (text[2] == '0') {
-      shown = popup ? "RG" + std::string(text.substr(3)) : std::string(text.substr(3));
+    case PendingMessage::Kind::kRegistrationFailed:
       status_.ReportRegistration(false);
-    }
+      break;
+    case PendingMessage::Kind::kText:
+      break;
   }
-  if (shown.empty()) return;
-  if (popup) {
-    status_.SetPopupText(shown);
+  if (message.text.empty()) return;
+  if (message.popup) {
+    status_.SetPopupText(message.text);
   } else {
-    status_.SetNoticeText(shown);
+    status_.SetNoticeText(message.text);
   }
 }
 

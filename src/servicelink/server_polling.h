@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "servicelink/command_catalogue.h"
 #include "servicelink/poller_seams.h"
 #include "servicelink/server_polling_choice.h"
 #include "servicelink/server_session.h"
@@ -61,7 +62,7 @@ class TServerPolling {
   void Run();
   void PollOnce();
   void Dispatch(const std::string& sent, uint8_t type, const std::string& reply);
-  void TextReply(std::string_view payload);
+  void TextReply(const orvane::TextReply& reply);
   void PendingMessage(std::string_view argument);
   PollInputs Inputs(std::shared_ptr<TMotionViewer>& motion);
   void JoinIfEnded(int64_t waitMs, const std::function<void()>& pumpMessages);

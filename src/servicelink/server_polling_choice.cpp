@@ -51,19 +51,19 @@ PollRequest ChooseRequest(PollState& state, const PollInputs& in, int64_t now) {
 
   if (composer && composer->Running() && composer->Playback()) {
     int32_t frame = composer->TakeRequestedFrame();
-    if (frame >= 0) in.queue.Push("V " + std::to_string(frame));
+    if (frame >= 0) in.queue.Push(ShowFrame(static_cast<uint32_t>(frame)));
   }
   if (state.firstPoll) {
     state.lastStatusTime = now;
-    return {"PS", kRequestCommand};
+    return {StatusRequest(), kRequestCommand};
   }
 
   std::string queued = in.queue.Pop();
-  if (queued == "rfrsh") return {};
-  if (queued == "frm") {
+  if (queued == cmd::kRefreshMarker) return {};
+  if (queued == cmd::kNextFrameMarker) {
     if (composer && composer->Playback()) {
       int32_t frame = composer->TakeRequestedFrame();
-      if (frame >= 0) return {"V " + std::to_string(frame), kRequestCommand};
+      if (frame >= 0) return {ShowFrame(static_cast<uint32_t>(frame)), kRequestCommand};
     }
     state.lastPictureTime = now;
     return {"", visibleType};
@@ -72,7 +72,7 @@ PollRequest ChooseRequest(PollState& state, const PollInputs& in, int64_t now) {
 
   if (in.status.MessagePending()) {
     in.status.ClearMessagePending();
-    return {"PP", kRequestCommand};
+    return {PendingMessageRequest(), kRequestCommand};
   }
   if (composer) {
     uint8_t mode = composer->CurrentMode();
@@ -93,7 +93,7 @@ PollRequest ChooseRequest(PollState& state, const PollInputs& in, int64_t now) {
   }
   if (now - state.lastStatusTime >= kStatusAccept) {
     state.lastStatusTime = now;
-    return {"PS", kRequestCommand};
+    return {StatusRequest(), kRequestCommand};
   }
   return {};
 }

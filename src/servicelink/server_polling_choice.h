@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "servicelink/command_catalogue.h"
+
 namespace orvane {
 
 class TImageDesigner;
@@ -53,11 +55,6 @@ struct PollRequest {
   std::string text;
   uint8_t type = 0;
 };
-
-// Request types of a command frame.
-inline constexpr uint8_t kRequestCommand = 0;
-inline constexpr uint8_t kRequestPicture = 1;
-inline constexpr uint8_t kRequestMotion = 200;
 
 // Picks the next exchange and updates the times it accounts for.
 PollRequest ChooseRequest(PollState& state, const PollInputs& in, int64_t now);

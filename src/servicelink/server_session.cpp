@@ -66,7 +66,7 @@ bool TServerSession::ReceiveReply(std::string& reply, uint8_t& type) {
   }
   // An unreadable payload fails the exchange, even when its header announces the checksum of an
   // empty text.
-  auto opened = OpenPayload(payload, *cipher_, ReplySealing(header->type));
+  auto opened = TryOpenPayload(payload, *cipher_, ReplySealing(header->type));
   if (!opened || Crc32(*opened) != header->checksum) return false;
   reply = std::move(*opened);
   return true;

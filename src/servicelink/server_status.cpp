@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "app/l10n.h"
 #include "app/settings.h"
 #include "app/settings_catalogue.h"
+#include "servicelink/command_catalogue.h"
 
 namespace orvane {
 
@@ -80,35 +82,30 @@ void TServerStatus::SetGateId(std::string_view id) {
 }
 
 void TServerStatus::ApplyStatusReply(std::string_view argument, std::atomic<bool>& statusSeen) {
-  if (argument.size() <= 12) return;
-  auto flag = [&](size_t i) { return argument[i] == '1'; };
+  std::optional<ServiceStatus> parsed = ParseStatus(argument);
+  if (!parsed) return;
+  auto flag = [&](StatusFlag f) { return parsed->Has(f); };
   bool postGate;
-  bool relist = flag(6);
+  bool relist = flag(kFlagRefreshView);
   {
     std::lock_guard lock(flagLock_);
-    messagePending_ = flag(0);
-    offline_ = flag(1);
-    online_ = flag(2);
-    failure_ = flag(3);
-    postGate = DecideGateShown(flag(4));
-    cameraFramePassive_ = flag(5);
-    failurePopup_ = flag(12);
-    int32_t viewers = 0;
-    if (argument.size() == 17) {
-      uint32_t n = 0;
-      for (size_t i = 0; i < 4; ++i) n |= uint32_t(uint8_t(argument[13 + i])) << (8 * i);
-      viewers = static_cast<int32_t>(n);
-    }
+    messagePending_ = flag(kFlagMessagePending);
+    offline_ = flag(kFlagOffline);
+    online_ = flag(kFlagOnline);
+    failure_ = flag(kFlagFailure);
+    postGate = DecideGateShown(flag(kFlagShowGate));
+    cameraFramePassive_ = flag(kFlagCameraFramePassive);
+    failurePopup_ = flag(kFlagFailurePopup);
     {
       std::lock_guard textLock(textLock_);
-      viewerCount_ = viewers;
+      viewerCount_ = static_cast<int32_t>(parsed->viewerCount);
     }
     bool recordingBefore = motionRecording_ || manualRecording_ || scheduledRecording_;
-    manualRecording_ = flag(7);
-    motionDetection_ = flag(8);
-    scheduledMotion_ = flag(9);
-    motionRecording_ = flag(10);
-    scheduledRecording_ = flag(11);
+    manualRecording_ = flag(kFlagManualRecording);
+    motionDetection_ = flag(kFlagMotionDetection);
+    scheduledMotion_ = flag(kFlagScheduledMotion);
+    motionRecording_ = flag(kFlagMotionRecording);
+    scheduledRecording_ = flag(kFlagScheduledRecording);
     bool recordingNow = motionRecording_ || manualRecording_ || scheduledRecording_;
     relist = relist || (statusSeen && recordingBefore != recordingNow);
   }

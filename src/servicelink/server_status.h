@@ -82,6 +82,8 @@ class TServerStatus {
   bool Online() const { return online_; }
   bool Failure() const { return failure_; }
   bool FailurePopup() const { return failurePopup_; }
+  // The main window clears it once it has queued the failure popup.
+  void ClearFailurePopup() { failurePopup_ = false; }
   bool GateShown() const { return gateShown_; }
   bool CameraFramePassive() const { return cameraFramePassive_; }
   bool ManualRecording() const { return manualRecording_; }

@@ -78,8 +78,8 @@ std::string BuildFrame(uint8_t marker, const SessionId& sessionId, uint8_t type,
   return frame;
 }
 
-std::optional<std::string> OpenPayload(std::string_view payload, const SessionCipher& cipher,
-                                       PayloadSealing sealing) {
+std::optional<std::string> TryOpenPayload(std::string_view payload, const SessionCipher& cipher,
+                                          PayloadSealing sealing) {
   switch (sealing) {
     case PayloadSealing::kTriple:
       return Unseal(cipher.Triple(), payload);
@@ -89,6 +89,11 @@ std::optional<std::string> OpenPayload(std::string_view payload, const SessionCi
       break;
   }
   return std::string(payload);
+}
+
+std::string OpenPayload(std::string_view payload, const SessionCipher& cipher,
+                        PayloadSealing sealing) {
+  return TryOpenPayload(payload, cipher, sealing).value_or(std::string());
 }
 
 }  // namespace orvane::wire

@@ -71,8 +71,11 @@ std::string BuildFrame(uint8_t marker, const SessionId& sessionId, uint8_t type,
                        PayloadSealing sealing, const FrameSeeds* seeds = nullptr);
 
 // Opens a payload as received; nullopt when a sealed payload is unreadable.
-std::optional<std::string> OpenPayload(std::string_view payload, const SessionCipher& cipher,
-                                       PayloadSealing sealing);
+std::optional<std::string> TryOpenPayload(std::string_view payload, const SessionCipher& cipher,
+                                          PayloadSealing sealing);
+// The same, with an unreadable payload opened to an empty text.
+std::string OpenPayload(std::string_view payload, const SessionCipher& cipher,
+                        PayloadSealing sealing);
 
 }  // namespace wire
 }  // namespace orvane

@@ -82,14 +82,22 @@ inline SplitJpegParts SplitJpeg(std::string_view jpeg) {
   return {};
 }
 
-// A 320 x 240 four-camera picture: one header record, then one 160 x 120 tile per camera.
-inline std::string QuadPicturePayload(int seed = 0) {
-  std::string payload;
+// The records of a 320 x 240 four-camera picture: one header record, then one 160 x 120 tile per
+// camera (tile i made by MakeJpeg(160, 120, seed + i)).
+inline std::vector<std::string> QuadPictureRecords(int seed = 0) {
+  std::vector<std::string> records;
   for (int i = 0; i < 4; ++i) {
     SplitJpegParts parts = SplitJpeg(MakeJpeg(160, 120, seed + i));
-    if (i == 0) payload += Record(1, parts.header);
-    payload += TileRecord(uint16_t(i % 2 * 160), uint16_t(i / 2 * 120), 160, 120, parts.scan);
+    if (i == 0) records.push_back(Record(1, parts.header));
+    records.push_back(
+        TileRecord(uint16_t(i % 2 * 160), uint16_t(i / 2 * 120), 160, 120, parts.scan));
   }
+  return records;
+}
+
+inline std::string QuadPicturePayload(int seed = 0) {
+  std::string payload;
+  for (const std::string& record : QuadPictureRecords(seed)) payload += record;
   return payload;
 }
 

@@ -1,15 +1,44 @@
 #include "app/gui/program_entry.h"
 
 #include <QApplication>
+#include <exception>
+#include <functional>
 
 #include "app/command_line.h"
+#include "app/gui/program_entry_frame.h"
 #include "app/gui/start_switches.h"
 #include "app/l10n.h"
 #include "app/process_control.h"
 #include "app/settings.h"
 #include "app/skin.h"
+#include "app/startup_decision.h"
+#include "cameras/gui/many_cameras_frame.h"
+#include "mainwindow/gui/main_window.h"
+#include "mainwindow/gui/preview_panel.h"
+#include "mainwindow/gui/preview_setup.h"
 
 namespace orvane {
+
+namespace {
+
+// The account windows of the start-up decision, each shown modally; a missing one stops the
+// decision, and the main window then runs without a service link until the desktop list starts it.
+struct StartupDialogs : IStartupDialogs {
+  std::function<int()> accountCheck, signIn, desktopList;
+  const TProgramEntryFrame* frame = nullptr;
+
+  int Run(const std::function<int()>& dialog) {
+    // A dialog that ended the program leaves every event loop; nothing more may be shown.
+    if (!dialog || frame->ending()) return 0;
+    int outcome = dialog();
+    return frame->ending() ? 0 : outcome;
+  }
+  int RunAccountCheck() override { return Run(accountCheck); }
+  int RunSignIn() override { return Run(signIn); }
+  int RunDesktopList() override { return Run(desktopList); }
+};
+
+}  // namespace
 
 int RunControlPanel(QApplication& app, int argc, char** argv) {
   InitFolders();
@@ -23,8 +52,35 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   if (!instance.ClaimSingleInstance()) return 0;
   instance.WaitForRestartHandOver();
 
+  TProgramEntryFrame frame(instance, argc > 1 && argv[1] ? argv[1] : "",
+                           ProgramFolder() + kServiceProgramName);
   QApplication::setApplicationDisplayName(QString());
-  return app.exec();
+
+  MainWindowHooks hooks;
+  TPreviewSetup preview(hooks);
+  TFMain mainWindow(&frame, hooks);
+  preview.PlaceIn(mainWindow.PreviewPanel());
+  frame.SetMainWindow(&mainWindow);
+  frame.SetLinkStartedHandler([&frame, &preview] {
+    preview.ConnectServiceLink(frame.composer(), frame.status(), frame.poller(), &frame.gate());
+  });
+  mainWindow.RegisterWindow();
+  mainWindow.EnableHotKeys(false);
+
+  StartupDialogs dialogs;
+  dialogs.frame = &frame;
+  // A failure of the decision leaves the main window running without a service link.
+  try {
+    RunStartupDecision(IsValidEmail(ReadSetting(cfg::kEmail)), dialogs,
+                       [&frame] { frame.StartServiceLink(); });
+  } catch (const std::exception&) {
+  }
+
+  int code = 0;
+  if (!frame.ending()) code = app.exec();
+  frame.StopPoller();
+  instance.ReleaseSingleInstance();
+  return code;
 }
 
 }  // namespace orvane

@@ -14,6 +14,7 @@
 #include "app/service_control.h"
 #include "mainwindow/gui/custom_filling_frame.h"
 #include "mainwindow/gui/main_window_hooks.h"
+#include "mainwindow/hot_keys.h"
 #include "mainwindow/main_window_host.h"
 #include "mainwindow/service_state_view.h"
 #include "mainwindow/service_status_view.h"
@@ -163,6 +164,8 @@ class TFMain : public QMainWindow, public IMainWindowLink, public IServiceContro
   // Hot keys (main_window_hot_keys.cpp).
   void BuildHotKeys();
   bool AnyToolWindowVisible() const;
+  HotKeyPage ActiveHotKeyPage() const;
+  void RefreshHotKeys();
   void SwitchCamerasRecordings();
 
   IMainWindowHost* host_;
@@ -179,6 +182,7 @@ class TFMain : public QMainWindow, public IMainWindowLink, public IServiceContro
   bool checkingUpdates_ = false;
   bool closeConfirmed_ = false;
   bool shownBefore_ = false;
+  bool hotKeysOn_ = true;
   bool stopWaitingForRestart_ = false;
   QPointer<QWidget> lastSheet_;
   OnOffButtonState onOffState_;

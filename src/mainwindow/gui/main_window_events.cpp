@@ -191,7 +191,7 @@ void TFMain::SetOnOffButton(bool online, bool enabled) {
 
 void TFMain::OnOffClick() {
   if (host_ == nullptr || status_ == nullptr) return;
-  host_->Enqueue(std::string(OnOffButtonState::ClickCommand(status_->Offline())));
+  host_->Enqueue(OnOffButtonState::ClickCommand(status_->Offline()));
 }
 
 void TFMain::OnPopup() {

@@ -31,7 +31,26 @@ QAction* TFMain::HotKey(std::string_view action) const {
 }
 
 void TFMain::EnableHotKeys(bool on) {
-  for (QAction* action : hotKeys_) action->setEnabled(on);
+  hotKeysOn_ = on;
+  RefreshHotKeys();
+}
+
+HotKeyPage TFMain::ActiveHotKeyPage() const {
+  const TCustomFillingFrame* frame = ActiveFrame();
+  if (frame != nullptr && frame == Page(PageKind::kCameras)) return HotKeyPage::kCameras;
+  if (frame != nullptr && frame == Page(PageKind::kRecordings)) return HotKeyPage::kRecordings;
+  return HotKeyPage::kAny;
+}
+
+void TFMain::RefreshHotKeys() {
+  // A key bound to another page is switched off so that the controls of this page get it
+  // (the arrow keys of a list, the space bar of a button).
+  const HotKeyPage active = ActiveHotKeyPage();
+  for (const auto& entry : HotKeyActions()) {
+    if (QAction* action = HotKey(entry.name)) {
+      action->setEnabled(hotKeysOn_ && (entry.page == HotKeyPage::kAny || entry.page == active));
+    }
+  }
 }
 
 void TFMain::RegisterToolWindow(QWidget* window) {
@@ -56,12 +75,7 @@ void TFMain::RunHotKey(std::string_view name) {
     if (a.name == name) entry = &a;
   }
   if (entry == nullptr) return;
-  HotKeyPage active = HotKeyPage::kAny;
-  if (TCustomFillingFrame* frame = ActiveFrame()) {
-    if (frame == Page(PageKind::kCameras)) active = HotKeyPage::kCameras;
-    if (frame == Page(PageKind::kRecordings)) active = HotKeyPage::kRecordings;
-  }
-  if (!HotKeyMayFire(*entry, AnyToolWindowVisible(), active)) return;
+  if (!HotKeyMayFire(*entry, AnyToolWindowVisible(), ActiveHotKeyPage())) return;
 
   if (name == "ActionShowOptions") {
     OpenOptions();

@@ -224,6 +224,7 @@ void TFMain::PageChanged(int index) {
 
 void TFMain::AfterPageChange() {
   lastSheet_ = pageControl_->currentWidget();
+  RefreshHotKeys();
   if (hooks_.closeMotionDetectorWindow) hooks_.closeMotionDetectorWindow();
   if (TCustomFillingFrame* frame = ActiveFrame()) frame->PageShown();
 }

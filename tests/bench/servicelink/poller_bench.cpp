@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -37,12 +38,14 @@ struct PictureReplyFixture {
   TImageDesigner composer{link, [](const std::string&) {}, {}};
 
   void OpenOnly() {
-    std::string opened = wire::OpenPayload(sealed, cipher, wire::PayloadSealing::kSingle);
-    benchmark::DoNotOptimize(opened.data());
+    std::optional<std::string> opened =
+        wire::OpenPayload(sealed, cipher, wire::PayloadSealing::kSingle);
+    benchmark::DoNotOptimize(opened->data());
   }
   void OpenAndWalk() {
-    std::string opened = wire::OpenPayload(sealed, cipher, wire::PayloadSealing::kSingle);
-    composer.PictureReply(opened, 4);
+    std::optional<std::string> opened =
+        wire::OpenPayload(sealed, cipher, wire::PayloadSealing::kSingle);
+    composer.PictureReply(*opened, 4);
   }
 };
 

@@ -17,7 +17,7 @@ void BM_OpenPayload(benchmark::State& state, wire::PayloadSealing sealing) {
   const std::string sealed = sealing == wire::PayloadSealing::kSingle
                                  ? Seal(Cipher().Single(), plain)
                                  : Seal(Cipher().Triple(), plain);
-  for (auto _ : state) benchmark::DoNotOptimize(OpenPayload(sealed, Cipher(), sealing));
+  for (auto _ : state) benchmark::DoNotOptimize(TryOpenPayload(sealed, Cipher(), sealing));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK_CAPTURE(BM_OpenPayload, single, wire::PayloadSealing::kSingle)->Arg(16 << 10);

@@ -41,6 +41,29 @@ TEST_F(MainWindowTest, ClosingAnsweredNoKeepsEverythingRunning) {
   EXPECT_FALSE(window->Tray()->Active());
 }
 
+TEST_F(MainWindowTest, CloseRequestFromAnotherPanelReachesAHiddenWindow) {
+  // A later copy started with the stop switch posts WM_CLOSE through the window registry.
+  MessageBoxes::QueueAnswer(QMessageBox::Yes);
+  window->HandleMessage(WM_CLOSE, 0, 0);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"stop exit"}));
+}
+
+TEST_F(MainWindowTest, UpdateCheckDoesNotNest) {
+  // The check runs its own modal windows; a timer tick inside them must not start another.
+  int calls = 0;
+  TFMain* w = nullptr;
+  MainWindowHooks hooks;
+  hooks.checkForUpdates = [&](bool, bool) {
+    ++calls;
+    w->CheckForUpdates(true, false);
+  };
+  window = std::make_unique<TFMain>(&host, std::move(hooks));
+  w = window.get();
+  window->CheckForUpdates(false, false);
+  window->CheckForUpdates(false, false);
+  EXPECT_EQ(calls, 2);
+}
+
 TEST_F(MainWindowTest, ExitFromTheTrayMenuAsksToo) {
   GoToWorkingState();
   MessageBoxes::QueueAnswer(QMessageBox::No);
@@ -134,13 +157,18 @@ TEST_F(MainWindowTest, HotKeysRespectToolWindowsAndPages) {
   window->RunHotKey("ActionSnapshot");
   EXPECT_EQ(previewKeys, (std::vector<std::string>{"ActionShowCam1", "ActionSnapshot"}));
 
-  // Page-bound keys reach only the active page.
+  // Page-bound keys reach only the active page; elsewhere they are off and the page's controls
+  // get the key.
   window->ActivatePage(PageKind::kCameras);
+  EXPECT_TRUE(window->HotKey("ActionShowMD")->isEnabled());
+  EXPECT_FALSE(window->HotKey("ActionCursorUp")->isEnabled());
   window->RunHotKey("ActionShowMD");
   window->RunHotKey("ActionPlayerStart");
   EXPECT_EQ(camerasPage->hotKeys, (std::vector<std::string>{"ActionShowMD"}));
   window->RunHotKey("ActionSwitchCameraRecords");
   EXPECT_EQ(window->PageControl()->currentWidget(), recordingsPage->parentWidget());
+  EXPECT_TRUE(window->HotKey("ActionCursorUp")->isEnabled());
+  EXPECT_FALSE(window->HotKey("ActionShowMD")->isEnabled());
   window->RunHotKey("ActionPlayerStart");
   window->RunHotKey("ActionShowMD");
   EXPECT_EQ(recordingsPage->hotKeys, (std::vector<std::string>{"ActionPlayerStart"}));

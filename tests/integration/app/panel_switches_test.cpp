@@ -69,5 +69,52 @@ TEST_F(PanelSwitchesTest, StopProcClosesTheRunningPanelWithoutStartingOne) {
   EXPECT_FALSE(FindRunningPanel());
 }
 
+TEST_F(PanelSwitchesTest, SecondStartAsksTheRunningPanelToComeForwardAndEnds) {
+  // A stand-in panel holding the single-instance mutex records what the second start sends.
+  test::TempDir dir;
+  ChildProcess running = test::StartTestWindow(
+      kMainWindowClass, {"--title", "Orvane", "--mutex", kSingleInstanceMutexName, "--record",
+                         (dir / "messages.txt").string()});
+  ASSERT_TRUE(running.valid());
+  EXPECT_EQ(RunPanel(""), 0);
+  EXPECT_TRUE(test::WaitUntil([&] { return dir.read("messages.txt") == "1050 0 0\n"; }))
+      << dir.read("messages.txt");
+  EXPECT_TRUE(running.IsRunning());
+  running.Terminate();
+
+  // The real panel as the first one: it stays, the second ends.
+  ChildProcess first;
+  std::string error;
+  ASSERT_TRUE(ChildProcess::Launch(PanelProgram(), {}, LaunchMode::kHidden, first, error));
+  ASSERT_TRUE(test::WaitUntil([] { return FindRunningPanel().has_value(); }));
+  EXPECT_EQ(FindRunningPanel()->pid, first.pid());
+  EXPECT_EQ(RunPanel("/OSRUN"), 0);
+  EXPECT_TRUE(first.IsRunning());
+  first.Terminate();
+}
+
+TEST_F(PanelSwitchesTest, RestartedPanelCreatesNoWindowWhileTheOldOneLives) {
+  // The old panel, still ending, holds the restart mutex.
+  ChildProcess old = test::StartTestWindow("OldPanel", {"--mutex", kRestartMutexName});
+  ASSERT_TRUE(old.valid());
+  ChildProcess next;
+  std::string error;
+  ASSERT_TRUE(ChildProcess::Launch(PanelProgram(), {}, LaunchMode::kHidden, next, error));
+  // It takes the single-instance mutex, then waits.
+  NamedMutex single(kSingleInstanceMutexName);
+  ASSERT_TRUE(test::WaitUntil([&] {
+    if (!single.TryAcquire()) return true;
+    single.Release();
+    return false;
+  }));
+  EXPECT_FALSE(
+      test::WaitUntil([] { return FindRunningPanel().has_value(); }, std::chrono::seconds(1)))
+      << "windows created before the old panel ended";
+  ASSERT_TRUE(old.Terminate());
+  EXPECT_TRUE(test::WaitUntil([] { return FindRunningPanel().has_value(); }));
+  EXPECT_TRUE(next.IsRunning());
+  next.Terminate();
+}
+
 }  // namespace
 }  // namespace orvane

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
+#include <array>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -66,7 +70,8 @@ TEST_F(ServiceTest, ServesStatusCamerasAndQuadPictures) {
   auto reply = Exchange(session, "S 0 0 320 240 320 240 0");
   for (int picture = 0; picture < 2; ++picture) {
     if (picture > 0) {
-      std::this_thread::sleep_for(400ms);
+      // More than a second apart, so the printed time differs even while the shapes rest.
+      std::this_thread::sleep_for(1100ms);
       reply = Exchange(session, "", 1);
     }
     test::TPictureReader reader;
@@ -255,6 +260,87 @@ TEST_F(ServiceTest, ViewerPasswordAndRegistrationAreKept) {
   const std::string message = Exchange(session, "PP").second;
   EXPECT_EQ(message, "PP RG1" + ReadSetting(cfg::kGateId) + " registered");
   EXPECT_EQ(Exchange(session, "PS").second.substr(3, 5), "00101");
+}
+
+// Output and exit status of orvanectl run against the service.
+std::pair<std::string, int> RunCtl(uint16_t port, const std::string& arguments) {
+  const std::string line = std::string(ORVANE_BINARY_DIR "/bin/orvanectl --port ") +
+                           std::to_string(port) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(line.c_str(), "r");
+  std::string output;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  const int status = pclose(pipe);
+  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST_F(ServiceTest, CommandLineClientWorksAgainstIt) {
+  ASSERT_TRUE(service_.listening());
+  const auto status = RunCtl(service_.port(), "status");
+  EXPECT_EQ(status.second, 0) << status.first;
+  EXPECT_NE(status.first.find("online: on"), std::string::npos) << status.first;
+
+  const auto list = RunCtl(service_.port(), "send R");
+  EXPECT_EQ(list.second, 0);
+  EXPECT_NE(list.first.find("type 3"), std::string::npos) << list.first;
+  EXPECT_NE(list.first.find("W003Demo camera 4"), std::string::npos) << list.first;
+
+  const auto put = RunCtl(service_.port(), "send PD10");
+  EXPECT_EQ(put.second, 0);
+  EXPECT_NE(put.first.find("PD \\x00\\x01\\x02\\x03"), std::string::npos) << put.first;
+}
+
+// Mean colour of one quadrant of a decoded 320 x 240 picture.
+std::array<int, 3> QuadrantMean(const std::vector<uint8_t>& rgb, int quadrant) {
+  std::array<long, 3> sum{};
+  const int x0 = quadrant % 2 * 160, y0 = quadrant / 2 * 120;
+  for (int y = y0 + 20; y < y0 + 100; ++y) {
+    for (int x = x0; x < x0 + 160; ++x) {
+      for (int c = 0; c < 3; ++c) sum[c] += rgb[(static_cast<size_t>(y) * 320 + x) * 3 + c];
+    }
+  }
+  return {static_cast<int>(sum[0] / (80 * 160)), static_cast<int>(sum[1] / (80 * 160)),
+          static_cast<int>(sum[2] / (80 * 160))};
+}
+
+std::vector<uint8_t> DecodeFile(const std::string& path, int& width, int& height) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string jpeg((std::istreambuf_iterator<char>(in)), {});
+  std::vector<uint8_t> rgb;
+  tjhandle handle = tjInitDecompress();
+  int sub = 0, space = 0;
+  auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
+  if (tjDecompressHeader3(handle, bytes, jpeg.size(), &width, &height, &sub, &space) == 0) {
+    rgb.resize(static_cast<size_t>(width) * height * 3);
+    if (tjDecompress2(handle, bytes, jpeg.size(), rgb.data(), width, 0, height, TJPF_RGB, 0) != 0) {
+      rgb.clear();
+    }
+  }
+  tjDestroy(handle);
+  return rgb;
+}
+
+TEST_F(ServiceTest, CommandLineClientSavesTheFourMovingScenes) {
+  ASSERT_TRUE(service_.listening());
+  std::vector<std::vector<uint8_t>> pictures;
+  for (const char* name : {"first.jpg", "second.jpg"}) {
+    if (!pictures.empty()) std::this_thread::sleep_for(1100ms);
+    const std::string path = (env_.appdata().path() / name).string();
+    const auto saved = RunCtl(service_.port(), "picture --slot 0 -o " + path);
+    ASSERT_EQ(saved.second, 0) << saved.first;
+    int width = 0, height = 0;
+    pictures.push_back(DecodeFile(path, width, height));
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 240);
+    ASSERT_FALSE(pictures.back().empty());
+  }
+  // Four different scenes, one per quadrant, and time goes on between the two pictures.
+  for (int a = 0; a < 4; ++a) {
+    for (int b = a + 1; b < 4; ++b) {
+      EXPECT_NE(QuadrantMean(pictures[0], a), QuadrantMean(pictures[0], b)) << a << " " << b;
+    }
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "support/raw_peer.h"
 #include "support/temp_dir.h"
+#include "unit/servicelink/session_raw_peer.h"
 
 extern char** environ;
 
@@ -44,7 +44,7 @@ class PeerProcess {
   ~PeerProcess() {
     close(input_);
     int status = 0;
-    waitpid(pid_, &status, 0);
+    if (pid_ > 0) waitpid(pid_, &status, 0);
   }
   uint16_t port() const { return port_; }
 

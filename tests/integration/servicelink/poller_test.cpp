@@ -20,11 +20,11 @@
 #include "servicelink/server_status.h"
 #include "servicelink/session_wire.h"
 #include "support/picture_stream.h"
+#include "unit/servicelink/session_raw_peer.h"
 #include "support/recording_link.h"
 #include "support/temp_dir.h"
 #include "support/test_peer.h"
 #include "support/virtual_poller_clock.h"
-#include "unit/servicelink/session_raw_peer.h"
 
 namespace orvane {
 namespace {
@@ -238,6 +238,9 @@ TEST_F(PollerFixture, RepliesAreDispatchedByType) {
     if (c == "PX test") return {0, "PX result", {}};
     if (c == "PY stop=1") return {0, "PY 100", {}};
     if (c == "M refused") return {8, "not for me", {}};
+    if (c == "V 0 0 320 240 320 240 2 cam2_1305") {
+      return {7, std::string("\0\0\0\0\x04\0\x3C\0\0\0\x2C\x01\0\0\x02", 15), {}};
+    }
     if (c.starts_with("S ")) live = true;
     if (c == "E") live = false;
     if (r.type == 200) return {200, motion, {}};
@@ -295,6 +298,14 @@ TEST_F(PollerFixture, RepliesAreDispatchedByType) {
   ASSERT_TRUE(link.WaitFor(WM_PICTURE_DONE));
   EXPECT_GE(link.Count(WM_PICTURE_TILE), 4u);
   EXPECT_GE(drawn, 4);
+  composer.StopPreview();
+
+  // Playback: the description sets the period from its frame rate.
+  composer.StartPlayback("cam2_1305", 2, false);
+  ASSERT_TRUE(link.WaitFor(WM_RECORD_PARAMETERS));
+  EXPECT_EQ(composer.PicturePeriod(), 250);
+  EXPECT_EQ(composer.Playback()->FrameCount(), 300u);
+  EXPECT_EQ(composer.Playback()->ViewCamera(), 2);
   composer.StopPreview();
 
   auto viewer = std::make_shared<TMotionViewer>();
@@ -401,6 +412,27 @@ TEST_F(PollerFixture, StopEndsABlockedExchangeAndServesAWaitingMessage) {
   size_t before = SeenRequests().size();
   ASSERT_TRUE(WaitForRequests(before + 1));
   EXPECT_EQ(SeenRequests()[before].command, "PS");
+}
+
+TEST_F(PollerFixture, StopThatTimesOutLeavesTheThreadToEndByItself) {
+  // The window never serves its synchronous message while the stop waits: after 5000 ms the stop
+  // gives up without killing the thread, which ends once the message returns.
+  std::atomic<bool> release{false};
+  StopGuard guard{*this};
+  link.SetHandler([&](const test::RecordingLink::Message& m) {
+    if (m.code == WM_SERVICE_RUNNING) {
+      while (!release) std::this_thread::sleep_for(1ms);
+    }
+    return intptr_t{0};
+  });
+  Begin();
+  EXPECT_FALSE(poller->Stop());
+  EXPECT_TRUE(poller->IsRunning());
+  release = true;
+  ASSERT_TRUE(Eventually([&] { return !poller->IsRunning(); }));
+  link.SetHandler({});
+  ASSERT_TRUE(poller->Start()) << "the next start joins the old thread";
+  ASSERT_TRUE(WaitForRequests(1));
 }
 
 // A service that completes every handshake and then answers each command with a reply header that

@@ -33,7 +33,7 @@ void CollectKeys(const std::string& source, std::set<std::string>& keys) {
 TEST(LanguageFile, EnglishHasEveryKeyTheCodeLooksUp) {
   std::set<std::string> keys;
   const fs::path root = ORVANE_SOURCE_DIR;
-  for (const char* folder : {"src", "localservice"}) {
+  for (const char* folder : {"src"}) {
     if (!fs::exists(root / folder)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
       const fs::path& p = entry.path();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/settings.h"
+#include "service_settings.h"
+#include "support/temp_dir.h"
+
 namespace orvane {
 namespace {
 
@@ -51,6 +55,26 @@ TEST(CameraList, RestoresStoredSlotsDefensively) {
   TCameraList list = TCameraList::Build(3, {});
   list.TakeOut(0);
   EXPECT_EQ(list.SlotsSetting(), "-1,1,2,-1");
+}
+
+TEST(CameraList, LoadsCamerasAndSlotsFromTheSettings) {
+  test::IsolatedEnvironment env;
+  InitFolders();
+  EXPECT_EQ(LoadCameraList().size(), 4) << "four simulated cameras by default";
+
+  WriteSetting(svc::kSimulatedCameras, 2);
+  WriteSetting(cfg::kIpCameraCount, 3);
+  WriteSetting(cfg::kIpCameras, cfg::IpCameraKey(1), "record one");
+  WriteSetting(cfg::kIpCameras, cfg::IpCameraKey(3), "record three");
+  WriteSetting(svc::kSlots, "3,-1,0,9");
+  const TCameraList list = LoadCameraList();
+  EXPECT_EQ(list.ListText(),
+            "W000Demo camera 1;W001Demo camera 2;N002Network camera #1;N003Network camera #3" +
+                std::string("\x03\xFF\x00\xFF", 4));
+
+  WriteSetting(svc::kSimulatedCameras, 17);    // out of range: the default
+  WriteSetting(cfg::kIpCameraCount, 1000000);  // bounded
+  EXPECT_EQ(LoadCameraList().size(), 4 + 2);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 
 #include "app/codec.h"
 #include "servicelink/server_session.h"
-#include "support/raw_peer.h"
 #include "support/test_peer.h"
+#include "unit/servicelink/session_raw_peer.h"
 
 namespace orvane {
 namespace {

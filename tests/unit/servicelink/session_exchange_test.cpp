@@ -9,7 +9,7 @@
 #include "app/codec.h"
 #include "servicelink/server_session.h"
 #include "session_vectors.h"
-#include "support/raw_peer.h"
+#include "unit/servicelink/session_raw_peer.h"
 
 namespace orvane {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "servicelink/service_port.h"
 #include "servicelink/tcp_client.h"
-#include "support/raw_peer.h"
+#include "unit/servicelink/session_raw_peer.h"
 
 namespace orvane {
 namespace {

@@ -61,8 +61,8 @@ TEST_F(StatusFixture, StatusRepliesReportTheServiceState) {
       {"failure wins", Flags({1, 2, 3}), 1, -1},
       {"offline", Flags({1, 2}), 2, -1},
       {"online with viewers", Flags({2}, std::string("\x02\x01\x00\x00", 4)), 3, 258},
-      {"online, count only with exactly 4 bytes", Flags({2}, "\x02\x01\x00"), 3, 0},
-      {"online, 5 bytes after the flags", Flags({2}, "\x02\x01\x00\x00\x00"), 3, 0},
+      {"online, 3 bytes after the flags", Flags({2}, std::string("\x02\x01\x00", 3)), 3, 0},
+      {"online, 5 bytes after the flags", Flags({2}, std::string("\x02\x01\x00\x00\x00", 5)), 3, 0},
       {"not connected", Flags({}), 4, -1},
       {"upper-case and other marks are not set", "XXXXXXXXXXXXX", 4, -1},
   };

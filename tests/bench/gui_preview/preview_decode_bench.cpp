@@ -1,0 +1,86 @@
+// Cost of turning one four-camera picture into the shown preview: TurboJPEG decoding of the four
+// tiles alone, the same tiles decoded and composed into the 320 x 240 picture, and the whole panel
+// path (picture stream walk, decode, compose, overlays, presentation).
+
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <vector>
+
+#include "mainwindow/gui/preview_panel.h"
+#include "mainwindow/picture_canvas.h"
+#include "servicelink/image_designer.h"
+#include "servicelink/interface_action_sync.h"
+#include "servicelink/server_status.h"
+#include "support/picture_stream.h"
+#include "support/recording_link.h"
+
+namespace orvane {
+namespace {
+
+std::vector<std::string> FourTiles() {
+  std::vector<std::string> tiles;
+  for (int i = 0; i < 4; ++i) tiles.push_back(test::MakeJpeg(160, 120, i));
+  return tiles;
+}
+
+void BM_TurboJpegDecodeOnly(benchmark::State& state) {
+  const auto tiles = FourTiles();
+  tjhandle tj = tjInitDecompress();
+  std::vector<uint8_t> out(160 * 120 * 3);
+  for (auto _ : state) {
+    for (const auto& tile : tiles) {
+      tjDecompress2(tj, reinterpret_cast<const unsigned char*>(tile.data()), tile.size(),
+                    out.data(), 160, 0, 120, TJPF_RGB, 0);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  tjDestroy(tj);
+}
+BENCHMARK(BM_TurboJpegDecodeOnly);
+
+void BM_DecodeAndCompose(benchmark::State& state) {
+  const auto tiles = FourTiles();
+  PictureCanvas canvas;
+  for (auto _ : state) {
+    for (int i = 0; i < 4; ++i) canvas.DrawTile(tiles[i], i % 2 * 160, i / 2 * 120);
+    benchmark::DoNotOptimize(canvas.Rgb().data());
+  }
+}
+BENCHMARK(BM_DecodeAndCompose);
+
+void BM_PanelPicture(benchmark::State& state) {
+  test::RecordingLink link;
+  TInterfaceActionSync gate;
+  TServerStatus status(
+      link, gate, [] { return true; }, "");
+  TImageDesigner composer(link, [](const std::string&) {}, {});
+  TPreviewPanel panel;
+  panel.SetComposer(&composer);
+  panel.SetStatus(&status);
+  link.SetHandler([&](const test::RecordingLink::Message& m) -> intptr_t {
+    return panel.HandleServiceMessage(m.code, m.wParam, m.lParam);
+  });
+  panel.HandleServiceMessage(WM_PREVIEW_CONTROL, 1, 0);
+  const std::string payload = test::QuadPicturePayload();
+  for (auto _ : state) {
+    composer.PictureReply(payload, 4);
+    link.Clear();
+  }
+  link.SetHandler({});
+}
+BENCHMARK(BM_PanelPicture);
+
+}  // namespace
+}  // namespace orvane
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

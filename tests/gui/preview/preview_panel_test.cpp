@@ -1,0 +1,212 @@
+#include "mainwindow/gui/preview_panel.h"
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <atomic>
+
+#include "app/gui/message_boxes.h"
+#include "app/settings.h"
+#include "gui/preview/picture_compare.h"
+#include "mainwindow/preview_page.h"
+#include "servicelink/image_designer.h"
+#include "servicelink/interface_action_sync.h"
+#include "servicelink/server_status.h"
+#include "support/picture_stream.h"
+#include "support/recording_link.h"
+#include "support/temp_dir.h"
+
+namespace orvane {
+namespace {
+
+using test::RecordingLink;
+
+// A page that records what the picture and the view buttons tell it.
+class RecordingPage : public IPreviewPage {
+ public:
+  std::vector<int> tiles;
+  std::vector<int> views;
+  void ViewButtonClicked(int view) override { views.push_back(view); }
+  void PictureClicked(int tile) override { tiles.push_back(tile); }
+  bool PictureClickable() const override { return true; }
+  bool IsShown() const override { return true; }
+};
+
+// A payload of one header record and one 160 x 120 tile of a single colour at (x, y).
+std::string SolidTile(int x, int y, QColor colour, bool withHeader) {
+  QImage tile(160, 120, QImage::Format_RGB888);
+  tile.fill(colour);
+  tjhandle tj = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  tjCompress2(tj, tile.constBits(), 160, int(tile.bytesPerLine()), 120, TJPF_RGB, &out, &size,
+              TJSAMP_420, 90, 0);
+  const auto parts = test::SplitJpeg(std::string(reinterpret_cast<char*>(out), size));
+  tjFree(out);
+  tjDestroy(tj);
+  std::string payload = withHeader ? test::Record(1, parts.header) : std::string();
+  return payload + test::TileRecord(uint16_t(x), uint16_t(y), 160, 120, parts.scan);
+}
+
+class PreviewPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitFolders();
+    link.SetHandler([this](const RecordingLink::Message& m) {
+      return panel.HandleServiceMessage(m.code, m.wParam, m.lParam) ? 1 : 0;
+    });
+    panel.SetComposer(&composer);
+    panel.SetStatus(&status);
+    panel.SetGate(&gate);
+    panel.AddPage(&pageOwner, &page);
+    MessageBoxes::SetTestMode(true);
+    MessageBoxes::ClearTestState();
+  }
+  void TearDown() override { link.SetHandler({}); }
+
+  // Starts the live view of a slot the way the cameras page does.
+  void StartLive(int slot) { link.Send(WM_PREVIEW_CONTROL, 1, slot); }
+  void ApplyFlags(const std::string& flags) {
+    std::atomic<bool> seen{true};
+    status.ApplyStatusReply(flags, seen);
+  }
+
+  test::IsolatedEnvironment env;
+  RecordingLink link;
+  TInterfaceActionSync gate;
+  std::vector<std::string> queued;
+  TServerStatus status{link, gate, [] { return true; }, ""};
+  TImageDesigner composer{link, [this](const std::string& c) { queued.push_back(c); },
+                          [this](std::string_view r) { status.SetMotionRecord(r); }};
+  RecordingPage page;
+  QObject pageOwner;
+  TPreviewPanel panel;
+};
+
+TEST_F(PreviewPanelTest, ComposesTilesAndShowsThePictureOnlyWhenComplete) {
+  StartLive(0);
+  EXPECT_EQ(queued, std::vector<std::string>{"S 0 0 320 240 320 240 0"});
+  EXPECT_EQ(panel.State(), PreviewState::Waiting);
+
+  composer.PictureReply(SolidTile(0, 0, Qt::red, true) + SolidTile(160, 0, Qt::green, false), 1);
+  EXPECT_EQ(panel.State(), PreviewState::Waiting);
+  composer.PictureReply(SolidTile(0, 120, Qt::blue, false) + SolidTile(160, 120, Qt::yellow, false),
+                        4);
+  ASSERT_EQ(panel.State(), PreviewState::Showing);
+  EXPECT_TRUE(gate.IsOpen());
+
+  const QImage& shown = panel.ShownPicture();
+  ASSERT_EQ(shown.size(), QSize(320, 240));
+  const struct {
+    QRect area;
+    QColor colour;
+  } quadrants[] = {{{40, 40, 80, 40}, Qt::red},
+                   {{200, 40, 80, 40}, Qt::green},
+                   {{40, 160, 80, 40}, Qt::blue},
+                   {{200, 160, 80, 40}, Qt::yellow}};
+  for (const auto& q : quadrants) {
+    const QColor got = test::AverageColour(shown, q.area);
+    EXPECT_NEAR(got.red(), q.colour.red(), 6) << q.area.x() << "," << q.area.y();
+    EXPECT_NEAR(got.green(), q.colour.green(), 6) << q.area.x() << "," << q.area.y();
+    EXPECT_NEAR(got.blue(), q.colour.blue(), 6) << q.area.x() << "," << q.area.y();
+  }
+}
+
+TEST_F(PreviewPanelTest, QuadOverlayShowsMotionAndRecordingBadges) {
+  ApplyFlags("0000000110000");  // manual recording and motion detection on
+  StartLive(0);
+  composer.PictureReply(
+      SolidTile(0, 120, Qt::darkGray, true) + test::MotionRecord(0x04, 10, 10, 10, 10), 4);
+  ASSERT_EQ(panel.State(), PreviewState::Showing);
+  const QImage& shown = panel.ShownPicture();
+  // Camera 3 reports motion: its badge frame is red with its top left corner at (5, 125).
+  EXPECT_EQ(shown.pixelColor(5, 125), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(6, 126), QColor(Qt::white));
+  // Camera 2's badge is blue (motion detection not switched on for it on the cameras page).
+  EXPECT_EQ(shown.pixelColor(165, 5), QColor(0, 0, 255));
+  // The recording badge follows the last motion badge (camera 1's at x 5) on the top line.
+  bool redOnTopLine = false;
+  for (int x = 14; x < 80; ++x) redOnTopLine |= shown.pixelColor(x, 5) == QColor(255, 0, 0);
+  EXPECT_TRUE(redOnTopLine);
+}
+
+TEST_F(PreviewPanelTest, SignalsWhileStoppedLeaveThePanelAlone) {
+  StartLive(1);
+  link.Send(WM_PREVIEW_CONTROL, 0, 0);
+  EXPECT_EQ(panel.State(), PreviewState::Stopped);
+  EXPECT_EQ(queued.back(), "E");
+  link.Send(WM_PICTURE_TILE, 0, 0);
+  link.Send(WM_PICTURE_DONE, 0, 0);
+  EXPECT_EQ(panel.State(), PreviewState::Stopped);
+  EXPECT_TRUE(panel.ShownPicture().isNull());
+}
+
+TEST_F(PreviewPanelTest, ARefusalIsShownAsTheCaption) {
+  StartLive(3);
+  gate.SetOpen(false);
+  composer.Refusal("Camera 3 is not in use");
+  EXPECT_EQ(panel.State(), PreviewState::Message);
+  EXPECT_EQ(panel.Caption(), "Camera 3 is not in use");
+  EXPECT_TRUE(composer.Suspended());
+  EXPECT_TRUE(gate.IsOpen());
+}
+
+TEST_F(PreviewPanelTest, ClicksOnThePictureNameTheTile) {
+  panel.show();
+  StartLive(0);
+  composer.PictureReply(SolidTile(0, 0, Qt::gray, true), 4);
+  const struct { int x, y, tile; } clicks[] = {{161, 10, 2}, {10, 121, 3}, {160, 120, 1}};
+  for (const auto& c : clicks) {
+    QTest::mousePress(panel.PictureLabel(), Qt::LeftButton, {}, QPoint(c.x, c.y));
+  }
+  EXPECT_EQ(page.tiles, (std::vector<int>{2, 3, 1}));
+  QTest::mouseClick(panel.ViewButton(4), Qt::LeftButton);
+  EXPECT_EQ(panel.SelectedView(), 4);
+  EXPECT_EQ(page.views, std::vector<int>{4});
+}
+
+TEST_F(PreviewPanelTest, SnapshotNameAndFile) {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 11;
+  t.tm_mday = 12;
+  t.tm_hour = 14;
+  t.tm_min = 3;
+  t.tm_sec = 9;
+  t.tm_isdst = -1;
+  const std::time_t when = std::mktime(&t);
+  panel.SetClock([when] { return when; });
+  panel.SetViewButton(2);
+  EXPECT_TRUE(panel.SnapshotName().endsWith(".20261212.140309.2.jpg"))
+      << panel.SnapshotName().toStdString();
+  panel.SetViewButton(0);
+  EXPECT_TRUE(panel.SnapshotName().endsWith(".all.jpg"));
+
+  StartLive(0);
+  composer.PictureReply(SolidTile(0, 0, QColor(200, 30, 60), true), 4);
+  test::TempDir dir;
+  const QString path = QString::fromStdString((dir / "shot").string());
+  MessageBoxes::QueueFileAnswer(path);
+  panel.Snapshot();
+  QImage saved(path + ".jpg");  // the default extension is added
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_EQ(saved.size(), QSize(320, 240));
+  const QColor got =
+      test::AverageColour(saved.convertToFormat(QImage::Format_RGB32), {40, 40, 80, 40});
+  EXPECT_NEAR(got.red(), 200, 6);
+  EXPECT_NEAR(got.green(), 30, 6);
+  EXPECT_NEAR(got.blue(), 60, 6);
+
+  // A file that cannot be written is reported, not swallowed.
+  MessageBoxes::ClearTestState();
+  MessageBoxes::QueueFileAnswer(QString::fromStdString((dir / "no" / "such" / "x.jpg").string()));
+  panel.Snapshot();
+  ASSERT_FALSE(MessageBoxes::History().empty());
+  EXPECT_EQ(MessageBoxes::History().back().icon, QMessageBox::Critical);
+}
+
+}  // namespace
+}  // namespace orvane

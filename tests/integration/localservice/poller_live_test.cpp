@@ -1,0 +1,141 @@
+// The real service driven by the panel's poller and preview composer, as the panel drives it.
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/process_control.h"
+#include "app/settings.h"
+#include "platform/window_registry.h"
+#include "service_process.h"
+#include "servicelink/image_designer.h"
+#include "servicelink/server_polling.h"
+#include "servicelink/server_status.h"
+#include "support/recording_link.h"
+#include "support/temp_dir.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Seconds of live view; ORVANE_LIVE_TEST_SECONDS shortens or lengthens the run.
+int LiveSeconds() {
+  const char* value = std::getenv("ORVANE_LIVE_TEST_SECONDS");
+  const int seconds = value ? std::atoi(value) : 60;
+  return seconds > 0 ? seconds : 60;
+}
+
+bool DecodesAs(const std::string& jpeg, int width, int height) {
+  tjhandle handle = tjInitDecompress();
+  int w = 0, h = 0, sub = 0, space = 0;
+  auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
+  bool ok = tjDecompressHeader3(handle, bytes, jpeg.size(), &w, &h, &sub, &space) == 0 &&
+            w == width && h == height;
+  if (ok) {
+    std::string pixels(static_cast<size_t>(w) * h * 3, '\0');
+    ok = tjDecompress2(handle, bytes, jpeg.size(), reinterpret_cast<unsigned char*>(pixels.data()),
+                       w, 0, h, TJPF_RGB, TJFLAG_STOPONWARNING) == 0;
+  }
+  tjDestroy(handle);
+  return ok;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The panel's side: status tracker, composer and poller on a recording main window. Every tile is
+// decoded inside the synchronous tile message, as the main window does.
+class PanelSide {
+ public:
+  explicit PanelSide(uint16_t port)
+      : status_(
+            link_, gate_, [] { return WindowExists(kServiceWindowClass); }, ""),
+        composer_(
+            link_, [this](const std::string& command) { poller_->Enqueue(command); },
+            [this](std::string_view record) { status_.SetMotionRecord(record); }),
+        poller_(std::make_unique<TServerPolling>(status_, &composer_, port)) {
+    link_.SetHandler([this](const test::RecordingLink::Message& m) -> intptr_t {
+      if (m.code == WM_PICTURE_TILE) {
+        (DecodesAs(composer_.PendingTile(), 160, 120) ? goodTiles_ : badTiles_)++;
+      }
+      return 0;
+    });
+  }
+  ~PanelSide() { poller_->Stop(); }
+
+  bool Start() { return poller_->Start(); }
+  void StartLive(int slot) { composer_.StartLive(slot); }
+  size_t Pictures() const { return link_.Count(WM_PICTURE_DONE); }
+  int goodTiles() const { return goodTiles_; }
+  int badTiles() const { return badTiles_; }
+  const TServerStatus& status() const { return status_; }
+
+ private:
+  test::RecordingLink link_;
+  TInterfaceActionSync gate_;
+  TServerStatus status_;
+  TImageDesigner composer_;
+  std::unique_ptr<TServerPolling> poller_;
+  std::atomic<int> goodTiles_{0};
+  std::atomic<int> badTiles_{0};
+};
+
+class PollerLiveTest : public ::testing::Test {
+ protected:
+  PollerLiveTest() { InitFolders(); }
+  std::string Log() const { return env_.appdata().read("Orvane/Orvane/orvane_server.log"); }
+
+  test::IsolatedEnvironment env_;
+  uint16_t port_ = test::FreePort();
+};
+
+TEST_F(PollerLiveTest, QuadLiveViewRunsWithoutAFailedExchange) {
+  test::ServiceProcess service(port_);
+  ASSERT_TRUE(service.listening());
+  PanelSide panel(port_);
+  ASSERT_TRUE(panel.Start());
+  panel.StartLive(0);
+
+  const int seconds = LiveSeconds();
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+
+  // One picture every 200 ms is 5 a second; allow a slow, shared machine half of that.
+  EXPECT_GE(panel.Pictures(), static_cast<size_t>(seconds * 5 / 2));
+  EXPECT_EQ(panel.badTiles(), 0);
+  EXPECT_GE(panel.goodTiles(), static_cast<int>(panel.Pictures()) * 4 - 4);
+  EXPECT_TRUE(panel.status().ServicePresent());
+  // Any failed exchange would have closed the session and opened another one.
+  EXPECT_EQ(Count(Log(), " opened"), 1u) << Log();
+}
+
+TEST_F(PollerLiveTest, PollerReconnectsAfterTheServiceIsKilledAndStartedAgain) {
+  auto service = std::make_unique<test::ServiceProcess>(port_);
+  ASSERT_TRUE(service->listening());
+  PanelSide panel(port_);
+  ASSERT_TRUE(panel.Start());
+  panel.StartLive(0);
+  ASSERT_TRUE(test::WaitFor([&] { return panel.Pictures() >= 5; }));
+
+  service->Kill();
+  ASSERT_TRUE(test::WaitFor([&] { return !panel.status().ServicePresent(); }));
+  const size_t before = panel.Pictures();
+
+  service = std::make_unique<test::ServiceProcess>(port_);
+  ASSERT_TRUE(service->listening());
+  EXPECT_TRUE(test::WaitFor([&] { return panel.Pictures() >= before + 5; }));
+  EXPECT_TRUE(test::WaitFor([&] { return panel.status().ServicePresent(); }));
+  EXPECT_EQ(panel.badTiles(), 0);
+}
+
+}  // namespace
+}  // namespace orvane

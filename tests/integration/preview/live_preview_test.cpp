@@ -1,0 +1,184 @@
+// The camera list and the preview composition against the real local service: a camera is taken
+// out of its slot and checked again, its live pictures are composed as the panel composes them, and
+// the result is compared with the picture orvanectl saves for the same slot.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <turbojpeg.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+#include "app/settings.h"
+#include "cameras/camera_list_logic.h"
+#include "cameras/camera_list_text.h"
+#include "integration/localservice/service_process.h"
+#include "integration/preview/service_link_rig.h"
+#include "mainwindow/picture_canvas.h"
+#include "servicelink/image_designer.h"
+#include "servicelink/interface_action_sync.h"
+#include "servicelink/server_polling.h"
+#include "servicelink/server_status.h"
+#include "support/recording_link.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace orvane {
+namespace {
+
+using test::RecordingLink;
+
+std::vector<uint8_t> DecodeJpegFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string jpeg((std::istreambuf_iterator<char>(in)), {});
+  std::vector<uint8_t> rgb(PictureCanvas::kWidth * PictureCanvas::kHeight * 3);
+  tjhandle tj = tjInitDecompress();
+  const int rc =
+      tjDecompress2(tj, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(),
+                    rgb.data(), PictureCanvas::kWidth, 0, PictureCanvas::kHeight, TJPF_RGB, 0);
+  tjDestroy(tj);
+  return rc == 0 ? rgb : std::vector<uint8_t>();
+}
+
+double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  double total = 0;
+  for (size_t i = 0; i < a.size(); ++i) total += std::abs(int(a[i]) - int(b[i]));
+  return total / double(a.size());
+}
+
+int RunOrvanectlPicture(int slot, const std::string& file) {
+  const std::string path = ORVANE_BINARY_DIR "/bin/orvanectl";
+  const std::string slotText = std::to_string(slot);
+  const char* argv[] = {path.c_str(), "picture",    "--slot", slotText.c_str(),
+                        "-o",         file.c_str(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+    return -1;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The main window's share, as far as the camera list and the preview need it: preview control
+// starts and stops the composer, tiles are drawn into the canvas, complete pictures are kept.
+class PanelStandIn : public ICameraListHost {
+ public:
+  PanelStandIn(TServerPolling& poller, TImageDesigner& composer, TInterfaceActionSync& gate)
+      : poller_(poller), composer_(composer), gate_(gate) {}
+
+  void QueueCommand(const std::string& c) override { poller_.Enqueue(c); }
+  void SendPreviewControl(int w, int l) override { PreviewControl(w, l); }
+  void PostPreviewControl(int w, int l) override { PreviewControl(w, l); }
+  void CloseInterfaceGate() override { gate_.SetOpen(false); }
+  void SetViewButton(int) override {}
+  void SetMainButtons(bool, const std::array<bool, 4>&, bool) override {}
+  void ShowInformation(const std::string&, const std::string&) override {}
+  void SetBusyCursor(bool) override {}
+  void FocusList() override {}
+  int MotionWindowIndex() override { return -1; }
+  void CloseMotionWindow() override {}
+  void DestroyCameraSettingsWindow() override {}
+  bool CameraFramePassive() override { return false; }
+  int ReadIpCameraCount() override { return 0; }
+  bool MotionIgnored(const std::string&) override { return true; }
+
+  void PreviewControl(int w, int l) {
+    if (composer_.ActiveOrNone() != nullptr) composer_.StopPreview();
+    if (w == 1) {
+      composer_.StartLive(l);
+      pictures = 0;
+    }
+  }
+
+  int pictures = 0;
+
+ private:
+  TServerPolling& poller_;
+  TImageDesigner& composer_;
+  TInterfaceActionSync& gate_;
+};
+
+TEST(LivePreview, ACheckedCameraIsComposedLikeTheServicesOwnPicture) {
+  test::IsolatedEnvironment env;
+  InitFolders();
+  test::ServiceProcess service(test::FreePort());
+  ASSERT_TRUE(service.listening());
+
+  RecordingLink link;
+  test::ServiceLinkRig rig(link, service.port());
+  auto& [gate, status, composer, poller] = rig;
+  PanelStandIn panel(*poller, composer, gate);
+  TCameraListLogic cameras(panel);
+  PictureCanvas canvas;
+  std::vector<uint8_t> lastPicture;
+  std::mutex mutex;  // the logic and the pictures belong to the "window thread" below
+
+  link.SetHandler([&](const RecordingLink::Message& m) -> intptr_t {
+    std::lock_guard lock(mutex);
+    if (m.code == WM_CAMERA_LISTS && m.wParam == 0)
+      cameras.RebuildCameraList(status.CameraListText());
+    if (m.code == WM_CAMERA_LISTS && m.wParam == 1) cameras.ApplySlotMap(status.SlotMapText());
+    if (m.code == WM_PICTURE_TILE && composer.ActiveOrNone() != nullptr) {
+      canvas.DrawTile(composer.PendingTile(), int(m.wParam), int(m.lParam));
+    }
+    if (m.code == WM_PICTURE_DONE && composer.ActiveOrNone() != nullptr) {
+      lastPicture = canvas.Rgb();
+      ++panel.pictures;
+    }
+    return 0;
+  });
+  const auto locked = [&](auto f) {
+    std::lock_guard lock(mutex);
+    return f();
+  };
+
+  ASSERT_TRUE(poller->Start());
+  locked([&] { cameras.EnableControls(); });
+  ASSERT_TRUE(test::WaitFor([&] { return locked([&] { return cameras.Count() >= 2; }); }));
+  // The service starts with its first cameras in use: the quad view runs.
+  EXPECT_TRUE(locked([&] { return cameras.QuadMode(); }));
+
+  // Take the first camera out of its slot and check it again.
+  const size_t mapsBefore = link.Count(WM_CAMERA_LISTS);
+  locked([&] {
+    cameras.SetChecked(0, false);
+    cameras.ClickCheck();
+  });
+  ASSERT_TRUE(link.WaitFor(WM_CAMERA_LISTS, mapsBefore + 1));
+  EXPECT_FALSE(locked([&] { return cameras.Items()[0].checked; }));
+  locked([&] {
+    cameras.SetChecked(0, true);
+    cameras.ClickCheck();
+  });
+  ASSERT_TRUE(link.WaitFor(WM_CAMERA_LISTS, mapsBefore + 2));
+  const int slot = locked([&] { return CameraItemSlot(cameras.Items()[0].text); });
+  ASSERT_GE(slot, 1);
+
+  // Show that camera alone and wait for a few complete live pictures.
+  locked([&] { cameras.SelectSlot(slot, true); });
+  ASSERT_TRUE(test::WaitFor([&] { return locked([&] { return panel.pictures >= 3; }); }));
+  const std::vector<uint8_t> composed = locked([&] { return lastPicture; });
+  poller->Stop();
+  link.SetHandler({});
+
+  test::TempDir dir;
+  ASSERT_EQ(RunOrvanectlPicture(slot, (dir / "same.jpg").string()), 0);
+  ASSERT_EQ(RunOrvanectlPicture(slot == 1 ? 2 : 1, (dir / "other.jpg").string()), 0);
+  const auto same = DecodeJpegFile((dir / "same.jpg").string());
+  const auto other = DecodeJpegFile((dir / "other.jpg").string());
+  ASSERT_EQ(same.size(), composed.size());
+  ASSERT_EQ(other.size(), composed.size());
+  // The scenes move, so the pictures are not identical; the same camera stays much closer than
+  // another camera does.
+  const double sameDiff = MeanDifference(composed, same);
+  const double otherDiff = MeanDifference(composed, other);
+  EXPECT_LT(sameDiff, 6.0);
+  EXPECT_LT(sameDiff * 4, otherDiff);
+}
+
+}  // namespace
+}  // namespace orvane
