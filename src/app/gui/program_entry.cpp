@@ -3,7 +3,13 @@
 #include <QApplication>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 
+#include "account/gui/form_check_registration.h"
+#include "account/gui/form_check_server_auth.h"
+#include "account/gui/form_server_list.h"
+#include "account/ssl_parser.h"
 #include "app/command_line.h"
 #include "app/gui/program_entry_frame.h"
 #include "app/gui/start_switches.h"
@@ -56,19 +62,67 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
                            ProgramFolder() + kServiceProgramName);
   QApplication::setApplicationDisplayName(QString());
 
+  // The web-service client and the account windows, made after the main window; the main
+  // window's hooks reach them once they exist.
+  TSSLParser parser(ReadSetting(cfg::kRegService));
+  std::unique_ptr<TFormCheckServerAuth> signIn;
+  std::unique_ptr<TFormCheckRegistration> check;
+  std::unique_ptr<TFormServerList> desktops;
+
   MainWindowHooks hooks;
   TPreviewSetup preview(hooks);
+  hooks.findDesktopName = [&parser](const std::string& id) -> std::optional<std::string> {
+    const rdServerInfo* server = parser.account.servers.FindServer(id);
+    if (!server) return std::nullopt;
+    return server->serverName;
+  };
+  hooks.showDesktopList = [&desktops] {
+    if (!desktops) return;
+    desktops->logic().SetMode(TServerListLogic::kFromMainWindow);
+    desktops->exec();
+  };
+  hooks.raiseAccountDialog = [&] {
+    for (QDialog* dialog :
+         {static_cast<QDialog*>(check.get()), static_cast<QDialog*>(desktops.get()),
+          static_cast<QDialog*>(signIn.get())}) {
+      if (dialog && dialog->isVisible()) {
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+        return;
+      }
+    }
+  };
   TFMain mainWindow(&frame, hooks);
   preview.PlaceIn(mainWindow.PreviewPanel());
   frame.SetMainWindow(&mainWindow);
   frame.SetLinkStartedHandler([&frame, &preview] {
     preview.ConnectServiceLink(frame.composer(), frame.status(), frame.poller(), &frame.gate());
   });
+  signIn = std::make_unique<TFormCheckServerAuth>(parser, frame);
+  check = std::make_unique<TFormCheckRegistration>(parser, frame);
+  desktops = std::make_unique<TFormServerList>(parser, frame);
+  desktops->logic().SetPasswordSource([&signIn] { return signIn->PasswordBoxText(); });
   mainWindow.RegisterWindow();
   mainWindow.EnableHotKeys(false);
 
   StartupDialogs dialogs;
   dialogs.frame = &frame;
+  dialogs.accountCheck = [&check] {
+    check->exec();
+    return static_cast<int>(check->checkResult());
+  };
+  dialogs.signIn = [&signIn] {
+    signIn->exec();
+    return static_cast<int>(signIn->signInResult());
+  };
+  // The desktop list starts the service link itself when the user confirms the bound desktop.
+  dialogs.desktopList = [&desktops] {
+    desktops->logic().SetMode(TServerListLogic::kStartUp);
+    desktops->exec();
+    return 0;
+  };
   // A failure of the decision leaves the main window running without a service link.
   try {
     RunStartupDecision(IsValidEmail(ReadSetting(cfg::kEmail)), dialogs,
