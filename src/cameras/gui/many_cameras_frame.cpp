@@ -154,10 +154,12 @@ TManyCamerasFrame::TManyCamerasFrame(QWidget* parentSheet, IMainWindowLink* owne
   const auto addAction = [&](QLabel*& image, QLabel*& label, const char* imageName,
                              const char* labelName) {
     image = ActionLabel(toolbar_, imageName);
-    image->setFixedSize(40, 34);
+    image->setFixedSize(30, 34);
     image->setAlignment(Qt::AlignCenter);
     image->installEventFilter(this);
     label = ActionLabel(toolbar_, labelName);
+    // Four actions share the page's width: their captions wrap onto two lines rather than clip.
+    label->setWordWrap(true);
     label->installEventFilter(this);
     actions->addWidget(image);
     actions->addWidget(label);

@@ -21,7 +21,8 @@ namespace orvane {
 
 namespace {
 
-constexpr int kPageControlHeight = 266;
+// Tall enough for the preview beside the pages: its view buttons and the whole 240-pixel picture.
+constexpr int kPageControlHeight = 274;
 
 // Stands on a tab until the page of its kind is built by its own area.
 class TEmptyPage : public TCustomFillingFrame {

@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, UnregisteredComputerShowsRegistrationPage) {
   EXPECT_FALSE(window->OnOffButton()->isVisible());
   EXPECT_FALSE(window->HotKey("ActionShowCam1")->isEnabled());
   EXPECT_EQ(window->PageControl()->tabText(0), T("reg_1_1"));
-  EXPECT_EQ(window->PageControl()->height(), 266);
+  EXPECT_EQ(window->PageControl()->height(), 274);
 
   // The posted registration-frame message replaces the placeholder on the same sheet.
   EXPECT_TRUE(registrationPage.isNull());
