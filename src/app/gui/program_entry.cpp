@@ -11,6 +11,7 @@
 #include "account/gui/form_server_list.h"
 #include "account/ssl_parser.h"
 #include "app/command_line.h"
+#include "app/event_log.h"
 #include "app/gui/program_entry_frame.h"
 #include "app/gui/start_switches.h"
 #include "app/l10n.h"
@@ -48,6 +49,8 @@ struct StartupDialogs : IStartupDialogs {
 
 int RunControlPanel(QApplication& app, int argc, char** argv) {
   InitFolders();
+  // The toolkit has just taken the user's locale; numbers are written and read with "." always.
+  UseDotDecimalSeparator();
   L10n();
   Skin().LoadSkin();
 
@@ -127,7 +130,8 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   try {
     RunStartupDecision(IsValidEmail(ReadSetting(cfg::kEmail)), dialogs,
                        [&frame] { frame.StartServiceLink(); });
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    WriteLog("Main App", std::string("Start-up account check failed: ") + error.what(), kLogError);
   }
 
   int code = 0;
