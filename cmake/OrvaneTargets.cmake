@@ -29,6 +29,7 @@ function(orvane_test_folders kind label)
           target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
         endif()
         target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+        add_dependencies(${target} orvane_programs)
         target_compile_definitions(${target} PRIVATE
           ORVANE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
           ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -2,11 +2,11 @@
 
 #include <random>
 
-#include "app/codec.h"
-#include "app/settings.h"
-#include "app/viewer_account_key.h"
-#include "platform/des_cipher.h"
-#include "servicelink/sealed_form.h"
+#include "base/codec.h"
+#include "base/des_cipher.h"
+#include "base/sealed_form.h"
+#include "base/settings.h"
+#include "base/viewer_account_key.h"
 
 namespace orvane {
 
@@ -61,7 +61,7 @@ std::string StoreViewerPassword(std::string_view argument) {
   return WriteSetting(cfg::kAcc1, SealViewerAccount(fields[0] == "1", digest, fields[2]));
 }
 
-std::optional<TRegistration> ParseRegistration(std::string_view argument) {
+std::optional<ComputerRegistration> ParseRegistration(std::string_view argument) {
   const auto fields = Split(argument, ';');
   if (fields.size() != 3 || fields[0] != "0") return std::nullopt;
   if (!IsValidEmail(fields[1])) return std::nullopt;
@@ -73,10 +73,11 @@ std::optional<TRegistration> ParseRegistration(std::string_view argument) {
     return set;
   }();
   if (!InCharSet(fields[2], kNameChars)) return std::nullopt;
-  return TRegistration{std::string(fields[1]), std::string(fields[2])};
+  return ComputerRegistration{std::string(fields[1]), std::string(fields[2])};
 }
 
-std::optional<std::string> RegisterComputer(const TRegistration& registration, std::string& error) {
+std::optional<std::string> RegisterComputer(const ComputerRegistration& registration,
+                                            std::string& error) {
   std::random_device random;
   std::uniform_int_distribution<int> digit(0, 9);
   std::string gateId(1, static_cast<char>('1' + digit(random) % 9));

@@ -15,17 +15,18 @@ std::string StoreViewerPassword(std::string_view argument);
 std::string SealViewerAccount(uint32_t flags, std::string_view digest, std::string_view name);
 
 // The registration command's argument: "0;" + e-mail + ";" + name.
-struct TRegistration {
+struct ComputerRegistration {
   std::string email;
   std::string name;
 };
 // Nothing when the argument is malformed, the e-mail is not valid or the name is empty or holds
 // characters the panel refuses.
-std::optional<TRegistration> ParseRegistration(std::string_view argument);
+std::optional<ComputerRegistration> ParseRegistration(std::string_view argument);
 
 // Registers this computer: stores a fresh gate identifier in [Gate] GateId and the name in
 // [Gate] Name. Gives the identifier, or nothing (with the reason) when the settings file cannot be
 // written.
-std::optional<std::string> RegisterComputer(const TRegistration& registration, std::string& error);
+std::optional<std::string> RegisterComputer(const ComputerRegistration& registration,
+                                            std::string& error);
 
 }  // namespace orvane

@@ -8,12 +8,12 @@ namespace orvane {
 
 namespace {
 
-struct TGlyph {
+struct Glyph {
   char ch;
   std::array<uint8_t, kGlyphHeight> rows;  // bit 4 is the leftmost column
 };
 
-constexpr TGlyph kGlyphs[] = {
+constexpr Glyph kGlyphs[] = {
     {' ', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
     {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
     {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
@@ -59,9 +59,9 @@ constexpr TGlyph kGlyphs[] = {
     {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}},
 };
 
-const TGlyph& FindGlyph(char ch) {
+const Glyph& FindGlyph(char ch) {
   if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  for (const TGlyph& glyph : kGlyphs) {
+  for (const Glyph& glyph : kGlyphs) {
     if (glyph.ch == ch) return glyph;
   }
   return kGlyphs[std::size(kGlyphs) - 1];
@@ -69,10 +69,10 @@ const TGlyph& FindGlyph(char ch) {
 
 }  // namespace
 
-int DrawText(TRgbFrame& frame, int x, int y, std::string_view text, int scale, TRgb colour) {
+int DrawText(RgbFrame& frame, int x, int y, std::string_view text, int scale, Rgb colour) {
   scale = std::max(scale, 1);
   for (char ch : text) {
-    const TGlyph& glyph = FindGlyph(ch);
+    const Glyph& glyph = FindGlyph(ch);
     for (int row = 0; row < kGlyphHeight; ++row) {
       for (int col = 0; col < kGlyphWidth; ++col) {
         if (glyph.rows[row] & (0x10 >> col)) {

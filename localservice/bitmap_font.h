@@ -14,7 +14,7 @@ constexpr int kGlyphAdvance = 6;
 
 // Draws text with its top-left corner at (x, y), each font pixel as a scale x scale square, clipped
 // to the frame. Returns the x just past the last glyph.
-int DrawText(TRgbFrame& frame, int x, int y, std::string_view text, int scale, TRgb colour);
+int DrawText(RgbFrame& frame, int x, int y, std::string_view text, int scale, Rgb colour);
 
 // Width in pixels of text drawn at the given scale.
 int TextWidth(std::string_view text, int scale);

@@ -5,8 +5,8 @@
 
 namespace orvane {
 
-TCameraList TCameraList::Build(int simulated, const std::vector<std::string>& networkNames) {
-  TCameraList list;
+CameraList CameraList::Build(int simulated, const std::vector<std::string>& networkNames) {
+  CameraList list;
   for (int i = 0; i < simulated && list.size() < kMaxCameras; ++i) {
     list.cameras_.push_back({"Demo camera " + std::to_string(i + 1), false, WebcamStyle(i)});
   }
@@ -20,7 +20,7 @@ TCameraList TCameraList::Build(int simulated, const std::vector<std::string>& ne
   return list;
 }
 
-std::string TCameraList::ListText() const {
+std::string CameraList::ListText() const {
   std::string text;
   for (int i = 0; i < size(); ++i) {
     if (i > 0) text += ';';
@@ -32,29 +32,29 @@ std::string TCameraList::ListText() const {
   return text + SlotMapText();
 }
 
-std::string TCameraList::SlotMapText() const {
+std::string CameraList::SlotMapText() const {
   return std::string(slots_.begin(), slots_.end());
 }
 
-int TCameraList::CameraInSlot(int slot) const {
+int CameraList::CameraInSlot(int slot) const {
   if (slot < 1 || slot > kSlots || slots_[slot - 1] == kEmptySlot) return -1;
   return slots_[slot - 1];
 }
 
-int TCameraList::SlotOf(int index) const {
+int CameraList::SlotOf(int index) const {
   for (int slot = 0; slot < kSlots; ++slot) {
     if (slots_[slot] != kEmptySlot && slots_[slot] == index) return slot + 1;
   }
   return 0;
 }
 
-int TCameraList::InUseCount() const {
+int CameraList::InUseCount() const {
   int count = 0;
   for (uint8_t s : slots_) count += s != kEmptySlot;
   return count;
 }
 
-int TCameraList::PutIn(int index) {
+int CameraList::PutIn(int index) {
   if (index < 0 || index >= size()) return 0;
   if (const int slot = SlotOf(index)) return slot;
   for (int slot = 0; slot < kSlots; ++slot) {
@@ -66,13 +66,13 @@ int TCameraList::PutIn(int index) {
   return 0;
 }
 
-int TCameraList::TakeOut(int index) {
+int CameraList::TakeOut(int index) {
   const int slot = SlotOf(index);
   if (slot) slots_[slot - 1] = kEmptySlot;
   return slot;
 }
 
-std::string TCameraList::SlotsSetting() const {
+std::string CameraList::SlotsSetting() const {
   std::string text;
   for (int slot = 0; slot < kSlots; ++slot) {
     if (slot > 0) text += ',';
@@ -81,7 +81,7 @@ std::string TCameraList::SlotsSetting() const {
   return text;
 }
 
-bool TCameraList::RestoreSlots(const std::string& text) {
+bool CameraList::RestoreSlots(const std::string& text) {
   std::array<uint8_t, kSlots> restored{kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot};
   const char* p = text.data();
   const char* end = p + text.size();

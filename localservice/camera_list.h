@@ -10,15 +10,15 @@
 namespace orvane {
 
 // One camera the service offers: a simulated webcam or a network camera record.
-struct TCameraEntry {
+struct CameraEntry {
   std::string name;
   bool network = false;
-  TSceneStyle style;
+  SceneStyle style;
 };
 
 // The cameras in list order (the list index is how the panel names a camera) and the map of the
 // four preview slots. A slot holds a list index or kEmptySlot.
-class TCameraList {
+class CameraList {
  public:
   static constexpr int kSlots = 4;
   static constexpr uint8_t kEmptySlot = 0xFF;
@@ -27,9 +27,9 @@ class TCameraList {
 
   // The simulated webcams "Demo camera 1" ... followed by one network camera per record name.
   // Cameras beyond kMaxCameras are left out. The first four cameras start in slots 1 to 4.
-  static TCameraList Build(int simulated, const std::vector<std::string>& networkNames);
+  static CameraList Build(int simulated, const std::vector<std::string>& networkNames);
 
-  const std::vector<TCameraEntry>& cameras() const { return cameras_; }
+  const std::vector<CameraEntry>& cameras() const { return cameras_; }
   int size() const { return static_cast<int>(cameras_.size()); }
 
   // The camera list text: entries "W" or "N", the list index in three digits and the name,
@@ -56,7 +56,7 @@ class TCameraList {
   bool RestoreSlots(const std::string& text);
 
  private:
-  std::vector<TCameraEntry> cameras_;
+  std::vector<CameraEntry> cameras_;
   std::array<uint8_t, kSlots> slots_{kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot};
 };
 

@@ -5,14 +5,14 @@
 
 #include "account_commands.h"
 #include "live_view.h"
-#include "service_log.h"
-#include "service_state.h"
+#include "local_service_state.h"
+#include "service_event_log.h"
 
 namespace orvane {
 
 namespace {
 
-TServiceReply Text(std::string text) {
+CommandReply Text(std::string text) {
   return {kReplyText, std::move(text)};
 }
 
@@ -39,22 +39,22 @@ std::string Printable(const std::string& command) {
 
 }  // namespace
 
-TCommandHandler::TCommandHandler(TServiceState& state, TServiceLog& log)
+CommandHandler::CommandHandler(LocalServiceState& state, ServiceEventLog& log)
     : state_(state), log_(log) {}
 
-TCommandHandler::~TCommandHandler() = default;
+CommandHandler::~CommandHandler() = default;
 
-TLiveView& TCommandHandler::ViewOf(uint64_t connection) {
+LiveView& CommandHandler::ViewOf(uint64_t connection) {
   std::lock_guard lock(mutex_);
   auto& view = views_[connection];
   if (!view) {
-    view = std::make_unique<TLiveView>(state_);
+    view = std::make_unique<LiveView>(state_);
     log_.Write("Session " + std::to_string(connection) + " opened");
   }
   return *view;
 }
 
-void TCommandHandler::Closed(uint64_t connection) {
+void CommandHandler::Closed(uint64_t connection) {
   bool known = false;
   {
     std::lock_guard lock(mutex_);
@@ -63,9 +63,8 @@ void TCommandHandler::Closed(uint64_t connection) {
   if (known) log_.Write("Session " + std::to_string(connection) + " closed");
 }
 
-TServiceReply TCommandHandler::Handle(uint64_t connection, const std::string& command,
-                                      uint8_t type) {
-  TLiveView& view = ViewOf(connection);
+CommandReply CommandHandler::Handle(uint64_t connection, const std::string& command, uint8_t type) {
+  LiveView& view = ViewOf(connection);
   if (command.empty()) {
     if (type == kRequestMotion) {
       return {kReplyMotion, MotionRecordBytes(state_.Motion(std::chrono::system_clock::now()))};
@@ -81,7 +80,7 @@ TServiceReply TCommandHandler::Handle(uint64_t connection, const std::string& co
   return HandleText(view, command);
 }
 
-TServiceReply TCommandHandler::StartLive(TLiveView& view, const std::string& command) {
+CommandReply CommandHandler::StartLive(LiveView& view, const std::string& command) {
   // "S 0 0 320 240 320 240 " + slot: only the slot counts, the layout is fixed.
   const size_t blank = command.find_last_of(' ');
   const int slot = ParseIndex(std::string_view(command).substr(blank + 1));
@@ -93,7 +92,7 @@ TServiceReply TCommandHandler::StartLive(TLiveView& view, const std::string& com
   return view.NextPart(std::chrono::system_clock::now());
 }
 
-TServiceReply TCommandHandler::HandleText(TLiveView& view, const std::string& command) {
+CommandReply CommandHandler::HandleText(LiveView& view, const std::string& command) {
   if (command == cmd::kStatus) return Text("PS " + state_.StatusText());
   if (command == cmd::kPendingMessage) {
     const auto message = state_.TakeMessage();

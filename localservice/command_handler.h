@@ -6,35 +6,35 @@
 #include <mutex>
 #include <string>
 
-#include "service_reply.h"
+#include "command_reply.h"
 
 namespace orvane {
 
-class TLiveView;
-class TServiceLog;
-class TServiceState;
+class LiveView;
+class ServiceEventLog;
+class LocalServiceState;
 
 // Answers the panel's commands: one reply per command, whatever the command. Keeps a live preview
 // per connection; everything else is the service's shared state. Safe to call for different
 // connections from different threads; the calls of one connection come one after another.
-class TCommandHandler {
+class CommandHandler {
  public:
-  TCommandHandler(TServiceState& state, TServiceLog& log);
-  ~TCommandHandler();
+  CommandHandler(LocalServiceState& state, ServiceEventLog& log);
+  ~CommandHandler();
 
-  TServiceReply Handle(uint64_t connection, const std::string& command, uint8_t type);
+  CommandReply Handle(uint64_t connection, const std::string& command, uint8_t type);
   // The connection has ended: forget its preview.
   void Closed(uint64_t connection);
 
  private:
-  TLiveView& ViewOf(uint64_t connection);
-  TServiceReply HandleText(TLiveView& view, const std::string& command);
-  TServiceReply StartLive(TLiveView& view, const std::string& command);
+  LiveView& ViewOf(uint64_t connection);
+  CommandReply HandleText(LiveView& view, const std::string& command);
+  CommandReply StartLive(LiveView& view, const std::string& command);
 
-  TServiceState& state_;
-  TServiceLog& log_;
+  LocalServiceState& state_;
+  ServiceEventLog& log_;
   std::mutex mutex_;  // guards views_; each view is used only by its connection's thread
-  std::map<uint64_t, std::unique_ptr<TLiveView>> views_;
+  std::map<uint64_t, std::unique_ptr<LiveView>> views_;
 };
 
 }  // namespace orvane

@@ -19,7 +19,7 @@ unsigned SegmentLength(const std::string& data, size_t at) {
 
 }  // namespace
 
-bool SplitJpeg(const std::string& jpeg, TJpegParts& parts) {
+bool SplitJpeg(const std::string& jpeg, JpegParts& parts) {
   if (jpeg.size() < 4 || static_cast<uint8_t>(jpeg[0]) != kMarker ||
       static_cast<uint8_t>(jpeg[1]) != kSoi) {
     return false;
@@ -43,14 +43,14 @@ bool SplitJpeg(const std::string& jpeg, TJpegParts& parts) {
   return false;
 }
 
-TJpegTileEncoder::TJpegTileEncoder(int quality) : handle_(tjInitCompress()), quality_(quality) {}
+JpegTileEncoder::JpegTileEncoder(int quality) : handle_(tjInitCompress()), quality_(quality) {}
 
-TJpegTileEncoder::~TJpegTileEncoder() {
+JpegTileEncoder::~JpegTileEncoder() {
   if (buffer_) tjFree(buffer_);
   if (handle_) tjDestroy(static_cast<tjhandle>(handle_));
 }
 
-bool TJpegTileEncoder::EncodeWhole(const TRgbFrame& frame, std::string& jpeg) {
+bool JpegTileEncoder::EncodeWhole(const RgbFrame& frame, std::string& jpeg) {
   if (!handle_ || frame.width <= 0 || frame.height <= 0 ||
       frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height * 3) {
     return false;
@@ -72,7 +72,7 @@ bool TJpegTileEncoder::EncodeWhole(const TRgbFrame& frame, std::string& jpeg) {
   return true;
 }
 
-bool TJpegTileEncoder::Encode(const TRgbFrame& frame, TJpegParts& parts) {
+bool JpegTileEncoder::Encode(const RgbFrame& frame, JpegParts& parts) {
   std::string jpeg;
   return EncodeWhole(frame, jpeg) && SplitJpeg(jpeg, parts);
 }

@@ -10,7 +10,7 @@ namespace orvane {
 // start-of-scan segment) and the scan data that follows it (entropy-coded data and the end marker).
 // The panel keeps one header and appends each tile's scan data to a copy of it, with the tile's
 // size written into the start-of-frame segment, which must therefore begin at byte 158.
-struct TJpegParts {
+struct JpegParts {
   std::string header;
   std::string scan;
 };
@@ -20,22 +20,22 @@ constexpr size_t kMinHeaderSize = 167;
 
 // Splits a baseline JPEG into header and scan data. Fails (returns false) when the markers are
 // malformed or the start-of-frame segment is not a baseline one at byte 158.
-bool SplitJpeg(const std::string& jpeg, TJpegParts& parts);
+bool SplitJpeg(const std::string& jpeg, JpegParts& parts);
 
 // Encodes RGB frames to baseline JPEG with TurboJPEG, reusing one compressor and one buffer. All
 // pictures it encodes share the same quantisation and Huffman tables for a given quality, so a
 // header from one tile serves every tile of that quality.
-class TJpegTileEncoder {
+class JpegTileEncoder {
  public:
-  explicit TJpegTileEncoder(int quality = 75);
-  ~TJpegTileEncoder();
-  TJpegTileEncoder(const TJpegTileEncoder&) = delete;
-  TJpegTileEncoder& operator=(const TJpegTileEncoder&) = delete;
+  explicit JpegTileEncoder(int quality = 75);
+  ~JpegTileEncoder();
+  JpegTileEncoder(const JpegTileEncoder&) = delete;
+  JpegTileEncoder& operator=(const JpegTileEncoder&) = delete;
 
   // Encodes the frame; on success parts holds its header and scan data.
-  bool Encode(const TRgbFrame& frame, TJpegParts& parts);
+  bool Encode(const RgbFrame& frame, JpegParts& parts);
   // Encodes the frame to one whole JPEG file.
-  bool EncodeWhole(const TRgbFrame& frame, std::string& jpeg);
+  bool EncodeWhole(const RgbFrame& frame, std::string& jpeg);
 
   int quality() const { return quality_; }
   void SetQuality(int quality) { quality_ = quality; }

@@ -1,18 +1,18 @@
 #include "live_view.h"
 
+#include "local_service_state.h"
 #include "picture_stream.h"
 #include "scene_renderer.h"
-#include "service_state.h"
 
 namespace orvane {
 
-bool TLiveView::Start(int slot, std::string& refusal) {
+bool LiveView::Start(int slot, std::string& refusal) {
   parts_.clear();
   slot_ = -1;
   bool anyCamera = false;
   if (slot == 0) {
-    for (int s = 1; s <= TCameraList::kSlots; ++s) anyCamera = anyCamera || state_.CameraInSlot(s);
-  } else if (slot >= 1 && slot <= TCameraList::kSlots) {
+    for (int s = 1; s <= CameraList::kSlots; ++s) anyCamera = anyCamera || state_.CameraInSlot(s);
+  } else if (slot >= 1 && slot <= CameraList::kSlots) {
     anyCamera = state_.CameraInSlot(slot).has_value();
   }
   if (!anyCamera) {
@@ -25,31 +25,31 @@ bool TLiveView::Start(int slot, std::string& refusal) {
   return true;
 }
 
-void TLiveView::Stop() {
+void LiveView::Stop() {
   slot_ = -1;
   ended_ = true;
   parts_.clear();
   state_.SetLastLiveSlot(-1);
 }
 
-void TLiveView::Resume() {
+void LiveView::Resume() {
   if (running() || ended_) return;
   const int last = state_.LastLiveSlot();
   std::string ignored;
   Start(last >= 0 ? last : 0, ignored);
 }
 
-TServiceReply TLiveView::NextPart(std::chrono::system_clock::time_point when) {
+CommandReply LiveView::NextPart(std::chrono::system_clock::time_point when) {
   if (slot_ < 0) return {kReplyPictureLast, {}};
   if (parts_.empty()) BuildPicture(when);
-  TServiceReply reply;
+  CommandReply reply;
   reply.payload = std::move(parts_.front());
   parts_.pop_front();
   reply.type = parts_.empty() ? kReplyPictureLast : kReplyPicturePart;
   return reply;
 }
 
-bool TLiveView::EncodeTile(TJpegParts& parts) {
+bool LiveView::EncodeTile(JpegParts& parts) {
   for (int quality = kDefaultQuality; quality >= kMinQuality; quality -= 20) {
     encoder_.SetQuality(quality);
     if (!encoder_.Encode(frame_, parts)) return false;
@@ -58,7 +58,7 @@ bool TLiveView::EncodeTile(TJpegParts& parts) {
   return false;
 }
 
-void TLiveView::BuildPicture(std::chrono::system_clock::time_point when) {
+void LiveView::BuildPicture(std::chrono::system_clock::time_point when) {
   struct Tile {
     int slot, x, y, w, h;
   };
@@ -66,7 +66,7 @@ void TLiveView::BuildPicture(std::chrono::system_clock::time_point when) {
   if (slot_ == 0) {
     const int w = kViewWidth / 2;
     const int h = kViewHeight / 2;
-    for (int s = 1; s <= TCameraList::kSlots; ++s) {
+    for (int s = 1; s <= CameraList::kSlots; ++s) {
       tiles.push_back({s, (s - 1) % 2 * w, (s - 1) / 2 * h, w, h});
     }
   } else {
@@ -79,7 +79,7 @@ void TLiveView::BuildPicture(std::chrono::system_clock::time_point when) {
     if (!camera) continue;
     frame_.Resize(tile.w, tile.h);
     RenderScene(frame_, camera->second.style, camera->second.name, when);
-    TJpegParts jpeg;
+    JpegParts jpeg;
     if (!EncodeTile(jpeg)) continue;
     std::string part;
     // A header goes before the first tile and again whenever the tables change (a tile that

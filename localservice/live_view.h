@@ -4,26 +4,26 @@
 #include <deque>
 #include <string>
 
+#include "command_reply.h"
 #include "jpeg_tile_encoder.h"
 #include "rgb_frame.h"
-#include "service_reply.h"
 
 namespace orvane {
 
-class TServiceState;
+class LocalServiceState;
 
 // The live preview of one connection: which slot it shows and the parts of the picture still to be
 // sent. A picture is a JPEG header record, one tile record per camera in use (one 320 x 240 tile,
 // or up to four 160 x 120 tiles for slot 0) and the motion record; each tile travels in its own
 // reply, type 1 while more follow and type 4 for the last.
-class TLiveView {
+class LiveView {
  public:
   static constexpr int kViewWidth = 320;
   static constexpr int kViewHeight = 240;
   static constexpr int kDefaultQuality = 75;
   static constexpr int kMinQuality = 15;
 
-  explicit TLiveView(TServiceState& state) : state_(state) {}
+  explicit LiveView(LocalServiceState& state) : state_(state) {}
 
   // Starts showing slot 0..4. False, with the text for the panel, when the slot shows no camera.
   bool Start(int slot, std::string& refusal);
@@ -38,19 +38,19 @@ class TLiveView {
 
   // The reply to a picture request: the next part of the picture being sent, or the first part of
   // a new picture. Without a running preview: an empty last part, which completes the picture.
-  TServiceReply NextPart(std::chrono::system_clock::time_point when);
+  CommandReply NextPart(std::chrono::system_clock::time_point when);
 
  private:
   void BuildPicture(std::chrono::system_clock::time_point when);
   // Encodes the frame, lowering the quality until its scan data fits one record.
-  bool EncodeTile(TJpegParts& parts);
+  bool EncodeTile(JpegParts& parts);
 
-  TServiceState& state_;
+  LocalServiceState& state_;
   int slot_ = -1;
   bool ended_ = false;
   std::deque<std::string> parts_;
-  TJpegTileEncoder encoder_;
-  TRgbFrame frame_;
+  JpegTileEncoder encoder_;
+  RgbFrame frame_;
 };
 
 }  // namespace orvane

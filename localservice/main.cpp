@@ -7,12 +7,12 @@
 #include <ctime>
 #include <string>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "command_handler.h"
+#include "local_service_state.h"
 #include "presence.h"
-#include "service_log.h"
+#include "service_event_log.h"
 #include "service_settings.h"
-#include "service_state.h"
 #include "servicelink/service_endpoint.h"
 #include "servicelink/service_port.h"
 
@@ -29,15 +29,15 @@ int main() {
   signal(SIGPIPE, SIG_IGN);
 
   InitFolders();
-  TServiceLog log(DataFolder() + "orvane_server.log");
+  ServiceEventLog log(DataFolder() + "orvane_server.log");
   log.Write("Service starting, version " + ProgramFileVersion());
 
-  TServiceState state(LoadCameraList(), &log);
-  state.SetRecordingNotifier([](bool recording) { TPresence::NotifyPanel(recording); });
-  TCommandHandler handler(state, log);
+  LocalServiceState state(LoadCameraList(), &log);
+  state.SetRecordingNotifier([](bool recording) { Presence::NotifyPanel(recording); });
+  CommandHandler handler(state, log);
   ServiceEndpoint endpoint(
       [&handler](const ServiceRequest& request) {
-        TServiceReply reply = handler.Handle(request.connection, request.command, request.type);
+        CommandReply reply = handler.Handle(request.connection, request.command, request.type);
         return ServiceReply{reply.type, std::move(reply.payload), std::nullopt};
       },
       [&handler](uint64_t connection) { handler.Closed(connection); });
@@ -48,7 +48,7 @@ int main() {
   }
 
   std::atomic<bool> closeRequested{false};
-  TPresence presence;
+  Presence presence;
   std::string error;
   if (!presence.Start([&closeRequested] { closeRequested = true; }, error)) {
     log.Write("Cannot register the service window: " + error);

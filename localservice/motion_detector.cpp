@@ -5,7 +5,7 @@
 
 namespace orvane {
 
-int TMotionDetector::Feed(const TRgbFrame& frame) {
+int MotionDetector::Feed(const RgbFrame& frame) {
   if (frame.width < kCellsX || frame.height < kCellsY ||
       frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height * 3) {
     hasPrevious_ = false;

@@ -9,7 +9,7 @@ namespace orvane {
 // Compares successive frames of one camera on a coarse grid of mean brightness. The level is the
 // share of grid cells whose brightness changed by more than the noise margin, amplified so that an
 // object crossing part of the picture reaches the middle of the 0..100 range.
-class TMotionDetector {
+class MotionDetector {
  public:
   static constexpr int kCellsX = 16;
   static constexpr int kCellsY = 12;
@@ -18,7 +18,7 @@ class TMotionDetector {
 
   // Takes the next frame and returns its motion level against the previous one; the first frame,
   // and a frame smaller than the grid, give 0.
-  int Feed(const TRgbFrame& frame);
+  int Feed(const RgbFrame& frame);
   int level() const { return level_; }
   void Reset() {
     hasPrevious_ = false;

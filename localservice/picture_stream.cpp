@@ -36,14 +36,14 @@ bool AppendTileRecord(std::string& stream, uint16_t x, uint16_t y, uint16_t widt
   return AppendRecord(stream, kRecordTile, position, scan);
 }
 
-void AppendMotionRecord(std::string& stream, const TMotionRecord& motion) {
+void AppendMotionRecord(std::string& stream, const MotionRecord& motion) {
   const char data[5] = {static_cast<char>(motion.flags), static_cast<char>(motion.levels[0]),
                         static_cast<char>(motion.levels[1]), static_cast<char>(motion.levels[2]),
                         static_cast<char>(motion.levels[3])};
   AppendRecord(stream, kRecordMotion, {}, std::string_view(data, sizeof data));
 }
 
-std::string MotionRecordBytes(const TMotionRecord& motion) {
+std::string MotionRecordBytes(const MotionRecord& motion) {
   std::string out;
   AppendMotionRecord(out, motion);
   return out;

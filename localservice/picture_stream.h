@@ -19,7 +19,7 @@ constexpr size_t kMaxTileScan = kMaxRecordLength - 9;
 
 // Motion of the four preview slots: bit i of flags is set when the camera of slot i + 1 saw motion
 // above its threshold; levels are 0..100 per slot.
-struct TMotionRecord {
+struct MotionRecord {
   uint8_t flags = 0;
   std::array<uint8_t, 4> levels{};
 };
@@ -28,9 +28,9 @@ struct TMotionRecord {
 bool AppendHeaderRecord(std::string& stream, std::string_view jpegHeader);
 bool AppendTileRecord(std::string& stream, uint16_t x, uint16_t y, uint16_t width, uint16_t height,
                       std::string_view scan);
-void AppendMotionRecord(std::string& stream, const TMotionRecord& motion);
+void AppendMotionRecord(std::string& stream, const MotionRecord& motion);
 
 // The 8-byte motion record on its own, as the reply to a motion poll carries it.
-std::string MotionRecordBytes(const TMotionRecord& motion);
+std::string MotionRecordBytes(const MotionRecord& motion);
 
 }  // namespace orvane

@@ -1,18 +1,18 @@
 #include "presence.h"
 
-#include "app/process_control.h"
+#include "base/product.h"
+#include "base/window_messages.h"
 #include "platform/window_registry.h"
-#include "servicelink/window_messages.h"
 
 namespace orvane {
 
-TPresence::TPresence() : registration_(std::make_unique<WindowRegistration>()) {}
+Presence::Presence() : registration_(std::make_unique<WindowRegistration>()) {}
 
-TPresence::~TPresence() {
+Presence::~Presence() {
   Stop();
 }
 
-bool TPresence::Start(std::function<void()> onClose, std::string& error) {
+bool Presence::Start(std::function<void()> onClose, std::string& error) {
   const bool ok =
       registration_->Register(kServiceWindowClass, kWindowTitle,
                               [onClose = std::move(onClose)](const WindowMessage& message) {
@@ -22,11 +22,11 @@ bool TPresence::Start(std::function<void()> onClose, std::string& error) {
   return ok;
 }
 
-void TPresence::Stop() {
+void Presence::Stop() {
   registration_->Unregister();
 }
 
-bool TPresence::NotifyPanel(bool recording) {
+bool Presence::NotifyPanel(bool recording) {
   bool posted = false;
   for (const WindowInfo& window : EnumerateWindows(kMainWindowClass)) {
     posted = PostWindowMessage(window, WM_NULL,

@@ -12,12 +12,12 @@ class WindowRegistration;
 // The service's presence for the panel: a registered window of the service's class, which the
 // panel looks for to know the service runs and to which it posts the close request; and the
 // recording notices the service posts to the panel's main window.
-class TPresence {
+class Presence {
  public:
   static constexpr const char* kWindowTitle = "orvane_server";
 
-  TPresence();
-  ~TPresence();
+  Presence();
+  ~Presence();
 
   // Registers the window; onClose runs (on the registry's thread) when a close request arrives.
   bool Start(std::function<void()> onClose, std::string& error);

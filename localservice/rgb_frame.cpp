@@ -4,7 +4,7 @@
 
 namespace orvane {
 
-void FillRect(TRgbFrame& frame, int x, int y, int w, int h, TRgb colour) {
+void FillRect(RgbFrame& frame, int x, int y, int w, int h, Rgb colour) {
   const int x0 = std::max(x, 0);
   const int y0 = std::max(y, 0);
   const int x1 = std::min(x + w, frame.width);

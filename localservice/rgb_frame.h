@@ -7,7 +7,7 @@
 namespace orvane {
 
 // A picture of packed 8-bit RGB pixels, rows top to bottom without padding.
-struct TRgbFrame {
+struct RgbFrame {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;
@@ -21,13 +21,13 @@ struct TRgbFrame {
   const uint8_t* Row(int y) const { return pixels.data() + static_cast<size_t>(y) * width * 3; }
 };
 
-struct TRgb {
+struct Rgb {
   uint8_t r = 0;
   uint8_t g = 0;
   uint8_t b = 0;
 };
 
 // Fills the rectangle [x, x + w) x [y, y + h), clipped to the frame.
-void FillRect(TRgbFrame& frame, int x, int y, int w, int h, TRgb colour);
+void FillRect(RgbFrame& frame, int x, int y, int w, int h, Rgb colour);
 
 }  // namespace orvane

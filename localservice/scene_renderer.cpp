@@ -11,24 +11,24 @@ namespace orvane {
 
 namespace {
 
-constexpr TRgb kCaptionBand{16, 16, 16};
-constexpr TRgb kCaptionText{255, 255, 255};
-constexpr TRgb kClockText{255, 240, 96};
+constexpr Rgb kCaptionBand{16, 16, 16};
+constexpr Rgb kCaptionText{255, 255, 255};
+constexpr Rgb kClockText{255, 240, 96};
 
 uint8_t Mix(uint8_t a, uint8_t b, int num, int den) {
   return static_cast<uint8_t>(a + (static_cast<int>(b) - a) * num / std::max(den, 1));
 }
 
-void FillGradient(TRgbFrame& frame, TRgb top, TRgb bottom) {
+void FillGradient(RgbFrame& frame, Rgb top, Rgb bottom) {
   for (int y = 0; y < frame.height; ++y) {
-    const TRgb c{Mix(top.r, bottom.r, y, frame.height - 1),
-                 Mix(top.g, bottom.g, y, frame.height - 1),
-                 Mix(top.b, bottom.b, y, frame.height - 1)};
+    const Rgb c{Mix(top.r, bottom.r, y, frame.height - 1),
+                Mix(top.g, bottom.g, y, frame.height - 1),
+                Mix(top.b, bottom.b, y, frame.height - 1)};
     FillRect(frame, 0, y, frame.width, 1, c);
   }
 }
 
-void FillCircle(TRgbFrame& frame, int cx, int cy, int r, TRgb colour) {
+void FillCircle(RgbFrame& frame, int cx, int cy, int r, Rgb colour) {
   for (int dy = -r; dy <= r; ++dy) {
     const int half = static_cast<int>(std::sqrt(static_cast<double>(r * r - dy * dy)));
     FillRect(frame, cx - half, cy + dy, 2 * half + 1, 1, colour);
@@ -55,8 +55,8 @@ double Triangle(double t) {
 
 }  // namespace
 
-TSceneStyle WebcamStyle(int index) {
-  static const TSceneStyle kStyles[] = {
+SceneStyle WebcamStyle(int index) {
+  static const SceneStyle kStyles[] = {
       {{40, 90, 200}, {150, 200, 255}, {240, 60, 40}, {250, 210, 40}, 0.9, 1.3, 0, false},
       {{20, 110, 40}, {170, 230, 120}, {250, 250, 250}, {120, 40, 160}, 1.4, 0.7, 3000, false},
       {{120, 30, 30}, {250, 170, 110}, {30, 60, 200}, {30, 200, 200}, 0.6, 1.1, 6000, false},
@@ -70,8 +70,8 @@ TSceneStyle WebcamStyle(int index) {
   return kStyles[((index % count) + count) % count];
 }
 
-TSceneStyle NoPictureStyle() {
-  TSceneStyle style;
+SceneStyle NoPictureStyle() {
+  SceneStyle style;
   style.skyTop = {70, 70, 70};
   style.skyBottom = {110, 110, 110};
   style.noPicture = true;
@@ -87,7 +87,7 @@ std::string ClockText(std::chrono::system_clock::time_point when) {
   return text;
 }
 
-void RenderScene(TRgbFrame& frame, const TSceneStyle& style, const std::string& name,
+void RenderScene(RgbFrame& frame, const SceneStyle& style, const std::string& name,
                  std::chrono::system_clock::time_point when) {
   const int w = frame.width;
   const int h = frame.height;

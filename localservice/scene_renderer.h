@@ -9,11 +9,11 @@ namespace orvane {
 
 // How one simulated camera looks: its colours and the timing of its moving shapes. Scenes differ
 // per camera so that each tile of the quad view is recognisable.
-struct TSceneStyle {
-  TRgb skyTop;
-  TRgb skyBottom;
-  TRgb ball;
-  TRgb box;
+struct SceneStyle {
+  Rgb skyTop;
+  Rgb skyBottom;
+  Rgb ball;
+  Rgb box;
   double ballSpeedX = 1.0;
   double ballSpeedY = 1.0;
   int cycleOffsetMs = 0;
@@ -21,9 +21,9 @@ struct TSceneStyle {
 };
 
 // The style of the camera at this position of the simulated set (webcams), cycling after eight.
-TSceneStyle WebcamStyle(int index);
+SceneStyle WebcamStyle(int index);
 // The style of a network camera whose picture is not fetched.
-TSceneStyle NoPictureStyle();
+SceneStyle NoPictureStyle();
 
 // Shapes move for this long in each cycle and then rest, so motion detection has something to
 // report and something to fall quiet after.
@@ -33,7 +33,7 @@ constexpr int kSceneMovingMs = 7000;
 // Renders the scene at the frame's size (already set by the caller) for the given moment: a
 // gradient backdrop, a ball and a box that move, the camera's name at the top and the local time
 // (HH:MM:SS) at the bottom.
-void RenderScene(TRgbFrame& frame, const TSceneStyle& style, const std::string& name,
+void RenderScene(RgbFrame& frame, const SceneStyle& style, const std::string& name,
                  std::chrono::system_clock::time_point when);
 
 // The local time of day as HH:MM:SS.

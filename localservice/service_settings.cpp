@@ -1,6 +1,6 @@
 #include "service_settings.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 namespace orvane {
 
@@ -14,17 +14,17 @@ std::vector<std::string> ReadNetworkCameraNames() {
   return names;
 }
 
-TCameraList LoadCameraList() {
-  TCameraList list =
-      TCameraList::Build(ReadSetting(svc::kSimulatedCameras), ReadNetworkCameraNames());
+CameraList LoadCameraList() {
+  CameraList list =
+      CameraList::Build(ReadSetting(svc::kSimulatedCameras), ReadNetworkCameraNames());
   const std::string slots = ReadSetting(svc::kSlots);
   if (!slots.empty()) list.RestoreSlots(slots);
   return list;
 }
 
-TMotionSettings ReadMotionSettings(const std::string& camera) {
+MotionDetectionSettings ReadMotionSettings(const std::string& camera) {
   const std::string section = cfg::MotionsSection(camera);
-  TMotionSettings settings;
+  MotionDetectionSettings settings;
   settings.detect = !ReadSetting(section, cfg::kMotionIgnore, cfg::kMotionIgnoreDefault);
   const int threshold = ReadSetting(section, cfg::kMotionLevel, cfg::kMotionLevelDefault);
   settings.threshold = threshold >= 0 && threshold <= 100 ? threshold : cfg::kMotionLevelDefault;

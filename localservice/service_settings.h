@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_catalogue.h"
+#include "base/settings_catalogue.h"
 #include "camera_list.h"
 
 namespace orvane {
@@ -25,13 +25,13 @@ std::vector<std::string> ReadNetworkCameraNames();
 
 // The camera list as configured now: the simulated webcams, the network cameras and the stored
 // slots.
-TCameraList LoadCameraList();
+CameraList LoadCameraList();
 
 // Motion settings of one camera, [Motions|name] Ignore and NL.
-struct TMotionSettings {
+struct MotionDetectionSettings {
   bool detect = false;
   int threshold = cfg::kMotionLevelDefault;
 };
-TMotionSettings ReadMotionSettings(const std::string& camera);
+MotionDetectionSettings ReadMotionSettings(const std::string& camera);
 
 }  // namespace orvane

@@ -1,25 +1,25 @@
 #include "account/account_dialog.h"
 
 #include "account/http_error_text.h"
-#include "app/event_log.h"
-#include "app/l10n.h"
-#include "app/settings.h"
+#include "base/event_log.h"
+#include "base/l10n.h"
+#include "base/settings.h"
 
 namespace orvane {
 
-std::string SignUpPage(const TSSLParser& parser) {
+std::string SignUpPage(const WebServiceState& parser) {
   return parser.baseUrl() + "/webclient/en/signup";
 }
 
-std::string AccountPage(const TSSLParser& parser) {
+std::string AccountPage(const WebServiceState& parser) {
   return parser.baseUrl() + "/webclient/en/account";
 }
 
-std::string PasswordRecoveryPage(const TSSLParser& parser) {
+std::string PasswordRecoveryPage(const WebServiceState& parser) {
   return parser.baseUrl() + "/webclient/en/forgot";
 }
 
-void ActOnSystemMessage(std::string_view source, const rdSystemMessage& message,
+void ActOnSystemMessage(std::string_view source, const SystemMessage& message,
                         IAccountDialogView& view) {
   switch (message.code) {
     case kSystemMessageInfo:
@@ -37,23 +37,23 @@ void ActOnSystemMessage(std::string_view source, const rdSystemMessage& message,
   }
 }
 
-std::string FailureLogText(const TSSLParser& parser) {
+std::string FailureLogText(const WebServiceState& parser) {
   return HttpErrorText(parser.failedStatus) + " - " + parser.lastErrorText;
 }
 
-std::string FailureStatusText(const TSSLParser& parser) {
+std::string FailureStatusText(const WebServiceState& parser) {
   if (parser.failedStatus == 0 || parser.failedStatus == 401) {
     return HttpErrorText(parser.failedStatus);
   }
   return {};
 }
 
-void OfferAccountPage(IAccountDialogView& view, const TSSLParser& parser, const char* key,
+void OfferAccountPage(IAccountDialogView& view, const WebServiceState& parser, const char* key,
                       BoxIcon icon) {
   if (view.AskUser(Text(key), icon, BoxButtons::OkCancel)) view.OpenPage(AccountPage(parser));
 }
 
-void ReportAccountReadFailure(std::string_view source, int result, const TSSLParser& parser,
+void ReportAccountReadFailure(std::string_view source, int result, const WebServiceState& parser,
                               IAccountDialogView& view, bool statusInLog) {
   if (result == 201) {
     ActOnSystemMessage(source, parser.systemMessage, view);

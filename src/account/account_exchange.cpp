@@ -2,7 +2,7 @@
 
 namespace orvane {
 
-int RunAccountExchange(TSSLParser& parser, TWebClient& client, const ExchangeRequest& request) {
+int RunAccountExchange(WebServiceState& parser, WebClient& client, const ExchangeRequest& request) {
   parser.lastErrorText.clear();
   parser.failedStatus = 0;
   const char* contentType = request.method == "PUT" ? "application/json" : "text/html";
@@ -16,7 +16,7 @@ int RunAccountExchange(TSSLParser& parser, TWebClient& client, const ExchangeReq
   }
   bool read = request.kind == ExchangeKind::Account
                   ? parser.ParseAccountExchange(reply.body, status)
-                  : parser.ParseServerExchange(reply.body, status);
+                  : parser.ParseDesktopExchange(reply.body, status);
   if (read) return status;
   parser.failedStatus = status;
   return 0;

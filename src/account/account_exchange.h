@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "account/ssl_parser.h"
 #include "account/web_client.h"
+#include "account/web_service_state.h"
 
 namespace orvane {
 
 // Which reply dispatcher reads the answer.
-enum class ExchangeKind { Account, Server };
+enum class ExchangeKind { Account, Desktop };
 
 struct ExchangeRequest {
   ExchangeKind kind = ExchangeKind::Account;
@@ -22,6 +22,6 @@ struct ExchangeRequest {
 // One request to the web service, read into the parser. Returns 200, 201, 404 or 409 when the reply
 // was read, else 0 with the reason in parser.failedStatus (0: no HTTP answer) and
 // parser.lastErrorText.
-int RunAccountExchange(TSSLParser& parser, TWebClient& client, const ExchangeRequest& request);
+int RunAccountExchange(WebServiceState& parser, WebClient& client, const ExchangeRequest& request);
 
 }  // namespace orvane

@@ -4,15 +4,15 @@
 
 namespace orvane {
 
-DesktopState FindDesktopState(const TAccountInfo& account, const std::string& serverId) {
-  const rdServerInfo* server = account.servers.FindServer(serverId);
-  if (!server) return DesktopState::Missing;
-  return server->activated ? DesktopState::Active : DesktopState::Inactive;
+DesktopState FindDesktopState(const AccountInfo& account, const std::string& desktopId) {
+  const DesktopInfo* desktop = account.desktops.FindDesktop(desktopId);
+  if (!desktop) return DesktopState::Missing;
+  return desktop->activated ? DesktopState::Active : DesktopState::Inactive;
 }
 
 namespace {
 
-int ReadAccount(TSSLParser& parser, TWebClient& client, const std::string& id,
+int ReadAccount(WebServiceState& parser, WebClient& client, const std::string& id,
                 const std::string& password) {
   return RunAccountExchange(
       parser, client, {ExchangeKind::Account, "GET", parser.AccountUrl(id), id, password, {}});
@@ -20,7 +20,7 @@ int ReadAccount(TSSLParser& parser, TWebClient& client, const std::string& id,
 
 }  // namespace
 
-WorkerResult RunAccountRead(TSSLParser& parser, TWebClient& client, const std::string& id,
+WorkerResult RunAccountRead(WebServiceState& parser, WebClient& client, const std::string& id,
                             const std::string& password, const std::string& boundDesktop) {
   int result = ReadAccount(parser, client, id, password);
   if (result != 200) return {result, 0};
@@ -28,7 +28,7 @@ WorkerResult RunAccountRead(TSSLParser& parser, TWebClient& client, const std::s
   return {result, 2 + int(FindDesktopState(parser.account, boundDesktop))};
 }
 
-WorkerResult RunRegistrationCheck(TSSLParser& parser, TWebClient& client,
+WorkerResult RunRegistrationCheck(WebServiceState& parser, WebClient& client,
                                   const RegistrationCheckInput& input) {
   int result = RunAccountExchange(parser, client,
                                   {ExchangeKind::Account,
@@ -47,18 +47,18 @@ WorkerResult RunRegistrationCheck(TSSLParser& parser, TWebClient& client,
   return {result, 4 + int(FindDesktopState(parser.account, input.boundDesktop))};
 }
 
-WorkerResult RunDesktopBind(TSSLParser& parser, TWebClient& client, const BindInput& input) {
+WorkerResult RunDesktopBind(WebServiceState& parser, WebClient& client, const BindInput& input) {
   const std::string user = parser.account.userUniqueId;
   int result = RunAccountExchange(
       parser, client,
-      {ExchangeKind::Server, "PUT", parser.ServerUrl(input.serverId), user, input.password,
-       BuildServerUpdateBody(input.serverId, user, input.computerId, input.osId,
-                             kProductIdentifier)});
+      {ExchangeKind::Desktop, "PUT", parser.DesktopUrl(input.desktopId), user, input.password,
+       BuildDesktopUpdateBody(input.desktopId, user, input.computerId, input.osId,
+                              kProductIdentifier)});
   if (result != 200) return {result, 7};
-  const rdServerInfo& server = parser.serverInfo;
-  if (!server.activated) return {result, 5};
-  bool complete =
-      !server.serverId.empty() && !server.serverSignature.empty() && server.computerNumber >= 0;
+  const DesktopInfo& desktop = parser.desktopInfo;
+  if (!desktop.activated) return {result, 5};
+  bool complete = !desktop.desktopId.empty() && !desktop.desktopSignature.empty() &&
+                  desktop.computerNumber >= 0;
   return {result, complete ? 6 : 7};
 }
 

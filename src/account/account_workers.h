@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "account/ssl_parser.h"
 #include "account/web_client.h"
+#include "account/web_service_state.h"
 
 namespace orvane {
 
@@ -16,11 +16,11 @@ struct WorkerResult {
 
 // Where the bound desktop stands in an account.
 enum class DesktopState { Missing = 0, Inactive = 1, Active = 2 };
-DesktopState FindDesktopState(const TAccountInfo& account, const std::string& serverId);
+DesktopState FindDesktopState(const AccountInfo& account, const std::string& desktopId);
 
 // Reads the account by id (e-mail or userUniqueId) with the same id as user name. Outcome: 0 not
 // read, 1 account inactive, then by the bound desktop 2 missing, 3 inactive, 4 active.
-WorkerResult RunAccountRead(TSSLParser& parser, TWebClient& client, const std::string& id,
+WorkerResult RunAccountRead(WebServiceState& parser, WebClient& client, const std::string& id,
                             const std::string& password, const std::string& boundDesktop);
 
 // The start-up check: find the account by e-mail, then, with the user's own credentials, read it.
@@ -34,17 +34,17 @@ struct RegistrationCheckInput {
 };
 // Outcome: 0 find failed, 1 account inactive, 2 active but no saved password, 3 read failed,
 // then by the bound desktop 4 missing, 5 inactive, 6 active.
-WorkerResult RunRegistrationCheck(TSSLParser& parser, TWebClient& client,
+WorkerResult RunRegistrationCheck(WebServiceState& parser, WebClient& client,
                                   const RegistrationCheckInput& input);
 
 // Binds this computer to a desktop of the account held by the parser. Outcome: 5 desktop inactive,
 // 6 bound (complete reply), 7 anything else.
 struct BindInput {
-  std::string serverId;
+  std::string desktopId;
   std::string password;
   uint32_t computerId = 0;
   std::string osId;
 };
-WorkerResult RunDesktopBind(TSSLParser& parser, TWebClient& client, const BindInput& input);
+WorkerResult RunDesktopBind(WebServiceState& parser, WebClient& client, const BindInput& input);
 
 }  // namespace orvane

@@ -1,6 +1,6 @@
 #include "account/http_error_text.h"
 
-#include "app/l10n.h"
+#include "base/l10n.h"
 
 namespace orvane {
 

@@ -1,23 +1,23 @@
 #include "account/registration_check.h"
 
-#include "app/event_log.h"
-#include "app/l10n.h"
-#include "app/settings.h"
-#include "app/stored_secret.h"
-#include "servicelink/window_messages.h"
+#include "base/event_log.h"
+#include "base/l10n.h"
+#include "base/settings.h"
+#include "base/stored_secret.h"
+#include "base/window_messages.h"
 
 namespace orvane {
 
 namespace {
 
 void Log(std::string_view message, int level = kLogInformation) {
-  WriteLog(TRegistrationCheck::kLogSource, message, level);
+  WriteLog(RegistrationCheck::kLogSource, message, level);
 }
 
 }  // namespace
 
-TRegistrationCheck::TRegistrationCheck(TSSLParser& parser, IAccountDialogView& view,
-                                       IProgramFrame& frame)
+RegistrationCheck::RegistrationCheck(WebServiceState& parser, IAccountDialogView& view,
+                                     IProgramFrame& frame)
     : parser_(parser), view_(view), frame_(frame) {
   Log("Run application");
   input_.user = kServiceUser;
@@ -34,15 +34,15 @@ TRegistrationCheck::TRegistrationCheck(TSSLParser& parser, IAccountDialogView& v
   }
 }
 
-TRegistrationCheck::~TRegistrationCheck() {
+RegistrationCheck::~RegistrationCheck() {
   Shutdown();
 }
 
-void TRegistrationCheck::Shutdown() {
+void RegistrationCheck::Shutdown() {
   worker_.Stop(true);
 }
 
-void TRegistrationCheck::OnShow() {
+void RegistrationCheck::OnShow() {
   view_.ShowBusy(true);
   view_.SetStatusText(Text("newreg_status_connecting"));
   if (worker_.Recorded()) return;
@@ -54,17 +54,17 @@ void TRegistrationCheck::OnShow() {
   });
 }
 
-void TRegistrationCheck::StopWorker() {
+void RegistrationCheck::StopWorker() {
   if (worker_.Stop(false)) Log("Stop checking account");
 }
 
-void TRegistrationCheck::Finish(uint8_t result, const char* logLine) {
+void RegistrationCheck::Finish(uint8_t result, const char* logLine) {
   checkResult_ = result;
   Log(logLine);
   view_.CloseDialog();
 }
 
-void TRegistrationCheck::OnWorkerResult(int result, int outcome) {
+void RegistrationCheck::OnWorkerResult(int result, int outcome) {
   view_.SetStatusText({});
   if (result == 200) {
     // The worker has posted its last act; forget it so that nothing stays recorded.
@@ -125,16 +125,16 @@ void TRegistrationCheck::OnWorkerResult(int result, int outcome) {
   }
 }
 
-void TRegistrationCheck::SaveServiceData() {
-  const rdServerInfo* server = parser_.account.servers.FindServer(input_.boundDesktop);
-  if (!server) return;
+void RegistrationCheck::SaveServiceData() {
+  const DesktopInfo* desktop = parser_.account.desktops.FindDesktop(input_.boundDesktop);
+  if (!desktop) return;
   Log("Update config");
   std::string error = WriteSetting(cfg::kRegService, parser_.baseUrl());
-  if (error.empty()) error = WriteSetting(cfg::kServerName, server->serverName);
+  if (error.empty()) error = WriteSetting(cfg::kServerName, desktop->desktopName);
   if (!error.empty()) Log("Update config", kLogError);
 }
 
-void TRegistrationCheck::OnQuitRequest() {
+void RegistrationCheck::OnQuitRequest() {
   if (!view_.AskUser(Text("newreg_msg_quit_promt"), BoxIcon::Question, BoxButtons::YesNo)) return;
   worker_.Stop(true);
   Log("Close application");

@@ -13,7 +13,7 @@ namespace orvane {
 // The logic of the start-up account check window: asks the web service whether the saved account is
 // active and whether this computer's desktop is still one of its active desktops, and closes with
 // what the program shows next.
-class TRegistrationCheck {
+class RegistrationCheck {
  public:
   static constexpr const char* kLogSource = "Check Registration Dialog";
 
@@ -25,8 +25,8 @@ class TRegistrationCheck {
   };
 
   // Loads the configuration and chooses the credentials.
-  TRegistrationCheck(TSSLParser& parser, IAccountDialogView& view, IProgramFrame& frame);
-  ~TRegistrationCheck();
+  RegistrationCheck(WebServiceState& parser, IAccountDialogView& view, IProgramFrame& frame);
+  ~RegistrationCheck();
 
   void OnShow();
   void OnWorkerResult(int result, int outcome);
@@ -43,11 +43,11 @@ class TRegistrationCheck {
   void SaveServiceData();
   void Finish(uint8_t result, const char* logLine);
 
-  TSSLParser& parser_;
+  WebServiceState& parser_;
   IAccountDialogView& view_;
   IProgramFrame& frame_;
-  TWebClient client_;
-  TWorkerThread worker_{client_};
+  WebClient client_;
+  WorkerThread worker_{client_};
   RegistrationCheckInput input_;
   uint8_t checkResult_ = kNoResult;
 };

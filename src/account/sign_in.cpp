@@ -1,17 +1,17 @@
 #include "account/sign_in.h"
 
-#include "app/event_log.h"
-#include "app/l10n.h"
-#include "app/settings.h"
-#include "app/stored_secret.h"
-#include "servicelink/window_messages.h"
+#include "base/event_log.h"
+#include "base/l10n.h"
+#include "base/settings.h"
+#include "base/stored_secret.h"
+#include "base/window_messages.h"
 
 namespace orvane {
 
 namespace {
 
 void Log(std::string_view message, int level = kLogInformation) {
-  WriteLog(TSignIn::kLogSource, message, level);
+  WriteLog(SignIn::kLogSource, message, level);
 }
 
 std::string Trim(const std::string& text) {
@@ -27,7 +27,7 @@ bool HasText(const std::string& text) {
   return text.find_first_not_of(' ') != std::string::npos;
 }
 
-TSignIn::TSignIn(TSSLParser& parser, ISignInView& view, IProgramFrame& frame)
+SignIn::SignIn(WebServiceState& parser, ISignInView& view, IProgramFrame& frame)
     : parser_(parser), view_(view), frame_(frame) {
   Log("Run authorization dialog");
   view_.ShowBusy(false);
@@ -35,15 +35,15 @@ TSignIn::TSignIn(TSSLParser& parser, ISignInView& view, IProgramFrame& frame)
   view_.SetStatusText({});
 }
 
-TSignIn::~TSignIn() {
+SignIn::~SignIn() {
   Shutdown();
 }
 
-void TSignIn::Shutdown() {
+void SignIn::Shutdown() {
   worker_.Stop(true);
 }
 
-void TSignIn::OnShow() {
+void SignIn::OnShow() {
   if (firstShowing_) {
     previousAccount_ = parser_.account.userUniqueId;
     view_.SetEmail(previousAccount_);
@@ -59,15 +59,15 @@ void TSignIn::OnShow() {
   OnEdit();
 }
 
-void TSignIn::OnEdit() {
+void SignIn::OnEdit() {
   view_.SetOkEnabled(HasText(view_.Email()) && HasText(view_.Password()));
 }
 
-void TSignIn::StopWorker(bool abortTransfer) {
+void SignIn::StopWorker(bool abortTransfer) {
   if (worker_.Stop(abortTransfer)) Log("Stop reading account");
 }
 
-void TSignIn::OnOk() {
+void SignIn::OnOk() {
   std::string email = Trim(view_.Email());
   view_.SetEmail(email);
   if (!IsAccountEmail(email)) {
@@ -86,7 +86,7 @@ void TSignIn::OnOk() {
   });
 }
 
-void TSignIn::OnWorkerResult(int result, int outcome) {
+void SignIn::OnWorkerResult(int result, int outcome) {
   view_.SetStatusText({});
   view_.ShowBusy(false);
   view_.SetOkEnabled(true);
@@ -121,16 +121,16 @@ void TSignIn::OnWorkerResult(int result, int outcome) {
   ReportAccountReadFailure(kLogSource, result, parser_, view_, true);
 }
 
-void TSignIn::SaveServiceData() {
+void SignIn::SaveServiceData() {
   Log("Update config");
   std::string error = WriteSetting(cfg::kRegService, parser_.baseUrl());
-  if (const rdServerInfo* server = parser_.account.servers.FindServer(boundDesktop_)) {
-    if (error.empty()) error = WriteSetting(cfg::kServerName, server->serverName);
+  if (const DesktopInfo* desktop = parser_.account.desktops.FindDesktop(boundDesktop_)) {
+    if (error.empty()) error = WriteSetting(cfg::kServerName, desktop->desktopName);
   }
   if (!error.empty()) Log("Update config", kLogError);
 }
 
-void TSignIn::OnClose() {
+void SignIn::OnClose() {
   StopWorker(true);
   Log("Close dialog");
   if (result_ == kNotSignedIn) {
@@ -140,7 +140,7 @@ void TSignIn::OnClose() {
   SaveSignIn();
 }
 
-void TSignIn::SaveSignIn() {
+void SignIn::SaveSignIn() {
   Log("Save config");
   bool ok = true;
   if (!previousAccount_.empty() && previousAccount_ != parser_.account.userUniqueId) {

@@ -25,14 +25,14 @@ class ISignInView : public virtual IAccountDialogView {
 
 // The logic of the sign-in dialog: reads the account with the e-mail and password typed, remembers
 // them, and closes with what the program shows next.
-class TSignIn {
+class SignIn {
  public:
   static constexpr const char* kLogSource = "Check Auth Dialog";
 
   enum Result : uint8_t { kNotSignedIn = 0, kShowServerList = 1, kRunMainForm = 2 };
 
-  TSignIn(TSSLParser& parser, ISignInView& view, IProgramFrame& frame);
-  ~TSignIn();
+  SignIn(WebServiceState& parser, ISignInView& view, IProgramFrame& frame);
+  ~SignIn();
 
   void OnShow();
   // Either box changed.
@@ -51,11 +51,11 @@ class TSignIn {
   void SaveServiceData();
   void SaveSignIn();
 
-  TSSLParser& parser_;
+  WebServiceState& parser_;
   ISignInView& view_;
   IProgramFrame& frame_;
-  TWebClient client_;
-  TWorkerThread worker_{client_};
+  WebClient client_;
+  WorkerThread worker_{client_};
   uint8_t result_ = kNotSignedIn;
   std::string boundDesktop_;
   std::string previousAccount_;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "account/ssl_parser.h"
+#include "account/web_service_state.h"
 
 namespace orvane {
 
@@ -26,7 +26,7 @@ struct Transfer {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   size_t n = size * count;
-  if (transfer->reply->body.size() + n > TSSLParser::kMaxReplyBytes) {
+  if (transfer->reply->body.size() + n > WebServiceState::kMaxReplyBytes) {
     transfer->oversized = true;
     return 0;  // ends the transfer
   }
@@ -66,9 +66,9 @@ void GlobalInit() {
 
 }  // namespace
 
-HttpReply TWebClient::Request(const std::string& method, const std::string& url,
-                              const std::string& user, const std::string& password,
-                              const std::string& contentType, const std::string& body) {
+HttpReply WebClient::Request(const std::string& method, const std::string& url,
+                             const std::string& user, const std::string& password,
+                             const std::string& contentType, const std::string& body) {
   GlobalInit();
   HttpReply reply;
   if (aborted_) {

@@ -20,7 +20,7 @@ struct HttpReply {
 // connection with Basic authentication sent up front, no cookies, no redirects, no proxy, TLS 1.2
 // or later and the server certificate checked against the system's authorities plus the file named
 // by ORVANE_CA_FILE. Request runs on a worker thread; Abort may be called from any thread.
-class TWebClient {
+class WebClient {
  public:
   static constexpr long kConnectTimeoutSeconds = 10;
   static constexpr long kRequestTimeoutSeconds = 60;

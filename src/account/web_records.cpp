@@ -4,19 +4,19 @@
 
 namespace orvane {
 
-const rdServerInfo* TServerList::FindServer(const std::string& serverId) const {
-  auto found = std::find_if(servers_.begin(), servers_.end(),
-                            [&](const rdServerInfo& s) { return s.serverId == serverId; });
-  return found == servers_.end() ? nullptr : &*found;
+const DesktopInfo* DesktopList::FindDesktop(const std::string& desktopId) const {
+  auto found = std::find_if(desktops_.begin(), desktops_.end(),
+                            [&](const DesktopInfo& s) { return s.desktopId == desktopId; });
+  return found == desktops_.end() ? nullptr : &*found;
 }
 
-void TServerList::MergeServer(const rdServerInfo& server) {
-  auto found = std::find_if(servers_.begin(), servers_.end(),
-                            [&](const rdServerInfo& s) { return s.serverId == server.serverId; });
-  if (found == servers_.end()) {
-    servers_.push_back(server);
+void DesktopList::MergeDesktop(const DesktopInfo& desktop) {
+  auto found = std::find_if(desktops_.begin(), desktops_.end(),
+                            [&](const DesktopInfo& s) { return s.desktopId == desktop.desktopId; });
+  if (found == desktops_.end()) {
+    desktops_.push_back(desktop);
   } else {
-    *found = server;
+    *found = desktop;
   }
 }
 

@@ -7,51 +7,51 @@
 namespace orvane {
 
 // One desktop of an online account (the web service calls it a server).
-struct rdServerInfo {
-  std::string serverId;
+struct DesktopInfo {
+  std::string desktopId;
   std::string userUniqueId;
-  std::string serverName;
-  std::string serverDescription;
+  std::string desktopName;
+  std::string desktopDescription;
   int32_t computerNumber = -1;
   std::string productId;
-  std::string serverSignature;
+  std::string desktopSignature;
   bool activated = false;
 
-  void Reset() { *this = rdServerInfo{}; }
+  void Reset() { *this = DesktopInfo{}; }
 };
 
 // The desktops of an account, in the order the service listed them.
-class TServerList {
+class DesktopList {
  public:
-  void Add(const rdServerInfo& server) { servers_.push_back(server); }
-  size_t Count() const { return servers_.size(); }
-  bool Empty() const { return servers_.empty(); }
-  const rdServerInfo& At(size_t index) const { return servers_.at(index); }
-  void Clear() { servers_.clear(); }
+  void Add(const DesktopInfo& desktop) { desktops_.push_back(desktop); }
+  size_t Count() const { return desktops_.size(); }
+  bool Empty() const { return desktops_.empty(); }
+  const DesktopInfo& At(size_t index) const { return desktops_.at(index); }
+  void Clear() { desktops_.clear(); }
 
   // First desktop whose id equals serverId byte for byte; null when none. Valid until the list
   // changes.
-  const rdServerInfo* FindServer(const std::string& serverId) const;
+  const DesktopInfo* FindDesktop(const std::string& desktopId) const;
   // Overwrites the desktop with the same id in place, or appends a copy.
-  void MergeServer(const rdServerInfo& server);
+  void MergeDesktop(const DesktopInfo& desktop);
 
-  auto begin() const { return servers_.begin(); }
-  auto end() const { return servers_.end(); }
+  auto begin() const { return desktops_.begin(); }
+  auto end() const { return desktops_.end(); }
 
  private:
-  std::vector<rdServerInfo> servers_;
+  std::vector<DesktopInfo> desktops_;
 };
 
-struct TAccountInfo {
+struct AccountInfo {
   std::string userUniqueId;
   std::string userName;
   int64_t creationDate = 0;
   bool activated = false;
   bool emailConfirmed = false;
   std::string country;
-  TServerList servers;
+  DesktopList desktops;
 
-  void Clear() { *this = TAccountInfo{}; }
+  void Clear() { *this = AccountInfo{}; }
 };
 
 // What the dialogs do with a system message, by its code.
@@ -62,20 +62,20 @@ enum SystemMessageCode : int32_t {
   kSystemMessageNone = 3,
 };
 
-struct rdSystemMessage {
+struct SystemMessage {
   int32_t code = kSystemMessageNone;
   int32_t returnStatus = 0;
   std::string message;
   int32_t messageNumber = -1;
 
-  void Reset() { *this = rdSystemMessage{}; }
+  void Reset() { *this = SystemMessage{}; }
 };
 
-struct rdErrorMessage {
+struct ErrorMessage {
   std::string errorTitle;
   std::string errorText;
 
-  void Reset() { *this = rdErrorMessage{}; }
+  void Reset() { *this = ErrorMessage{}; }
 };
 
 }  // namespace orvane

@@ -9,12 +9,12 @@ namespace orvane {
 
 // One worker of an account dialog: a thread running one request on the dialog's web client. It is
 // never killed: stopping aborts its transfer so that it ends by itself, then joins it.
-class TWorkerThread {
+class WorkerThread {
  public:
-  explicit TWorkerThread(TWebClient& client) : client_(client) {}
-  ~TWorkerThread() { Stop(true); }
-  TWorkerThread(const TWorkerThread&) = delete;
-  TWorkerThread& operator=(const TWorkerThread&) = delete;
+  explicit WorkerThread(WebClient& client) : client_(client) {}
+  ~WorkerThread() { Stop(true); }
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
 
   // A worker stays recorded from its start until it is stopped, also after it has finished.
   bool Recorded() const { return thread_.joinable(); }
@@ -37,7 +37,7 @@ class TWorkerThread {
   }
 
  private:
-  TWebClient& client_;
+  WebClient& client_;
   std::thread thread_;
 };
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "servicelink/window_messages.h"
+#include "base/window_messages.h"
 
 namespace orvane {
 

@@ -6,21 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/product.h"
+#include "mainwindow/service_control_view.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"
 
 namespace orvane {
-
-// Fixed names shared with other copies of the panel and with the local service.
-inline constexpr char kSingleInstanceMutexName[] = "62931E8B_8AAE_4aa6_B06C_D8CB09F9A664_cp_mutex";
-inline constexpr char kRestartMutexName[] =
-    "62931E8B_8AAE_4aa6_B06C_D8CB09F9A664_wait4restart_mutex";
-inline constexpr char kMainWindowClass[] = "TFMain";
-inline constexpr char kServiceWindowClass[] =
-    "Class62931E8B_8AAE_4aa6_B06C_D8CB09F9A664LocalService";
-inline constexpr std::string_view kPanelTitleFragments[] = {"Orvane", "Quillon Vista"};
-inline constexpr char kServiceProgramName[] = "orvane_server";
 
 using Sleeper = std::function<void(std::chrono::milliseconds)>;
 void RealSleep(std::chrono::milliseconds ms);
@@ -28,7 +20,7 @@ void RealSleep(std::chrono::milliseconds ms);
 // Whether a main window title names one of our panels (a fragment, ignoring case).
 bool IsPanelTitle(std::string_view title);
 
-// The first running control panel: a window of class "TFMain" with one of our titles.
+// The first running control panel: a window of class "MainWindow" with one of our titles.
 std::optional<WindowInfo> FindRunningPanel();
 
 // Asks every running control panel to close, each through its normal closing (which may ask the
@@ -56,17 +48,6 @@ class PanelInstance {
   NamedMutex single_;
   NamedMutex restart_;
   std::string error_;
-};
-
-// The waiting panel shown while the local service closes; the window code implements it.
-class IStopWaitView {
- public:
-  virtual ~IStopWaitView() = default;
-  // Shows or updates the panel: the waiting text followed by `dots` dots (0 to 3), and the seconds
-  // left before the service is terminated.
-  virtual void ShowStopWaiting(int dots, int secondsLeft) = 0;
-  // Processes pending window messages and repaints.
-  virtual void ProcessMessages() = 0;
 };
 
 enum class ServiceStopResult {

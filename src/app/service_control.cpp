@@ -1,6 +1,6 @@
 #include "app/service_control.h"
 
-#include "app/l10n.h"
+#include "base/l10n.h"
 
 namespace orvane {
 

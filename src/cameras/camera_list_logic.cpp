@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/l10n.h"
+#include "base/l10n.h"
 #include "cameras/camera_list_text.h"
 
 namespace orvane {
 
-void TCameraListLogic::RebuildCameraList(std::string_view listText) {
+void CameraListLogic::RebuildCameraList(std::string_view listText) {
   ipCameraCount_ = host_.ReadIpCameraCount();
   items_.clear();
   current_ = -1;
@@ -38,7 +38,7 @@ void TCameraListLogic::RebuildCameraList(std::string_view listText) {
   RebuildMotionSlots();
 }
 
-void TCameraListLogic::ApplySlotMap(std::string_view slotMap) {
+void CameraListLogic::ApplySlotMap(std::string_view slotMap) {
   ApplyMap(slotMap);
   slotMapPending_ = false;
   // The checked set has just changed: decide on quad view with the availability it now gives, so
@@ -53,7 +53,7 @@ void TCameraListLogic::ApplySlotMap(std::string_view slotMap) {
   host_.SetBusyCursor(false);
 }
 
-void TCameraListLogic::ApplyMap(std::string_view slotMap) {
+void CameraListLogic::ApplyMap(std::string_view slotMap) {
   const std::vector<int> slots = SlotsFromMap(slotMap, items_.size());
   for (size_t i = 0; i < items_.size(); ++i) {
     items_[i].checked = slots[i] > 0;
@@ -61,11 +61,11 @@ void TCameraListLogic::ApplyMap(std::string_view slotMap) {
   }
 }
 
-void TCameraListLogic::SetChecked(int index, bool checked) {
+void CameraListLogic::SetChecked(int index, bool checked) {
   if (index >= 0 && index < Count()) items_[index].checked = checked;
 }
 
-void TCameraListLogic::ClickCheck() {
+void CameraListLogic::ClickCheck() {
   const auto changed = std::find_if(items_.begin(), items_.end(), [](const Item& i) {
     return i.checked != CameraItemMarked(i.text);
   });
@@ -93,7 +93,7 @@ void TCameraListLogic::ClickCheck() {
   slotMapPending_ = true;
 }
 
-void TCameraListLogic::ListClick() {
+void CameraListLogic::ListClick() {
   if (ignoreNextClick_) {
     ignoreNextClick_ = false;
     return;
@@ -103,7 +103,7 @@ void TCameraListLogic::ListClick() {
   SelectCamera();
 }
 
-void TCameraListLogic::SelectCamera() {
+void CameraListLogic::SelectCamera() {
   UpdateIpButtons();
   if (current_ < 0) return;
   quadMode_ = false;
@@ -119,7 +119,7 @@ void TCameraListLogic::SelectCamera() {
   host_.SetViewButton(slot < 1 ? -1 : slot);
 }
 
-void TCameraListLogic::QuadAction() {
+void CameraListLogic::QuadAction() {
   host_.CloseInterfaceGate();
   host_.CloseMotionWindow();
   host_.PostPreviewControl(1, 0);
@@ -129,7 +129,7 @@ void TCameraListLogic::QuadAction() {
   host_.SetViewButton(0);
 }
 
-void TCameraListLogic::SelectSlot(int slot, bool force) {
+void CameraListLogic::SelectSlot(int slot, bool force) {
   if (!quadAvailable_) return;
   if (slot != 0 && (current_ < 0 || force)) {
     for (int i = 0; i < Count(); ++i) {
@@ -144,7 +144,7 @@ void TCameraListLogic::SelectSlot(int slot, bool force) {
   QuadAction();
 }
 
-void TCameraListLogic::PageShown() {
+void CameraListLogic::PageShown() {
   UpdateMainButtons();
   UpdateIpButtons();
   if (host_.CameraFramePassive()) {
@@ -157,18 +157,18 @@ void TCameraListLogic::PageShown() {
   }
 }
 
-void TCameraListLogic::RecordClick() {
+void CameraListLogic::RecordClick() {
   if (!recordEnabled_ || !iconsActive_) return;
   host_.CloseInterfaceGate();
   host_.QueueCommand(recording_ ? "PV00" : "PV10");
   recording_ = !recording_;
 }
 
-void TCameraListLogic::UpdateRecordingState(bool manualRecording) {
+void CameraListLogic::UpdateRecordingState(bool manualRecording) {
   recording_ = manualRecording;
 }
 
-void TCameraListLogic::EnableControls() {
+void CameraListLogic::EnableControls() {
   recording_ = false;
   iconsActive_ = true;
   SetSettingsActions(false);
@@ -179,25 +179,25 @@ void TCameraListLogic::EnableControls() {
   }
 }
 
-void TCameraListLogic::DisableControls() {
+void CameraListLogic::DisableControls() {
   iconsActive_ = false;
   items_.clear();
   current_ = -1;
 }
 
-void TCameraListLogic::SetMotionSlot(int slot, bool on) {
+void CameraListLogic::SetMotionSlot(int slot, bool on) {
   if (slot >= 1 && slot <= 4) motionOn_[slot - 1] = on;
 }
 
-bool TCameraListLogic::CurrentIsIpCamera() const {
+bool CameraListLogic::CurrentIsIpCamera() const {
   return current_ >= 0 && current_ < Count() && IsIpCameraName(items_[current_].name);
 }
 
-int TCameraListLogic::CurrentSlot() const {
+int CameraListLogic::CurrentSlot() const {
   return current_ >= 0 && current_ < Count() ? CameraItemSlot(items_[current_].text) : -1;
 }
 
-CameraActionPictures TCameraListLogic::Pictures() const {
+CameraActionPictures CameraListLogic::Pictures() const {
   const bool active = iconsActive_;
   return CameraActionPictures{
       .motion = active && motionEnabled_ ? 0 : 1,
@@ -207,13 +207,13 @@ CameraActionPictures TCameraListLogic::Pictures() const {
   };
 }
 
-void TCameraListLogic::SetSettingsActions(bool enabled) {
+void CameraListLogic::SetSettingsActions(bool enabled) {
   settingsEnabled_ = enabled;
   motionEnabled_ = enabled;
   UpdateAvailability();
 }
 
-void TCameraListLogic::UpdateAvailability() {
+void CameraListLogic::UpdateAvailability() {
   const bool anyChecked = CheckedCount() > 0;
   if (anyChecked != anyChecked_) {
     anyChecked_ = anyChecked;
@@ -224,7 +224,7 @@ void TCameraListLogic::UpdateAvailability() {
   UpdateIpButtons();
 }
 
-void TCameraListLogic::UpdateMainButtons() {
+void CameraListLogic::UpdateMainButtons() {
   std::array<bool, 4> views{};
   bool anySlot = false;
   for (const Item& item : items_) {
@@ -241,13 +241,13 @@ void TCameraListLogic::UpdateMainButtons() {
   host_.SetMainButtons(anySlot, views, CheckedCount() > 0);
 }
 
-void TCameraListLogic::UpdateIpButtons() {
+void CameraListLogic::UpdateIpButtons() {
   addEnabled_ = items_.size() < kMaxCamerasForAdd;
   deleteEnabled_ = CurrentIsIpCamera();
   if (deleteEnabled_) settingsEnabled_ = true;
 }
 
-void TCameraListLogic::RebuildMotionSlots() {
+void CameraListLogic::RebuildMotionSlots() {
   for (int slot = 1; slot <= 4; ++slot) {
     motionOn_[slot - 1] = false;
     for (const Item& item : items_) {
@@ -259,7 +259,7 @@ void TCameraListLogic::RebuildMotionSlots() {
   }
 }
 
-int TCameraListLogic::CheckedCount() const {
+int CameraListLogic::CheckedCount() const {
   return static_cast<int>(
       std::count_if(items_.begin(), items_.end(), [](const Item& i) { return i.checked; }));
 }

@@ -46,12 +46,12 @@ struct CameraActionPictures {
 
 // The decisions of the camera list page without any window: which cameras are listed and checked,
 // which one is current, quad mode, which actions are available and what goes to the service.
-class TCameraListLogic {
+class CameraListLogic {
  public:
   static constexpr int kMaxChecked = 4;
   static constexpr size_t kMaxCamerasForAdd = 20;
 
-  explicit TCameraListLogic(ICameraListHost& host) : host_(host) {}
+  explicit CameraListLogic(ICameraListHost& host) : host_(host) {}
 
   struct Item {
     std::string name;

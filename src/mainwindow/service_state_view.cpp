@@ -1,6 +1,6 @@
 #include "mainwindow/service_state_view.h"
 
-#include "app/l10n.h"
+#include "base/l10n.h"
 #include "servicelink/command_catalogue.h"
 
 namespace orvane {

@@ -1,14 +1,14 @@
 #include "servicelink/panel_account.h"
 
-#include "app/codec.h"
+#include "base/codec.h"
 
 namespace orvane {
 
-std::string TCPanelAccount::Token() const {
+std::string PanelAccount::Token() const {
   return Base64Decode(kTokenText);
 }
 
-std::string TCPanelAccount::Key() const {
+std::string PanelAccount::Key() const {
   return Base64Decode(kKeyText);
 }
 

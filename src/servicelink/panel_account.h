@@ -7,7 +7,7 @@ namespace orvane {
 
 // The built-in credentials the panel proves itself with to the local service; the service holds
 // the same pair.
-class TCPanelAccount {
+class PanelAccount {
  public:
   static constexpr std::string_view kKeyText = "Qm9ndXNLZXlWYWx1ZTAwMQ==";
   static constexpr std::string_view kTokenText = "Qm9ndXNBY2NvdW50SWQwMg==";

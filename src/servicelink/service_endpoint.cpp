@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "app/codec.h"
+#include "base/codec.h"
 #include "servicelink/panel_account.h"
 
 namespace orvane {
@@ -200,7 +200,7 @@ bool ServiceEndpoint::Handshake(int fd, std::unique_ptr<SessionCipher>& cipher, 
 
   std::string answer;
   if (!ReadExactly(fd, kAnswerLength, answer)) return false;
-  const TCPanelAccount account;
+  const PanelAccount account;
   const std::string token = account.Token();
   if (CRYPTO_memcmp(answer.data(), token.data(), token.size()) != 0) return false;
   const SessionCipher accountCipher(account.Key());

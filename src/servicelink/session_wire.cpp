@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "app/codec.h"
+#include "base/codec.h"
 
 namespace orvane::wire {
 

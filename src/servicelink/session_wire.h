@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/des_cipher.h"
-#include "servicelink/sealed_form.h"
+#include "base/des_cipher.h"
+#include "base/sealed_form.h"
 
 namespace orvane {
 

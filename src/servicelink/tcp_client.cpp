@@ -79,13 +79,13 @@ bool SetLinger(int fd, int seconds) {
 
 }  // namespace
 
-TTCPclient::TTCPclient() = default;
+TcpClient::TcpClient() = default;
 
-TTCPclient::~TTCPclient() {
+TcpClient::~TcpClient() {
   Close();
 }
 
-void TTCPclient::SetRemoteAddress(std::string_view text) {
+void TcpClient::SetRemoteAddress(std::string_view text) {
   remotePort_ = 0;
   const size_t colon = text.find(':');
   if (colon != std::string_view::npos) {
@@ -101,18 +101,18 @@ void TTCPclient::SetRemoteAddress(std::string_view text) {
   remoteAddress_ = ResolveHost(std::string(Trim(text)));
 }
 
-void TTCPclient::Fail(int error) {
+void TcpClient::Fail(int error) {
   lastError_ = error;
 }
 
-int TTCPclient::Acquire() {
+int TcpClient::Acquire() {
   std::lock_guard lock(mutex_);
   if (socket_ < 0 || closing_) return -1;
   ++users_;
   return socket_;
 }
 
-void TTCPclient::Release() {
+void TcpClient::Release() {
   int fd;
   {
     std::lock_guard lock(mutex_);
@@ -122,7 +122,7 @@ void TTCPclient::Release() {
   if (fd >= 0) ::close(fd);
 }
 
-int TTCPclient::DetachLocked() {
+int TcpClient::DetachLocked() {
   if (!closing_ || users_ > 0 || socket_ < 0) return -1;
   const int fd = socket_;
   socket_ = -1;
@@ -130,7 +130,7 @@ int TTCPclient::DetachLocked() {
   return fd;
 }
 
-bool TTCPclient::Connect() {
+bool TcpClient::Connect() {
   lastError_ = 0;
   if (connected_.load()) {
     Fail(kErrorAlreadyConnected);
@@ -187,7 +187,7 @@ bool TTCPclient::Connect() {
   return true;
 }
 
-bool TTCPclient::SendText(std::string_view data) {
+bool TcpClient::SendText(std::string_view data) {
   lastError_ = 0;
   const int fd = Acquire();
   if (fd < 0) {
@@ -210,7 +210,7 @@ bool TTCPclient::SendText(std::string_view data) {
   return ok;
 }
 
-bool TTCPclient::ReceiveText(std::string& data) {
+bool TcpClient::ReceiveText(std::string& data) {
   lastError_ = 0;
   data.clear();
   const int fd = Acquire();
@@ -230,7 +230,7 @@ bool TTCPclient::ReceiveText(std::string& data) {
   return true;
 }
 
-int TTCPclient::Disconnect() {
+int TcpClient::Disconnect() {
   if (!connected_.load()) return 0;
   const int fd = Acquire();
   if (fd < 0) return 0;
@@ -267,7 +267,7 @@ int TTCPclient::Disconnect() {
   return result;
 }
 
-void TTCPclient::Close() {
+void TcpClient::Close() {
   int detached;
   {
     std::lock_guard lock(mutex_);

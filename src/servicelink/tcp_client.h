@@ -21,14 +21,14 @@ constexpr int kErrorInvalidArgument = 10022;
 // exchange short: a send or receive blocked in the owning thread then fails at once. The socket is
 // released only when no call is using it, so a concurrent Close never frees a descriptor that a
 // blocked call still holds.
-class TTCPclient {
+class TcpClient {
  public:
   static constexpr size_t kReceiveBufferSize = 8192;
 
-  TTCPclient();
-  ~TTCPclient();
-  TTCPclient(const TTCPclient&) = delete;
-  TTCPclient& operator=(const TTCPclient&) = delete;
+  TcpClient();
+  ~TcpClient();
+  TcpClient(const TcpClient&) = delete;
+  TcpClient& operator=(const TcpClient&) = delete;
 
   // "host:port": the port is the trimmed decimal text after the first ':' (0 when not a number or
   // missing), the host the trimmed text before it (dotted IPv4, else resolved; 0 when unknown).

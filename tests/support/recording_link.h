@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "servicelink/window_messages.h"
+#include "base/window_messages.h"
 
 namespace orvane::test {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "servicelink/poller_seams.h"
+#include "servicelink/poller_clock.h"
 
 namespace orvane::test {
 

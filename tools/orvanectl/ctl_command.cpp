@@ -10,8 +10,8 @@ std::vector<Command>& Commands() {
   return commands;
 }
 
-std::unique_ptr<TServerSession> OpenSession(Context& context) {
-  auto session = std::make_unique<TServerSession>(context.port);
+std::unique_ptr<ServiceSession> OpenSession(Context& context) {
+  auto session = std::make_unique<ServiceSession>(context.port);
   if (session->Open()) return session;
   const std::string where = "127.0.0.1:" + std::to_string(context.port);
   if (!session->IsConnected()) {
@@ -24,7 +24,7 @@ std::unique_ptr<TServerSession> OpenSession(Context& context) {
   return nullptr;
 }
 
-bool Exchange(Context& context, TServerSession& session, const std::string& command,
+bool Exchange(Context& context, ServiceSession& session, const std::string& command,
               std::string& reply, uint8_t& type) {
   if (session.Execute(command, reply, type)) return true;
   context.err << "orvanectl: the exchange with the local service failed\n";

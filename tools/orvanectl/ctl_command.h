@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "servicelink/server_session.h"
+#include "servicelink/service_session.h"
 
 namespace orvane::ctl {
 
@@ -42,10 +42,10 @@ struct Registration {
 
 // Opens the session on 127.0.0.1:port. On failure prints one line saying why to context.err and
 // returns null; the command then exits with kExitNoService.
-std::unique_ptr<TServerSession> OpenSession(Context& context);
+std::unique_ptr<ServiceSession> OpenSession(Context& context);
 
 // One exchange; on failure prints one line to context.err.
-bool Exchange(Context& context, TServerSession& session, const std::string& command,
+bool Exchange(Context& context, ServiceSession& session, const std::string& command,
               std::string& reply, uint8_t& type);
 
 // Prints "orvanectl: <message>" to context.err and returns kExitUsage.

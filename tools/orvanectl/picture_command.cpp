@@ -5,13 +5,13 @@
 #include <mutex>
 #include <ostream>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "ctl_command.h"
-#include "mainwindow/picture_canvas.h"
-#include "mainwindow/preview_snapshot.h"
-#include "servicelink/image_designer.h"
-#include "servicelink/server_polling.h"
-#include "servicelink/server_status.h"
+#include "preview/picture_canvas.h"
+#include "preview/preview_snapshot.h"
+#include "servicelink/preview_composer.h"
+#include "servicelink/service_poller.h"
+#include "servicelink/status_tracker.h"
 
 namespace orvane::ctl {
 namespace {
@@ -23,7 +23,7 @@ constexpr int kJpegQuality = 90;
 // picture holding at least one tile is complete.
 class CanvasLink : public IMainWindowLink {
  public:
-  void SetComposer(const TImageDesigner* composer) { composer_ = composer; }
+  void SetComposer(const PreviewComposer* composer) { composer_ = composer; }
 
   intptr_t Send(uint32_t code, uintptr_t, intptr_t) override {
     if (code == WM_PICTURE_TILE && composer_) {
@@ -54,7 +54,7 @@ class CanvasLink : public IMainWindowLink {
   }
 
  private:
-  const TImageDesigner* composer_ = nullptr;
+  const PreviewComposer* composer_ = nullptr;
   std::mutex mutex_;
   std::condition_variable doneChanged_;
   PictureCanvas canvas_;
@@ -89,16 +89,16 @@ int RunPicture(Context& context) {
 
   InitFolders();
   CanvasLink link;
-  TInterfaceActionSync gate;
+  InterfaceGate gate;
   // No service window to look for here: the service counts as present and the poller retries.
-  TServerStatus status(
+  StatusTracker status(
       link, gate, [] { return true; }, "");
-  TServerPolling* poller = nullptr;
-  TImageDesigner composer(
+  ServicePoller* poller = nullptr;
+  PreviewComposer composer(
       link, [&](const std::string& command) { poller->Enqueue(command); },
       [&](std::string_view record) { status.SetMotionRecord(record); });
   link.SetComposer(&composer);
-  TServerPolling polling(status, &composer, context.port);
+  ServicePoller polling(status, &composer, context.port);
   poller = &polling;
 
   std::string error;

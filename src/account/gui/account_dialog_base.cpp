@@ -6,9 +6,9 @@
 #include <QStatusBar>
 #include <QUrl>
 
-#include "app/gui/message_boxes.h"
-#include "app/l10n.h"
-#include "app/product.h"
+#include "base/l10n.h"
+#include "base/product.h"
+#include "widgets/message_boxes.h"
 
 namespace orvane {
 
@@ -29,7 +29,7 @@ std::string FromQString(const QString& text) {
   return text.toUtf8().toStdString();
 }
 
-TAccountDialogBase::TAccountDialogBase(QWidget* parent)
+AccountDialogBase::AccountDialogBase(QWidget* parent)
     : QDialog(parent), statusBar_(new QStatusBar(this)), busy_(new QProgressBar(this)) {
   setWindowTitle(ToQString(ProductValue("PRODUCT_APPTITLE")));
   statusBar_->setSizeGripEnabled(false);
@@ -39,7 +39,7 @@ TAccountDialogBase::TAccountDialogBase(QWidget* parent)
   busy_->hide();
 }
 
-void TAccountDialogBase::SetStatusText(const std::string& text) {
+void AccountDialogBase::SetStatusText(const std::string& text) {
   if (text.empty()) {
     statusBar_->clearMessage();
   } else {
@@ -47,19 +47,19 @@ void TAccountDialogBase::SetStatusText(const std::string& text) {
   }
 }
 
-QString TAccountDialogBase::statusText() const {
+QString AccountDialogBase::statusText() const {
   return statusBar_->currentMessage();
 }
 
-void TAccountDialogBase::ShowBusy(bool on) {
+void AccountDialogBase::ShowBusy(bool on) {
   busy_->setVisible(on);
 }
 
-bool TAccountDialogBase::busyShown() const {
+bool AccountDialogBase::busyShown() const {
   return !busy_->isHidden();
 }
 
-bool TAccountDialogBase::AskUser(const std::string& text, BoxIcon icon, BoxButtons buttons) {
+bool AccountDialogBase::AskUser(const std::string& text, BoxIcon icon, BoxButtons buttons) {
   QMessageBox::Icon boxIcon = QMessageBox::Information;
   switch (icon) {
     case BoxIcon::Information:
@@ -83,7 +83,7 @@ bool TAccountDialogBase::AskUser(const std::string& text, BoxIcon icon, BoxButto
   return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }
 
-void TAccountDialogBase::OpenPage(const std::string& address) {
+void AccountDialogBase::OpenPage(const std::string& address) {
   QString url = ToQString(address);
   if (PageOpener()) {
     PageOpener()(url);
@@ -92,7 +92,7 @@ void TAccountDialogBase::OpenPage(const std::string& address) {
   }
 }
 
-void TAccountDialogBase::done(int result) {
+void AccountDialogBase::done(int result) {
   if (!closing_) {
     closing_ = true;
     OnClosing();
@@ -100,22 +100,22 @@ void TAccountDialogBase::done(int result) {
   QDialog::done(result);
 }
 
-void TAccountDialogBase::showEvent(QShowEvent* event) {
+void AccountDialogBase::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   closing_ = false;
 }
 
-void TAccountDialogBase::SetPageOpener(std::function<void(const QString&)> opener) {
+void AccountDialogBase::SetPageOpener(std::function<void(const QString&)> opener) {
   PageOpener() = std::move(opener);
 }
 
-void TAccountDialogBase::PostToDialog(uint32_t code, int result, int outcome) {
+void AccountDialogBase::PostToDialog(uint32_t code, int result, int outcome) {
   QMetaObject::invokeMethod(
       this, [this, code, result, outcome] { OnWorkerMessage(code, result, outcome); },
       Qt::QueuedConnection);
 }
 
-QLabel* TAccountDialogBase::MakeLink(const char* key, std::function<std::string()> address) {
+QLabel* AccountDialogBase::MakeLink(const char* key, std::function<std::string()> address) {
   auto* link = new QLabel(this);
   link->setText(
       QStringLiteral("<a href=\"page\">%1</a>").arg(ToQString(Text(key)).toHtmlEscaped()));

@@ -13,9 +13,9 @@ namespace orvane {
 
 // What the three account windows share: the application title as caption, a status bar, the busy
 // animation, message boxes, web pages and the hand-over of worker results to the window thread.
-class TAccountDialogBase : public QDialog, public virtual IAccountDialogView {
+class AccountDialogBase : public QDialog, public virtual IAccountDialogView {
  public:
-  explicit TAccountDialogBase(QWidget* parent = nullptr);
+  explicit AccountDialogBase(QWidget* parent = nullptr);
 
   void SetStatusText(const std::string& text) override;
   void ShowBusy(bool on) override;

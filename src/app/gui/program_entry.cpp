@@ -6,23 +6,23 @@
 #include <memory>
 #include <optional>
 
-#include "account/gui/form_check_registration.h"
-#include "account/gui/form_check_server_auth.h"
-#include "account/gui/form_server_list.h"
-#include "account/ssl_parser.h"
+#include "account/gui/desktop_list_dialog.h"
+#include "account/gui/registration_check_dialog.h"
+#include "account/gui/sign_in_dialog.h"
+#include "account/web_service_state.h"
 #include "app/command_line.h"
-#include "app/event_log.h"
+#include "app/gui/preview_setup.h"
 #include "app/gui/program_entry_frame.h"
 #include "app/gui/start_switches.h"
-#include "app/l10n.h"
 #include "app/process_control.h"
-#include "app/settings.h"
-#include "app/skin.h"
 #include "app/startup_decision.h"
-#include "cameras/gui/many_cameras_frame.h"
+#include "base/event_log.h"
+#include "base/l10n.h"
+#include "base/settings.h"
+#include "base/skin.h"
+#include "cameras/gui/cameras_page.h"
 #include "mainwindow/gui/main_window.h"
-#include "mainwindow/gui/preview_panel.h"
-#include "mainwindow/gui/preview_setup.h"
+#include "preview/gui/preview_panel.h"
 
 namespace orvane {
 
@@ -32,7 +32,7 @@ namespace {
 // decision, and the main window then runs without a service link until the desktop list starts it.
 struct StartupDialogs : IStartupDialogs {
   std::function<int()> accountCheck, signIn, desktopList;
-  const TProgramEntryFrame* frame = nullptr;
+  const ProgramEntryFrame* frame = nullptr;
 
   int Run(const std::function<int()>& dialog) {
     // A dialog that ended the program leaves every event loop; nothing more may be shown.
@@ -61,27 +61,27 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   if (!instance.ClaimSingleInstance()) return 0;
   instance.WaitForRestartHandOver();
 
-  TProgramEntryFrame frame(instance, argc > 1 && argv[1] ? argv[1] : "",
-                           ProgramFolder() + kServiceProgramName);
+  ProgramEntryFrame frame(instance, argc > 1 && argv[1] ? argv[1] : "",
+                          ProgramFolder() + kServiceProgramName);
   QApplication::setApplicationDisplayName(QString());
 
   // The web-service client and the account windows, made after the main window; the main
   // window's hooks reach them once they exist.
-  TSSLParser parser(ReadSetting(cfg::kRegService));
-  std::unique_ptr<TFormCheckServerAuth> signIn;
-  std::unique_ptr<TFormCheckRegistration> check;
-  std::unique_ptr<TFormServerList> desktops;
+  WebServiceState parser(ReadSetting(cfg::kRegService));
+  std::unique_ptr<SignInDialog> signIn;
+  std::unique_ptr<RegistrationCheckDialog> check;
+  std::unique_ptr<DesktopListDialog> desktops;
 
   MainWindowHooks hooks;
-  TPreviewSetup preview(hooks);
+  PreviewSetup preview(hooks);
   hooks.findDesktopName = [&parser](const std::string& id) -> std::optional<std::string> {
-    const rdServerInfo* server = parser.account.servers.FindServer(id);
-    if (!server) return std::nullopt;
-    return server->serverName;
+    const DesktopInfo* desktop = parser.account.desktops.FindDesktop(id);
+    if (!desktop) return std::nullopt;
+    return desktop->desktopName;
   };
   hooks.showDesktopList = [&desktops] {
     if (!desktops) return;
-    desktops->logic().SetMode(TServerListLogic::kFromMainWindow);
+    desktops->logic().SetMode(DesktopListLogic::kFromMainWindow);
     desktops->exec();
   };
   hooks.raiseAccountDialog = [&] {
@@ -97,15 +97,15 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
       }
     }
   };
-  TFMain mainWindow(&frame, hooks);
-  preview.PlaceIn(mainWindow.PreviewPanel());
+  MainWindow mainWindow(&frame, hooks);
+  preview.PlaceIn(mainWindow.PreviewArea());
   frame.SetMainWindow(&mainWindow);
   frame.SetLinkStartedHandler([&frame, &preview] {
     preview.ConnectServiceLink(frame.composer(), frame.status(), frame.poller(), &frame.gate());
   });
-  signIn = std::make_unique<TFormCheckServerAuth>(parser, frame);
-  check = std::make_unique<TFormCheckRegistration>(parser, frame);
-  desktops = std::make_unique<TFormServerList>(parser, frame);
+  signIn = std::make_unique<SignInDialog>(parser, frame);
+  check = std::make_unique<RegistrationCheckDialog>(parser, frame);
+  desktops = std::make_unique<DesktopListDialog>(parser, frame);
   desktops->logic().SetPasswordSource([&signIn] { return signIn->PasswordBoxText(); });
   mainWindow.RegisterWindow();
   mainWindow.EnableHotKeys(false);
@@ -122,7 +122,7 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   };
   // The desktop list starts the service link itself when the user confirms the bound desktop.
   dialogs.desktopList = [&desktops] {
-    desktops->logic().SetMode(TServerListLogic::kStartUp);
+    desktops->logic().SetMode(DesktopListLogic::kStartUp);
     desktops->exec();
     return 0;
   };

@@ -2,21 +2,21 @@
 
 #include <QCoreApplication>
 
-#include "app/event_log.h"
+#include "base/event_log.h"
 #include "mainwindow/gui/main_window.h"
 #include "mainwindow/service_status_view.h"
 #include "platform/process.h"
-#include "servicelink/image_designer.h"
-#include "servicelink/server_polling.h"
-#include "servicelink/server_status.h"
+#include "servicelink/preview_composer.h"
+#include "servicelink/service_poller.h"
 #include "servicelink/service_port.h"
+#include "servicelink/status_tracker.h"
 
 namespace orvane {
 
 // The main window's reading of the status tracker.
-class TProgramEntryFrame::StatusView : public IServiceStatusView {
+class ProgramEntryFrame::StatusView : public IServiceStatusView {
  public:
-  explicit StatusView(TServerStatus& status) : status_(status) {}
+  explicit StatusView(StatusTracker& status) : status_(status) {}
 
   bool ServicePresent() const override { return status_.ServicePresent(); }
   bool StartedAtLogon() const override { return status_.StartedAtLogon(); }
@@ -35,26 +35,26 @@ class TProgramEntryFrame::StatusView : public IServiceStatusView {
   void SetPopupText(const std::string& text) override { status_.SetPopupText(text); }
 
  private:
-  TServerStatus& status_;
+  StatusTracker& status_;
   mutable bool failurePopupTaken_ = false;
 };
 
-TProgramEntryFrame::TProgramEntryFrame(PanelInstance& instance, std::string firstArgument,
-                                       std::string serviceProgram)
+ProgramEntryFrame::ProgramEntryFrame(PanelInstance& instance, std::string firstArgument,
+                                     std::string serviceProgram)
     : instance_(instance),
       firstArgument_(std::move(firstArgument)),
       service_(std::move(serviceProgram)),
       restartProgram_(ExecutablePath()) {}
 
-TProgramEntryFrame::~TProgramEntryFrame() {
+ProgramEntryFrame::~ProgramEntryFrame() {
   StopPoller();
 }
 
-void TProgramEntryFrame::SetMainWindow(TFMain* window) {
+void ProgramEntryFrame::SetMainWindow(MainWindow* window) {
   window_ = window;
   // The motion record of the picture stream reaches the status tracker on the poller thread,
   // which runs only once the tracker exists.
-  composer_ = std::make_unique<TImageDesigner>(
+  composer_ = std::make_unique<PreviewComposer>(
       *window, [this](const std::string& command) { Enqueue(command); },
       [this](std::string_view record) {
         if (status_) status_->SetMotionRecord(record);
@@ -62,18 +62,18 @@ void TProgramEntryFrame::SetMainWindow(TFMain* window) {
   controller_ = std::make_unique<ServiceController>(*window, *this, service_);
 }
 
-void TProgramEntryFrame::StartLocalService() {
+void ProgramEntryFrame::StartLocalService() {
   if (controller_) controller_->StartLocalService();
 }
 
-void TProgramEntryFrame::StopLocalService(bool restart) {
+void ProgramEntryFrame::StopLocalService(bool restart) {
   if (controller_) controller_->StopLocalService(restart);
 }
 
-void TProgramEntryFrame::StartServiceLink() {
+void ProgramEntryFrame::StartServiceLink() {
   // Once a run: the desktop list may already have started it.
   if (status_ || !window_) return;
-  status_ = std::make_unique<TServerStatus>(
+  status_ = std::make_unique<StatusTracker>(
       *window_, gate_, [] { return LocalServiceProcess::WindowExists(); }, firstArgument_);
   statusView_ = std::make_unique<StatusView>(*status_);
   window_->AttachServiceLink(statusView_.get(), &gate_);
@@ -81,26 +81,25 @@ void TProgramEntryFrame::StartServiceLink() {
   if (linkStarted_) linkStarted_();
 }
 
-void TProgramEntryFrame::StartPoller() {
+void ProgramEntryFrame::StartPoller() {
   if (!status_) return;
-  if (!poller_)
-    poller_ = std::make_unique<TServerPolling>(*status_, composer_.get(), ServicePort());
+  if (!poller_) poller_ = std::make_unique<ServicePoller>(*status_, composer_.get(), ServicePort());
   std::string error;
   if (!poller_->Start(&error))
     status_->SetPopupText("icoEServerPollingThread create fail: " + error);
 }
 
-void TProgramEntryFrame::StopPoller() {
+void ProgramEntryFrame::StopPoller() {
   if (!poller_ || !poller_->IsRunning()) return;
   // The poller thread may be waiting for the window thread to handle a message.
   poller_->Stop([] { QCoreApplication::processEvents(); });
 }
 
-void TProgramEntryFrame::Enqueue(const std::string& command) {
+void ProgramEntryFrame::Enqueue(const std::string& command) {
   if (poller_) poller_->Enqueue(command);
 }
 
-void TProgramEntryFrame::RestartControlPanel() {
+void ProgramEntryFrame::RestartControlPanel() {
   LocalServiceProcess::PostClose();
   StopPoller();
   // The new copy must find the single-instance mutex free, or it would take us for a running
@@ -114,22 +113,22 @@ void TProgramEntryFrame::RestartControlPanel() {
   EndProgram();
 }
 
-void TProgramEntryFrame::EndProgram() {
+void ProgramEntryFrame::EndProgram() {
   StopPoller();
   ending_ = true;
   // Leaves every running event loop, a modal dialog's included, without closing windows.
   QCoreApplication::exit(0);
 }
 
-void TProgramEntryFrame::MarkServicePresent() {
+void ProgramEntryFrame::MarkServicePresent() {
   if (status_) status_->MarkServicePresent();
 }
 
-bool TProgramEntryFrame::ServicePresent() const {
+bool ProgramEntryFrame::ServicePresent() const {
   return status_ && status_->ServicePresent();
 }
 
-void TProgramEntryFrame::SetPopupText(const std::string& text) {
+void ProgramEntryFrame::SetPopupText(const std::string& text) {
   if (status_) status_->SetPopupText(text);
 }
 

@@ -8,40 +8,39 @@
 #include "app/process_control.h"
 #include "app/service_control.h"
 #include "mainwindow/main_window_host.h"
-#include "servicelink/interface_action_sync.h"
+#include "servicelink/interface_gate.h"
 
 namespace orvane {
 
-class TFMain;
-class TImageDesigner;
-class TServerPolling;
-class TServerStatus;
+class MainWindow;
+class PreviewComposer;
+class ServicePoller;
+class StatusTracker;
 
 // The frame of one run of the control panel: owns the process-wide objects (the interface gate,
 // the local service process, the status tracker and the poller) and carries out what the main
 // window and the account dialogs ask of the program. Everything runs on the window thread.
-class TProgramEntryFrame : public IMainWindowHost, public IProgramFrame, public IServiceLink {
+class ProgramEntryFrame : public IMainWindowHost, public IProgramFrame, public IServiceLink {
  public:
   // `instance` holds the single-instance and restart mutexes for the whole run.
-  TProgramEntryFrame(PanelInstance& instance, std::string firstArgument,
-                     std::string serviceProgram);
-  ~TProgramEntryFrame() override;
-  TProgramEntryFrame(const TProgramEntryFrame&) = delete;
-  TProgramEntryFrame& operator=(const TProgramEntryFrame&) = delete;
+  ProgramEntryFrame(PanelInstance& instance, std::string firstArgument, std::string serviceProgram);
+  ~ProgramEntryFrame() override;
+  ProgramEntryFrame(const ProgramEntryFrame&) = delete;
+  ProgramEntryFrame& operator=(const ProgramEntryFrame&) = delete;
 
   // The program a self-restart starts: this executable unless set otherwise.
   void SetRestartProgram(std::string program) { restartProgram_ = std::move(program); }
 
   // The main window, once created; the preview composer is made for it.
-  void SetMainWindow(TFMain* window);
+  void SetMainWindow(MainWindow* window);
   // Called each time the service link objects have been made, to hand them to the pages.
   void SetLinkStartedHandler(std::function<void()> handler) { linkStarted_ = std::move(handler); }
 
-  TInterfaceActionSync& gate() { return gate_; }
+  InterfaceGate& gate() { return gate_; }
   LocalServiceProcess& service() { return service_; }
-  TServerStatus* status() const { return status_.get(); }
-  TImageDesigner* composer() const { return composer_.get(); }
-  TServerPolling* poller() const { return poller_.get(); }
+  StatusTracker* status() const { return status_.get(); }
+  PreviewComposer* composer() const { return composer_.get(); }
+  ServicePoller* poller() const { return poller_.get(); }
   // True once the program was asked to end (restart or end): no further message loop may run.
   bool ending() const { return ending_; }
 
@@ -69,15 +68,15 @@ class TProgramEntryFrame : public IMainWindowHost, public IProgramFrame, public 
 
   PanelInstance& instance_;
   const std::string firstArgument_;
-  TInterfaceActionSync gate_;
+  InterfaceGate gate_;
   LocalServiceProcess service_;
-  TFMain* window_ = nullptr;
-  std::unique_ptr<TImageDesigner> composer_;
+  MainWindow* window_ = nullptr;
+  std::unique_ptr<PreviewComposer> composer_;
   std::function<void()> linkStarted_;
   std::unique_ptr<ServiceController> controller_;
-  std::unique_ptr<TServerStatus> status_;
+  std::unique_ptr<StatusTracker> status_;
   std::unique_ptr<StatusView> statusView_;
-  std::unique_ptr<TServerPolling> poller_;
+  std::unique_ptr<ServicePoller> poller_;
   std::string restartProgram_;
   bool ending_ = false;
 };

@@ -2,11 +2,11 @@
 
 #include <QString>
 
-#include "app/gui/message_boxes.h"
-#include "app/l10n.h"
 #include "app/process_control.h"
+#include "base/l10n.h"
 #include "platform/autostart.h"
 #include "platform/process.h"
+#include "widgets/message_boxes.h"
 
 namespace orvane {
 

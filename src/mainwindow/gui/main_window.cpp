@@ -11,14 +11,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/l10n.h"
-#include "app/process_control.h"
+#include "base/l10n.h"
+#include "base/product.h"
 #include "mainwindow/gui/main_window.h"
 #include "mainwindow/gui/popup_messenger.h"
 #include "mainwindow/gui/tray_icon.h"
-#include "mainwindow/gui/waiting_panel.h"
-#include "mainwindow/gui/window_helpers.h"
 #include "platform/window_registry.h"
+#include "widgets/waiting_panel.h"
+#include "widgets/window_helpers.h"
 
 namespace orvane {
 
@@ -36,7 +36,7 @@ constexpr int kUpdateCheckIntervalMs = 3600000;
 
 }  // namespace
 
-TFMain::TFMain(IMainWindowHost* host, MainWindowHooks hooks, QWidget* parent)
+MainWindow::MainWindow(IMainWindowHost* host, MainWindowHooks hooks, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       host_(host),
@@ -50,8 +50,8 @@ TFMain::TFMain(IMainWindowHost* host, MainWindowHooks hooks, QWidget* parent)
   LocalizeInterface();
   setWindowTitle(Q(Text("applicationTitle")));
 
-  messenger_ = new TPopupMessenger(this, popupPanel_);
-  waitingPanel_ = new TWaitingPanel(centralWidget());
+  messenger_ = new PopupMessenger(this, popupPanel_);
+  waitingPanel_ = new WaitingPanel(centralWidget());
 
   ShowTitleKey(ORVANE_TEXT_KEY("sta_1"));
   regNum_->hide();
@@ -70,14 +70,14 @@ TFMain::TFMain(IMainWindowHost* host, MainWindowHooks hooks, QWidget* parent)
   }
 }
 
-TFMain::~TFMain() {
+MainWindow::~MainWindow() {
   windowRegistration_.reset();
   for (auto& page : pages_) {
     if (page) page->DestroyFrame();
   }
 }
 
-void TFMain::BuildLayout() {
+void MainWindow::BuildLayout() {
   auto* central = new QWidget(this);
   central->setObjectName("FramePanel");
   auto* layout = new QVBoxLayout(central);
@@ -104,7 +104,7 @@ void TFMain::BuildLayout() {
   onOff_->setAutoRaise(false);
   onOff_->setEnabled(false);
   onOff_->setVisible(false);
-  connect(onOff_, &QToolButton::clicked, this, &TFMain::OnOffClick);
+  connect(onOff_, &QToolButton::clicked, this, &MainWindow::OnOffClick);
   auto* strip = new QHBoxLayout(regStatusPanel_);
   strip->setContentsMargins(10, 0, 6, 0);
   strip->setSpacing(7);
@@ -119,7 +119,7 @@ void TFMain::BuildLayout() {
   pageControl_ = new QTabWidget(central);
   pageControl_->setObjectName("PageControl");
   pageControl_->setDocumentMode(false);
-  connect(pageControl_, &QTabWidget::currentChanged, this, &TFMain::PageChanged);
+  connect(pageControl_, &QTabWidget::currentChanged, this, &MainWindow::PageChanged);
   previewPanel_ = new QFrame(central);
   previewPanel_->setObjectName("PreviewPanel");
   static_cast<QFrame*>(previewPanel_)->setFrameShape(QFrame::StyledPanel);
@@ -153,7 +153,7 @@ void TFMain::BuildLayout() {
                   ThemeIcon("network-offline", "offline.svg")};
 }
 
-void TFMain::BuildMenus() {
+void MainWindow::BuildMenus() {
   auto add = [this](QMenu* menu, const char* name, auto slot) {
     QAction* action =
         menu != nullptr ? menu->addAction(QString()) : menuBar()->addAction(QString());
@@ -193,15 +193,15 @@ void TFMain::BuildMenus() {
   });
 }
 
-void TFMain::BuildTray() {
-  tray_ = new TTrayIcon(this);
+void MainWindow::BuildTray() {
+  tray_ = new TrayIcon(this);
   const QIcon still = ThemeIcon("orvane-tray", "tray_0.svg");
   tray_->SetIcons({still, ThemeIcon("orvane-tray-alert", "tray_1.svg")});
   tray_->SetIcon(still);
   tray_->SetInterval(kTrayFrameIntervalMs);
   tray_->SetAnimated(false);
   tray_->SetActive(true);
-  connect(tray_, &TTrayIcon::Click, this, &TFMain::TrayClick);
+  connect(tray_, &TrayIcon::Click, this, &MainWindow::TrayClick);
   if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(still);
   setWindowIcon(SkinIcon());
 
@@ -227,7 +227,7 @@ void TFMain::BuildTray() {
   menuActions_.emplace_back("TrayExit", exit);
 }
 
-void TFMain::LocalizeInterface() {
+void MainWindow::LocalizeInterface() {
   const QString title = Q(Text("applicationTitle"));
   QGuiApplication::setApplicationDisplayName(title);
   struct Caption {
@@ -274,33 +274,33 @@ void TFMain::LocalizeInterface() {
   RefreshTabCaptions();
 }
 
-QAction* TFMain::MenuAction(std::string_view name) const {
+QAction* MainWindow::MenuAction(std::string_view name) const {
   for (const auto& [n, action] : menuActions_) {
     if (n == name) return action;
   }
   return nullptr;
 }
 
-void TFMain::ShowTitleKey(std::string_view key) {
+void MainWindow::ShowTitleKey(std::string_view key) {
   if (!key.empty()) titleKey_ = key;
   regTitle_->setText(Q(Text(titleKey_)));
 }
 
-QString TFMain::StatusText(int panel) const {
+QString MainWindow::StatusText(int panel) const {
   return panel >= 0 && panel < 2 ? statusPanels_[panel]->text() : QString();
 }
 
-void TFMain::FixWindowSize(int width, int height) {
+void MainWindow::FixWindowSize(int width, int height) {
   // The window is of fixed size: its client area (under the menu bar) is width x height.
   const int menuHeight = menuBar()->sizeHint().height();
   setFixedSize(width, height + menuHeight);
 }
 
-bool TFMain::PreviewVisible() const {
+bool MainWindow::PreviewVisible() const {
   return previewPanel_->maximumWidth() > 0;
 }
 
-void TFMain::SetPreviewShown(bool shown) {
+void MainWindow::SetPreviewShown(bool shown) {
   if (shown == PreviewVisible()) return;
   const int change = shown ? kPreviewWidth : -kPreviewWidth;
   previewPanel_->setFixedWidth(shown ? kPreviewWidth : 0);
@@ -310,12 +310,12 @@ void TFMain::SetPreviewShown(bool shown) {
   messenger_->Rewrap(shown);
 }
 
-void TFMain::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   statusPanels_[0]->setFixedWidth(std::max(0, statusBar()->width() - kStatusPanel0Margin));
 }
 
-bool TFMain::RegisterWindow() {
+bool MainWindow::RegisterWindow() {
   windowRegistration_ = std::make_unique<WindowRegistration>();
   // The registry's listener thread re-posts each message to the window thread.
   return windowRegistration_->Register(
@@ -324,7 +324,7 @@ bool TFMain::RegisterWindow() {
       });
 }
 
-intptr_t TFMain::Send(uint32_t code, uintptr_t wParam, intptr_t lParam) {
+intptr_t MainWindow::Send(uint32_t code, uintptr_t wParam, intptr_t lParam) {
   if (QThread::currentThread() == thread()) return HandleMessage(code, wParam, lParam);
   intptr_t result = 0;
   QMetaObject::invokeMethod(
@@ -333,7 +333,7 @@ intptr_t TFMain::Send(uint32_t code, uintptr_t wParam, intptr_t lParam) {
   return result;
 }
 
-void TFMain::Post(uint32_t code, uintptr_t wParam, intptr_t lParam) {
+void MainWindow::Post(uint32_t code, uintptr_t wParam, intptr_t lParam) {
   QMetaObject::invokeMethod(
       this, [this, code, wParam, lParam] { HandleMessage(code, wParam, lParam); },
       Qt::QueuedConnection);

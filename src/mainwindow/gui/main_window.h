@@ -11,14 +11,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/service_control.h"
-#include "mainwindow/gui/custom_filling_frame.h"
+#include "base/window_messages.h"
 #include "mainwindow/gui/main_window_hooks.h"
 #include "mainwindow/hot_keys.h"
 #include "mainwindow/main_window_host.h"
+#include "mainwindow/service_control_view.h"
 #include "mainwindow/service_state_view.h"
 #include "mainwindow/service_status_view.h"
-#include "servicelink/window_messages.h"
+#include "widgets/page_frame.h"
 
 class QAction;
 class QLabel;
@@ -28,27 +28,27 @@ class QToolButton;
 
 namespace orvane {
 
-class TInterfaceActionSync;
-class TPopupMessenger;
-class TTrayIcon;
-class TWaitingPanel;
+class InterfaceGate;
+class PopupMessenger;
+class TrayIcon;
+class WaitingPanel;
 class WindowRegistration;
 
 // The control panel's main window: title strip with the on/off button, the pages of the current
 // registration state, the preview panel, the popup panel and the status bar; menus, hot keys and
 // the tray icon. It is the receiver of every message of the service link (IMainWindowLink).
-class TFMain : public QMainWindow, public IMainWindowLink, public IServiceControlView {
+class MainWindow : public QMainWindow, public IMainWindowLink, public IServiceControlView {
   Q_OBJECT
 
  public:
   enum class PageKind { kRegistration, kAccount, kCameras, kRecordings };
 
-  TFMain(IMainWindowHost* host, MainWindowHooks hooks, QWidget* parent = nullptr);
-  ~TFMain() override;
+  MainWindow(IMainWindowHost* host, MainWindowHooks hooks, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // The service link, once an account is usable (the caller keeps ownership).
-  void AttachServiceLink(IServiceStatusView* status, TInterfaceActionSync* gate);
-  // Registers the window under class "TFMain" so the local service and other copies of the
+  void AttachServiceLink(IServiceStatusView* status, InterfaceGate* gate);
+  // Registers the window under class "MainWindow" so the local service and other copies of the
   // panel can post to it. False when the registry refused.
   bool RegisterWindow();
 
@@ -62,10 +62,10 @@ class TFMain : public QMainWindow, public IMainWindowLink, public IServiceContro
   void SetRegistrationState(RegistrationState state);
   RegistrationState GetRegistrationState() const { return registration_; }
   // Creates the page of that kind unless it exists; returns it.
-  TCustomFillingFrame* ShowPage(PageKind kind);
+  PageFrame* ShowPage(PageKind kind);
   // Registration and account pages only; true when there was one.
   bool RemovePage(PageKind kind);
-  TCustomFillingFrame* Page(PageKind kind) const;
+  PageFrame* Page(PageKind kind) const;
   bool ActivatePage(PageKind kind);
 
   void EnableHotKeys(bool on);
@@ -100,10 +100,10 @@ class TFMain : public QMainWindow, public IMainWindowLink, public IServiceContro
   void ProcessMessages() override;
 
   // Parts shown to tests and to other areas.
-  QWidget* PreviewPanel() const { return previewPanel_; }
+  QWidget* PreviewArea() const { return previewPanel_; }
   bool PreviewVisible() const;
-  TPopupMessenger* Messenger() const { return messenger_; }
-  TTrayIcon* Tray() const { return tray_; }
+  PopupMessenger* Messenger() const { return messenger_; }
+  TrayIcon* Tray() const { return tray_; }
   QMenu* TrayMenu() const { return trayMenu_; }
   QTabWidget* PageControl() const { return pageControl_; }
   QString StatusText(int panel) const;
@@ -130,11 +130,11 @@ class TFMain : public QMainWindow, public IMainWindowLink, public IServiceContro
   void SetPageControlHeight(int height);
   void SetPreviewShown(bool shown);
   // Pages and states (main_window_pages.cpp).
-  TCustomFillingFrame* CreateFrame(PageKind kind, QWidget* sheet);
+  PageFrame* CreateFrame(PageKind kind, QWidget* sheet);
   void PageChanged(int index);
   void AfterPageChange();
   void RefreshTabCaptions();
-  TCustomFillingFrame* ActiveFrame() const;
+  PageFrame* ActiveFrame() const;
   void UpdateFramesByServiceState();
   void RunDeferredActions();
   void QueueDeferredActions();
@@ -171,11 +171,11 @@ class TFMain : public QMainWindow, public IMainWindowLink, public IServiceContro
   IMainWindowHost* host_;
   MainWindowHooks hooks_;
   IServiceStatusView* status_ = nullptr;
-  TInterfaceActionSync* gate_ = nullptr;
+  InterfaceGate* gate_ = nullptr;
   std::unique_ptr<WindowRegistration> windowRegistration_;
 
   RegistrationState registration_ = RegistrationState::kStarting;
-  std::array<QPointer<TCustomFillingFrame>, 4> pages_;
+  std::array<QPointer<PageFrame>, 4> pages_;
   std::string titleKey_;
   bool downloadPending_ = false;
   bool updatePending_ = false;
@@ -196,10 +196,10 @@ class TFMain : public QMainWindow, public IMainWindowLink, public IServiceContro
   QWidget* previewPanel_ = nullptr;
   QWidget* popupPanel_ = nullptr;
   QLabel* statusPanels_[2] = {nullptr, nullptr};
-  TPopupMessenger* messenger_ = nullptr;
-  TTrayIcon* tray_ = nullptr;
+  PopupMessenger* messenger_ = nullptr;
+  TrayIcon* tray_ = nullptr;
   QMenu* trayMenu_ = nullptr;
-  TWaitingPanel* waitingPanel_ = nullptr;
+  WaitingPanel* waitingPanel_ = nullptr;
   QTimer autoCheckUpdatesTimer_;
   QList<QIcon> onOffImages_;
   QList<QAction*> hotKeys_;

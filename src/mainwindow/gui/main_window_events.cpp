@@ -4,28 +4,28 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "app/event_log.h"
-#include "app/gui/message_boxes.h"
-#include "app/l10n.h"
-#include "app/settings.h"
-#include "mainwindow/gui/custom_dialog_form.h"
-#include "mainwindow/gui/custom_filling_frame.h"
+#include "base/event_log.h"
+#include "base/l10n.h"
+#include "base/settings.h"
 #include "mainwindow/gui/main_window.h"
 #include "mainwindow/gui/popup_messenger.h"
 #include "mainwindow/gui/tray_icon.h"
-#include "mainwindow/gui/waiting_panel.h"
-#include "mainwindow/gui/window_helpers.h"
 #include "mainwindow/popup_text.h"
-#include "servicelink/interface_action_sync.h"
+#include "servicelink/interface_gate.h"
+#include "widgets/message_boxes.h"
+#include "widgets/page_frame.h"
+#include "widgets/tool_dialog.h"
+#include "widgets/waiting_panel.h"
+#include "widgets/window_helpers.h"
 
 namespace orvane {
 
-void TFMain::AttachServiceLink(IServiceStatusView* status, TInterfaceActionSync* gate) {
+void MainWindow::AttachServiceLink(IServiceStatusView* status, InterfaceGate* gate) {
   status_ = status;
   gate_ = gate;
 }
 
-intptr_t TFMain::HandleMessage(uint32_t code, uintptr_t wParam, intptr_t lParam) {
+intptr_t MainWindow::HandleMessage(uint32_t code, uintptr_t wParam, intptr_t lParam) {
   switch (code) {
     case WM_NULL:
       OnWindowNull(wParam);
@@ -80,7 +80,7 @@ intptr_t TFMain::HandleMessage(uint32_t code, uintptr_t wParam, intptr_t lParam)
     case WM_MOTION_LEVELS:
     case WM_SCHEDULE:
       // The motion detector settings and the schedule viewer are open tool dialogs, if any.
-      TCustomDialogForm::Broadcast(code, wParam, lParam);
+      ToolDialog::Broadcast(code, wParam, lParam);
       break;
     case WM_RESTART_SERVICE:
       if (host_ != nullptr) host_->StopLocalService(true);
@@ -98,12 +98,12 @@ intptr_t TFMain::HandleMessage(uint32_t code, uintptr_t wParam, intptr_t lParam)
   return 0;
 }
 
-bool TFMain::ForwardToPage(PageKind kind, uint32_t code, uintptr_t wParam, intptr_t lParam) {
-  TCustomFillingFrame* frame = Page(kind);
+bool MainWindow::ForwardToPage(PageKind kind, uint32_t code, uintptr_t wParam, intptr_t lParam) {
+  PageFrame* frame = Page(kind);
   return frame != nullptr && frame->HandleServiceMessage(code, wParam, lParam);
 }
 
-void TFMain::OnWindowNull(uintptr_t wParam) {
+void MainWindow::OnWindowNull(uintptr_t wParam) {
   if (wParam == kTrayAnimationStart) {
     tray_->SetAnimated(true);
   } else if (wParam == kTrayAnimationStop) {
@@ -111,13 +111,13 @@ void TFMain::OnWindowNull(uintptr_t wParam) {
   }
 }
 
-void TFMain::OnRegistrationFrame() {
-  TCustomFillingFrame* old = Page(PageKind::kRegistration);
+void MainWindow::OnRegistrationFrame() {
+  PageFrame* old = Page(PageKind::kRegistration);
   if (old == nullptr) return;
   QWidget* sheet = old->parentWidget();
   pages_[static_cast<int>(PageKind::kRegistration)] = nullptr;
   old->DestroyFrame();
-  TCustomFillingFrame* frame = nullptr;
+  PageFrame* frame = nullptr;
   if (hooks_.createRegistrationFrame) frame = hooks_.createRegistrationFrame(sheet, this);
   if (frame == nullptr) frame = CreateFrame(PageKind::kRegistration, sheet);
   pages_[static_cast<int>(PageKind::kRegistration)] = frame;
@@ -127,17 +127,17 @@ void TFMain::OnRegistrationFrame() {
   ActivatePage(PageKind::kRegistration);
 }
 
-void TFMain::OnServiceRunning() {
+void MainWindow::OnServiceRunning() {
   if (host_ != nullptr) host_->StartLocalService();
   UpdateFramesByServiceState();
 }
 
-void TFMain::OnGateState() {
+void MainWindow::OnGateState() {
   if (status_ == nullptr) return;
   if (status_->GateShown()) {
-    const std::string serverId = ReadSetting(cfg::kServerId);
+    const std::string desktopId = ReadSetting(cfg::kServerId);
     std::optional<std::string> name;
-    if (!serverId.empty() && hooks_.findDesktopName) name = hooks_.findDesktopName(serverId);
+    if (!desktopId.empty() && hooks_.findDesktopName) name = hooks_.findDesktopName(desktopId);
     if (name) regNum_->setText(Q(*name));
     regNum_->show();
     const bool removed = RemovePage(PageKind::kRegistration);
@@ -162,7 +162,7 @@ void TFMain::OnGateState() {
   }
 }
 
-void TFMain::OnServiceState(uintptr_t state, intptr_t clients) {
+void MainWindow::OnServiceState(uintptr_t state, intptr_t clients) {
   const bool failurePopup = status_ != nullptr && status_->FailurePopup();
   const ServiceStateDisplay d = DecideServiceStateDisplay(state, failurePopup, registration_);
   if (d.queueFailurePopup && status_ != nullptr) {
@@ -181,7 +181,7 @@ void TFMain::OnServiceState(uintptr_t state, intptr_t clients) {
   }
 }
 
-void TFMain::SetOnOffButton(bool online, bool enabled) {
+void MainWindow::SetOnOffButton(bool online, bool enabled) {
   if (!onOffState_.Set(online, enabled)) return;
   onOff_->setIcon(onOffImages_.value(onOffState_.ImageIndex()));
   onOff_->setText(Q(Text(onOffState_.CaptionKey())));
@@ -189,18 +189,18 @@ void TFMain::SetOnOffButton(bool online, bool enabled) {
   onOff_->setEnabled(enabled);
 }
 
-void TFMain::OnOffClick() {
+void MainWindow::OnOffClick() {
   if (host_ == nullptr || status_ == nullptr) return;
   host_->Enqueue(OnOffButtonState::ClickCommand(status_->Offline()));
 }
 
-void TFMain::OnPopup() {
+void MainWindow::OnPopup() {
   if (status_ == nullptr) return;
   const std::string text = status_->TakePopupText();
   if (!text.empty()) messenger_->Show(text, PreviewVisible());
 }
 
-void TFMain::OnMessageBox() {
+void MainWindow::OnMessageBox() {
   if (status_ == nullptr) return;
   const IconText box = SplitIconPrefix(status_->TakeNoticeText());
   QMessageBox::Icon icon = QMessageBox::Information;
@@ -209,51 +209,51 @@ void TFMain::OnMessageBox() {
   MessageBoxes::Show(this, Q(box.message), icon, QMessageBox::Ok, Q(Text("applicationTitle")));
 }
 
-void TFMain::OnAccountResult(uintptr_t accepted) {
+void MainWindow::OnAccountResult(uintptr_t accepted) {
   ForwardToPage(PageKind::kAccount, WM_ACCOUNT_RESULT, accepted, 0);
   if (accepted != 1) return;
   RemovePage(PageKind::kAccount);
   SetRegistrationState(RegistrationState::kWorking);
 }
 
-void TFMain::OpenGate() {
+void MainWindow::OpenGate() {
   if (gate_ != nullptr) gate_->SetOpen(true);
 }
 
-bool TFMain::ServiceRunning() const {
+bool MainWindow::ServiceRunning() const {
   return status_ != nullptr && status_->ServicePresent();
 }
 
-bool TFMain::StartedAtLogon() const {
+bool MainWindow::StartedAtLogon() const {
   return status_ != nullptr && status_->StartedAtLogon();
 }
 
-std::string TFMain::ServiceStateText() const {
+std::string MainWindow::ServiceStateText() const {
   return statusPanels_[0]->text().trimmed().toStdString();
 }
 
-void TFMain::QueuePopup(const std::string& text) {
+void MainWindow::QueuePopup(const std::string& text) {
   if (status_ != nullptr) status_->SetPopupText(text);
 }
 
 // ---- the service start and stop procedures' view ----
 
-void TFMain::ShowServiceStarting(const std::string& status) {
+void MainWindow::ShowServiceStarting(const std::string& status) {
   if (gate_ != nullptr) gate_->SetOpen(false);
   SetWaitCursor();
   statusPanels_[0]->setText(Q(status));
   statusPanels_[1]->clear();
 }
 
-void TFMain::ShowServicePresentNotice() {
+void MainWindow::ShowServicePresentNotice() {
   messenger_->CloseIfTagged("RN");
 }
 
-void TFMain::UpdateServiceState() {
+void MainWindow::UpdateServiceState() {
   UpdateFramesByServiceState();
 }
 
-void TFMain::BeginServiceStop(bool restart) {
+void MainWindow::BeginServiceStop(bool restart) {
   stopWaitingForRestart_ = restart;
   if (restart) {
     ActivatePage(PageKind::kCameras);
@@ -261,23 +261,23 @@ void TFMain::BeginServiceStop(bool restart) {
     repaint();
   } else {
     SetWaitCursor();
-    TCustomDialogForm::CloseAll();
+    ToolDialog::CloseAll();
   }
 }
 
-void TFMain::ServiceGoingAway() {
+void MainWindow::ServiceGoingAway() {
   for (auto& page : pages_) {
     if (page) page->DisableControls();
   }
-  TCustomDialogForm::CloseAll();
+  ToolDialog::CloseAll();
 }
 
-void TFMain::DisablePageArea() {
+void MainWindow::DisablePageArea() {
   pageControl_->setEnabled(false);
   repaint();
 }
 
-void TFMain::ShowStopWaiting(int dots, int secondsLeft) {
+void MainWindow::ShowStopWaiting(int dots, int secondsLeft) {
   const std::string waiting =
       Text(stopWaitingForRestart_ ? ORVANE_TEXT_KEY("app_10") : ORVANE_TEXT_KEY("app_9")) +
       std::string(std::clamp(dots, 0, 3), '.');
@@ -286,20 +286,20 @@ void TFMain::ShowStopWaiting(int dots, int secondsLeft) {
   waitingPanel_->ShowOver(pageControl_);
 }
 
-void TFMain::HideStopWaiting() {
+void MainWindow::HideStopWaiting() {
   waitingPanel_->hide();
 }
 
-void TFMain::SetServiceStatusText(const std::string& text) {
+void MainWindow::SetServiceStatusText(const std::string& text) {
   statusPanels_[0]->setText(Q(text));
 }
 
-void TFMain::ShowErrorBox(const std::string& text) {
+void MainWindow::ShowErrorBox(const std::string& text) {
   MessageBoxes::Show(this, Q(text), QMessageBox::Critical, QMessageBox::Ok,
                      Q(Text("applicationTitle")));
 }
 
-void TFMain::ProcessMessages() {
+void MainWindow::ProcessMessages() {
   QApplication::processEvents();
 }
 

@@ -10,13 +10,13 @@ class QWidget;
 
 namespace orvane {
 
-class TCustomFillingFrame;
+class PageFrame;
 class IMainWindowLink;
 
 // The windows and pages of other areas that the main window opens or hands messages to. The
 // program entry fills in what exists; an empty hook leaves its page empty or its command inert.
 struct MainWindowHooks {
-  using FrameFactory = std::function<TCustomFillingFrame*(QWidget* sheet, IMainWindowLink* owner)>;
+  using FrameFactory = std::function<PageFrame*(QWidget* sheet, IMainWindowLink* owner)>;
 
   FrameFactory createRegistrationFrame;  // new-registration page
   FrameFactory createAccountFrame;       // local user sign-in page
@@ -26,7 +26,7 @@ struct MainWindowHooks {
   // Whether the local user must sign in before the camera pages are shown.
   std::function<bool()> localUserNeedsSignIn;
   // The name of the desktop with this id in the account's desktop list, when it is there.
-  std::function<std::optional<std::string>(const std::string& serverId)> findDesktopName;
+  std::function<std::optional<std::string>(const std::string& desktopId)> findDesktopName;
 
   // The preview panel: its messages (picture done, tile, preview control, preview text), its hot
   // keys (view buttons, snapshot) and stopping it.

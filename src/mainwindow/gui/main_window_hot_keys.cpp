@@ -3,13 +3,13 @@
 #include <QKeySequence>
 #include <QTabWidget>
 
-#include "mainwindow/gui/custom_filling_frame.h"
 #include "mainwindow/gui/main_window.h"
 #include "mainwindow/hot_keys.h"
+#include "widgets/page_frame.h"
 
 namespace orvane {
 
-void TFMain::BuildHotKeys() {
+void MainWindow::BuildHotKeys() {
   for (const auto& entry : HotKeyActions()) {
     auto* action = new QAction(this);
     const QString name = QString::fromUtf8(entry.name.data(), entry.name.size());
@@ -23,26 +23,26 @@ void TFMain::BuildHotKeys() {
   }
 }
 
-QAction* TFMain::HotKey(std::string_view action) const {
+QAction* MainWindow::HotKey(std::string_view action) const {
   for (QAction* a : hotKeys_) {
     if (a->objectName().toStdString() == action) return a;
   }
   return nullptr;
 }
 
-void TFMain::EnableHotKeys(bool on) {
+void MainWindow::EnableHotKeys(bool on) {
   hotKeysOn_ = on;
   RefreshHotKeys();
 }
 
-HotKeyPage TFMain::ActiveHotKeyPage() const {
-  const TCustomFillingFrame* frame = ActiveFrame();
+HotKeyPage MainWindow::ActiveHotKeyPage() const {
+  const PageFrame* frame = ActiveFrame();
   if (frame != nullptr && frame == Page(PageKind::kCameras)) return HotKeyPage::kCameras;
   if (frame != nullptr && frame == Page(PageKind::kRecordings)) return HotKeyPage::kRecordings;
   return HotKeyPage::kAny;
 }
 
-void TFMain::RefreshHotKeys() {
+void MainWindow::RefreshHotKeys() {
   // A key bound to another page is switched off so that the controls of this page get it
   // (the arrow keys of a list, the space bar of a button).
   const HotKeyPage active = ActiveHotKeyPage();
@@ -53,23 +53,23 @@ void TFMain::RefreshHotKeys() {
   }
 }
 
-void TFMain::RegisterToolWindow(QWidget* window) {
+void MainWindow::RegisterToolWindow(QWidget* window) {
   toolWindows_.removeAll(nullptr);
   if (!toolWindows_.contains(window)) toolWindows_.append(window);
 }
 
-bool TFMain::AnyToolWindowVisible() const {
+bool MainWindow::AnyToolWindowVisible() const {
   for (const auto& window : toolWindows_) {
     if (window && window->isVisible()) return true;
   }
   return false;
 }
 
-void TFMain::UpdateHotKeys() {
+void MainWindow::UpdateHotKeys() {
   EnableHotKeys(!AnyToolWindowVisible());
 }
 
-void TFMain::RunHotKey(std::string_view name) {
+void MainWindow::RunHotKey(std::string_view name) {
   const HotKeyAction* entry = nullptr;
   for (const auto& a : HotKeyActions()) {
     if (a.name == name) entry = &a;
@@ -85,15 +85,15 @@ void TFMain::RunHotKey(std::string_view name) {
     // Held only so that the keys do nothing while a tool window is open.
   } else if (entry->page == HotKeyPage::kAny) {
     if (hooks_.previewHotKey) hooks_.previewHotKey(name);
-  } else if (TCustomFillingFrame* frame = ActiveFrame()) {
+  } else if (PageFrame* frame = ActiveFrame()) {
     frame->RunHotKey(name);
   }
 }
 
-void TFMain::SwitchCamerasRecordings() {
+void MainWindow::SwitchCamerasRecordings() {
   const bool onCameras = ActiveFrame() != nullptr && ActiveFrame() == Page(PageKind::kCameras);
   const PageKind target = onCameras ? PageKind::kRecordings : PageKind::kCameras;
-  TCustomFillingFrame* frame = Page(target);
+  PageFrame* frame = Page(target);
   if (frame == nullptr) return;
   // A user's page change: refused while the interface is busy.
   pageControl_->setCurrentIndex(pageControl_->indexOf(frame->parentWidget()));

@@ -5,23 +5,23 @@
 #include <QMenu>
 #include <QTimer>
 
-#include "app/event_log.h"
-#include "app/gui/message_boxes.h"
-#include "app/l10n.h"
-#include "app/product.h"
-#include "app/settings.h"
-#include "app/shell.h"
+#include "base/event_log.h"
+#include "base/l10n.h"
+#include "base/product.h"
+#include "base/settings.h"
+#include "base/shell.h"
 #include "mainwindow/gui/main_window.h"
 #include "mainwindow/gui/tray_icon.h"
-#include "mainwindow/gui/window_helpers.h"
+#include "widgets/message_boxes.h"
+#include "widgets/window_helpers.h"
 
 namespace orvane {
 
-void TFMain::OpenOptions() {
+void MainWindow::OpenOptions() {
   if (hooks_.openOptions) hooks_.openOptions(registration_ == RegistrationState::kWorking);
 }
 
-void TFMain::ViewGallery() {
+void MainWindow::ViewGallery() {
   std::string folder = ReadSetting(cfg::kGalleryDir);
   if (folder.empty()) folder = DefaultGalleryFolder();
   if (!QDir().mkpath(Q(folder)) || !OpenDocument(folder)) {
@@ -29,7 +29,7 @@ void TFMain::ViewGallery() {
   }
 }
 
-void TFMain::Logout() {
+void MainWindow::Logout() {
   if (!MessageBoxes::Question(this, Q(Text("newreg_logout_promt")), Q(Text("applicationTitle")))) {
     return;
   }
@@ -40,7 +40,7 @@ void TFMain::Logout() {
   }
 }
 
-void TFMain::OpenHelpPage(std::string_view path) {
+void MainWindow::OpenHelpPage(std::string_view path) {
   if (path == "manufacturer") {
     OpenAddress("https://" + ProductValue("PRODUCT_MANUFACTURER_URL"));
     return;
@@ -48,14 +48,14 @@ void TFMain::OpenHelpPage(std::string_view path) {
   OpenAddress("https://" + ProductValue("PRODUCT_HOMEPAGE_URL") + std::string(path));
 }
 
-void TFMain::ShowDownloadClient() {
+void MainWindow::ShowDownloadClient() {
   QAction* item = MenuAction("DownloadClient");
   if (item == nullptr || !item->isVisible() || !item->isEnabled()) return;
   if (hooks_.showDownloadClient) hooks_.showDownloadClient();
   QueueDeferredActions();
 }
 
-void TFMain::TrayClick(int button, QPoint position) {
+void MainWindow::TrayClick(int button, QPoint position) {
   if (registration_ == RegistrationState::kStarting) {
     if (button == 0 && hooks_.raiseAccountDialog) hooks_.raiseAccountDialog();
     return;
@@ -68,7 +68,7 @@ void TFMain::TrayClick(int button, QPoint position) {
   }
 }
 
-void TFMain::ShowFromTray() {
+void MainWindow::ShowFromTray() {
   if (registration_ == RegistrationState::kStarting) {
     if (hooks_.raiseAccountDialog) hooks_.raiseAccountDialog();
     return;
@@ -78,7 +78,7 @@ void TFMain::ShowFromTray() {
   activateWindow();
 }
 
-void TFMain::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange && isMinimized()) {
     // The panel lives in the tray: minimising hides the window instead.
@@ -89,7 +89,7 @@ void TFMain::changeEvent(QEvent* event) {
   }
 }
 
-void TFMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (closeConfirmed_) {
     event->accept();
     return;

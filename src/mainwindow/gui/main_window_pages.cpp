@@ -8,14 +8,15 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/l10n.h"
-#include "app/settings.h"
-#include "mainwindow/gui/custom_dialog_form.h"
-#include "mainwindow/gui/custom_filling_frame.h"
+#include "base/l10n.h"
+#include "base/settings.h"
 #include "mainwindow/gui/main_window.h"
 #include "mainwindow/gui/popup_messenger.h"
-#include "mainwindow/gui/window_helpers.h"
-#include "servicelink/interface_action_sync.h"
+#include "platform/window_registry.h"
+#include "servicelink/interface_gate.h"
+#include "widgets/page_frame.h"
+#include "widgets/tool_dialog.h"
+#include "widgets/window_helpers.h"
 
 namespace orvane {
 
@@ -25,10 +26,10 @@ namespace {
 constexpr int kPageControlHeight = 274;
 
 // Stands on a tab until the page of its kind is built by its own area.
-class TEmptyPage : public TCustomFillingFrame {
+class EmptyPage : public PageFrame {
  public:
-  TEmptyPage(QWidget* sheet, IMainWindowLink* owner, std::string_view titleKey)
-      : TCustomFillingFrame(sheet, owner), titleKey_(titleKey) {
+  EmptyPage(QWidget* sheet, IMainWindowLink* owner, std::string_view titleKey)
+      : PageFrame(sheet, owner), titleKey_(titleKey) {
     ApplyTexts();
   }
   void ApplyTexts() override { TitleLabel()->setText(Q(Text(titleKey_))); }
@@ -37,13 +38,13 @@ class TEmptyPage : public TCustomFillingFrame {
   std::string titleKey_;
 };
 
-int Slot(TFMain::PageKind kind) {
+int Slot(MainWindow::PageKind kind) {
   return static_cast<int>(kind);
 }
 
 }  // namespace
 
-void TFMain::SetRegistrationState(RegistrationState state) {
+void MainWindow::SetRegistrationState(RegistrationState state) {
   if (state == registration_) return;
   const RegistrationState previous = registration_;
   registration_ = state;
@@ -68,17 +69,17 @@ void TFMain::SetRegistrationState(RegistrationState state) {
   if (windowRegistration_) windowRegistration_->SetTitle(windowTitle().toStdString());
 }
 
-TCustomFillingFrame* TFMain::Page(PageKind kind) const {
+PageFrame* MainWindow::Page(PageKind kind) const {
   return pages_[Slot(kind)];
 }
 
-TCustomFillingFrame* TFMain::CreateFrame(PageKind kind, QWidget* sheet) {
+PageFrame* MainWindow::CreateFrame(PageKind kind, QWidget* sheet) {
   const MainWindowHooks::FrameFactory* factory = nullptr;
   const char* placeholderKey = "";
   switch (kind) {
     case PageKind::kRegistration:
       // An empty placeholder until the posted registration-frame message replaces it.
-      return new TEmptyPage(sheet, this, ORVANE_TEXT_KEY("reg_1_1"));
+      return new EmptyPage(sheet, this, ORVANE_TEXT_KEY("reg_1_1"));
     case PageKind::kAccount:
       factory = &hooks_.createAccountFrame;
       placeholderKey = ORVANE_TEXT_KEY("reg_1_2");
@@ -92,13 +93,13 @@ TCustomFillingFrame* TFMain::CreateFrame(PageKind kind, QWidget* sheet) {
       placeholderKey = ORVANE_TEXT_KEY("app_recordingsPage");
       break;
   }
-  TCustomFillingFrame* frame = (*factory) ? (*factory)(sheet, this) : nullptr;
-  return frame != nullptr ? frame : new TEmptyPage(sheet, this, placeholderKey);
+  PageFrame* frame = (*factory) ? (*factory)(sheet, this) : nullptr;
+  return frame != nullptr ? frame : new EmptyPage(sheet, this, placeholderKey);
 }
 
-void TFMain::RefreshTabCaptions() {
+void MainWindow::RefreshTabCaptions() {
   for (int i = 0; i < static_cast<int>(pages_.size()); ++i) {
-    const TCustomFillingFrame* frame = pages_[i];
+    const PageFrame* frame = pages_[i];
     if (frame == nullptr) continue;
     QString caption;
     switch (static_cast<PageKind>(i)) {
@@ -120,11 +121,11 @@ void TFMain::RefreshTabCaptions() {
   }
 }
 
-TCustomFillingFrame* TFMain::ShowPage(PageKind kind) {
+PageFrame* MainWindow::ShowPage(PageKind kind) {
   if (Page(kind) != nullptr) return Page(kind);
   auto* sheet = new QWidget;
   sheet->setObjectName(QString("Sheet%1").arg(Slot(kind)));
-  TCustomFillingFrame* frame = CreateFrame(kind, sheet);
+  PageFrame* frame = CreateFrame(kind, sheet);
   pages_[Slot(kind)] = frame;
 
   // The registration page comes first, the camera pages second, the account page last.
@@ -176,8 +177,8 @@ TCustomFillingFrame* TFMain::ShowPage(PageKind kind) {
   return frame;
 }
 
-bool TFMain::RemovePage(PageKind kind) {
-  TCustomFillingFrame* frame = Page(kind);
+bool MainWindow::RemovePage(PageKind kind) {
+  PageFrame* frame = Page(kind);
   if (frame == nullptr) return false;
   QWidget* sheet = frame->parentWidget();
   pages_[Slot(kind)] = nullptr;
@@ -190,8 +191,8 @@ bool TFMain::RemovePage(PageKind kind) {
   return true;
 }
 
-bool TFMain::ActivatePage(PageKind kind) {
-  TCustomFillingFrame* frame = Page(kind);
+bool MainWindow::ActivatePage(PageKind kind) {
+  PageFrame* frame = Page(kind);
   if (frame == nullptr) return false;
   const int index = pageControl_->indexOf(frame->parentWidget());
   if (index < 0) return false;
@@ -203,7 +204,7 @@ bool TFMain::ActivatePage(PageKind kind) {
   return true;
 }
 
-TCustomFillingFrame* TFMain::ActiveFrame() const {
+PageFrame* MainWindow::ActiveFrame() const {
   QWidget* sheet = pageControl_->currentWidget();
   for (const auto& page : pages_) {
     if (page && page->parentWidget() == sheet) return page;
@@ -211,7 +212,7 @@ TCustomFillingFrame* TFMain::ActiveFrame() const {
   return nullptr;
 }
 
-void TFMain::PageChanged(int index) {
+void MainWindow::PageChanged(int index) {
   if (index < 0) return;
   if (gate_ != nullptr && !gate_->IsOpen() && lastSheet_ &&
       pageControl_->currentWidget() != lastSheet_) {
@@ -223,14 +224,14 @@ void TFMain::PageChanged(int index) {
   AfterPageChange();
 }
 
-void TFMain::AfterPageChange() {
+void MainWindow::AfterPageChange() {
   lastSheet_ = pageControl_->currentWidget();
   RefreshHotKeys();
   if (hooks_.closeMotionDetectorWindow) hooks_.closeMotionDetectorWindow();
-  if (TCustomFillingFrame* frame = ActiveFrame()) frame->PageShown();
+  if (PageFrame* frame = ActiveFrame()) frame->PageShown();
 }
 
-void TFMain::UpdateFramesByServiceState() {
+void MainWindow::UpdateFramesByServiceState() {
   if (ServiceRunning()) {
     pageControl_->setEnabled(true);
     for (auto& page : pages_) {
@@ -240,17 +241,17 @@ void TFMain::UpdateFramesByServiceState() {
     for (auto& page : pages_) {
       if (page) page->DisableControls();
     }
-    TCustomDialogForm::CloseAll();
+    ToolDialog::CloseAll();
   }
 }
 
-void TFMain::SetPageControlHeight(int height) {
+void MainWindow::SetPageControlHeight(int height) {
   // Computed from the parts rather than measured: the layout of a hidden window is not settled.
   setFixedHeight(menuBar()->sizeHint().height() + regStatusPanel_->height() + height +
                  popupPanel_->maximumHeight() + statusBar()->sizeHint().height());
 }
 
-void TFMain::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!shownBefore_) {
     shownBefore_ = true;
@@ -261,12 +262,12 @@ void TFMain::showEvent(QShowEvent* event) {
   QueueDeferredActions();
 }
 
-void TFMain::QueueDeferredActions() {
+void MainWindow::QueueDeferredActions() {
   // Modal windows must not open inside the show or page code that asked for them.
-  QTimer::singleShot(0, this, &TFMain::RunDeferredActions);
+  QTimer::singleShot(0, this, &MainWindow::RunDeferredActions);
 }
 
-void TFMain::RunDeferredActions() {
+void MainWindow::RunDeferredActions() {
   if (downloadPending_) {
     downloadPending_ = false;
     ShowDownloadClient();
@@ -280,7 +281,7 @@ void TFMain::RunDeferredActions() {
   }
 }
 
-void TFMain::CheckForUpdates(bool automatic, bool forced) {
+void MainWindow::CheckForUpdates(bool automatic, bool forced) {
   if (checkingUpdates_) return;
   checkingUpdates_ = true;
   if (hooks_.checkForUpdates) hooks_.checkForUpdates(automatic, forced);

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <thread>
 
-#include "mainwindow/gui/window_helpers.h"
+#include "widgets/window_helpers.h"
 
 namespace orvane {
 
@@ -26,7 +26,7 @@ std::size_t LineLength(bool wide) {
 }
 }  // namespace
 
-QIcon TPopupMessenger::NoticeIconPicture(NoticeIcon icon) {
+QIcon PopupMessenger::NoticeIconPicture(NoticeIcon icon) {
   QStyle* style = QApplication::style();
   switch (icon) {
     case NoticeIcon::kWarning:
@@ -40,7 +40,7 @@ QIcon TPopupMessenger::NoticeIconPicture(NoticeIcon icon) {
                           style->standardIcon(QStyle::SP_MessageBoxInformation));
 }
 
-TPopupMessenger::TPopupMessenger(QWidget* mainWindow, QWidget* popupPanel)
+PopupMessenger::PopupMessenger(QWidget* mainWindow, QWidget* popupPanel)
     : QObject(popupPanel), window_(mainWindow), panel_(popupPanel) {
   iconImage_ = new QLabel(panel_);
   iconImage_->setObjectName("PopupIcon");
@@ -64,7 +64,7 @@ TPopupMessenger::TPopupMessenger(QWidget* mainWindow, QWidget* popupPanel)
   closeButton_->setAutoRaise(true);
   closeButton_->setIcon(QIcon::fromTheme(
       "window-close", QApplication::style()->standardIcon(QStyle::SP_TitleBarCloseButton)));
-  connect(closeButton_, &QToolButton::clicked, this, &TPopupMessenger::Close);
+  connect(closeButton_, &QToolButton::clicked, this, &PopupMessenger::Close);
 
   auto* layout = new QHBoxLayout(panel_);
   layout->setContentsMargins(12, 0, 4, 0);
@@ -76,26 +76,26 @@ TPopupMessenger::TPopupMessenger(QWidget* mainWindow, QWidget* popupPanel)
   panel_->setFixedHeight(0);
   panel_->setVisible(false);
   blinkTimer_.setInterval(500);
-  connect(&blinkTimer_, &QTimer::timeout, this, &TPopupMessenger::BlinkStep);
+  connect(&blinkTimer_, &QTimer::timeout, this, &PopupMessenger::BlinkStep);
 }
 
-bool TPopupMessenger::IsOpen() const {
+bool PopupMessenger::IsOpen() const {
   return PanelHeight() > 0;
 }
 
-int TPopupMessenger::PanelHeight() const {
+int PopupMessenger::PanelHeight() const {
   return panel_->maximumHeight();
 }
 
-QString TPopupMessenger::Message() const {
+QString PopupMessenger::Message() const {
   return label_->text();
 }
 
-bool TPopupMessenger::IconVisible() const {
+bool PopupMessenger::IconVisible() const {
   return !iconImage_->isHidden();
 }
 
-void TPopupMessenger::Show(std::string_view text, bool wide) {
+void PopupMessenger::Show(std::string_view text, bool wide) {
   const bool wasOpen = PanelHeight() > 0;
   const PopupText popup = ParsePopupText(text);
   tag_ = popup.tag;
@@ -109,7 +109,7 @@ void TPopupMessenger::Show(std::string_view text, bool wide) {
   blinkTimer_.start();
 }
 
-void TPopupMessenger::Close() {
+void PopupMessenger::Close() {
   tag_.clear();
   if (PanelHeight() == 0) return;
   SetPanelHeight(0);
@@ -118,21 +118,21 @@ void TPopupMessenger::Close() {
   iconImage_->setVisible(true);
 }
 
-void TPopupMessenger::CloseIfTagged(std::string_view tag) {
+void PopupMessenger::CloseIfTagged(std::string_view tag) {
   if (tag_.empty() || tag_ != tag) return;
   Close();
   QApplication::processEvents();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
-void TPopupMessenger::Rewrap(bool wide) {
+void PopupMessenger::Rewrap(bool wide) {
   if (PanelHeight() == 0) return;
   const std::string joined = UnwrapText(label_->text().toStdString());
   label_->setText(QString::fromStdString(WrapText(joined, LineLength(wide))));
   SetPanelHeight(std::max(LabelHeight() + 20, kMinPanelHeight));
 }
 
-int TPopupMessenger::LabelHeight() const {
+int PopupMessenger::LabelHeight() const {
   const QMargins margins = panel_->layout()->contentsMargins();
   const int spacing = panel_->layout()->spacing();
   const int width = window_->width() - margins.left() - margins.right() - kIconSize -
@@ -140,12 +140,12 @@ int TPopupMessenger::LabelHeight() const {
   return label_->heightForWidth(std::max(width, 1));
 }
 
-void TPopupMessenger::BlinkStep() {
+void PopupMessenger::BlinkStep() {
   if (!blink_.Tick()) blinkTimer_.stop();
   iconImage_->setVisible(blink_.IconVisible());
 }
 
-void TPopupMessenger::SetPanelHeight(int height) {
+void PopupMessenger::SetPanelHeight(int height) {
   const int old = PanelHeight();
   if (height == old) return;
   panel_->setFixedHeight(height);

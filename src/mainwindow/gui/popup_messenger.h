@@ -20,12 +20,12 @@ namespace orvane {
 // One message at a time in a panel at the bottom of the main window. The panel is closed (0 high)
 // until a message arrives; the main window grows by the panel's height and shrinks back when it
 // closes. The icon blinks when a message appears; a tag lets a later event withdraw the message.
-class TPopupMessenger : public QObject {
+class PopupMessenger : public QObject {
   Q_OBJECT
 
  public:
   // Builds its controls inside `popupPanel`, which lies in `mainWindow`'s layout.
-  TPopupMessenger(QWidget* mainWindow, QWidget* popupPanel);
+  PopupMessenger(QWidget* mainWindow, QWidget* popupPanel);
 
   // Shows a popup text (tag and icon prefixes as in ParsePopupText), wrapped for the wide or the
   // narrow window.

@@ -10,33 +10,33 @@ namespace {
 constexpr int kMaxHintLength = 63;
 }
 
-TTrayIcon::TTrayIcon(QObject* parent) : QObject(parent) {
+TrayIcon::TrayIcon(QObject* parent) : QObject(parent) {
   timer_.setInterval(150);
-  connect(&timer_, &QTimer::timeout, this, &TTrayIcon::Tick);
-  connect(&tray_, &QSystemTrayIcon::activated, this, &TTrayIcon::HandleActivation);
+  connect(&timer_, &QTimer::timeout, this, &TrayIcon::Tick);
+  connect(&tray_, &QSystemTrayIcon::activated, this, &TrayIcon::HandleActivation);
 }
 
-TTrayIcon::~TTrayIcon() {
+TrayIcon::~TrayIcon() {
   timer_.stop();
   tray_.hide();
 }
 
-void TTrayIcon::SetIcon(const QIcon& icon) {
+void TrayIcon::SetIcon(const QIcon& icon) {
   icon_ = icon;
   Refresh();
 }
 
-void TTrayIcon::SetIcons(const QList<QIcon>& icons) {
+void TrayIcon::SetIcons(const QList<QIcon>& icons) {
   icons_ = icons;
   if (icons_.isEmpty()) SetAnimated(false);
   Refresh();
 }
 
-void TTrayIcon::SetInterval(int ms) {
+void TrayIcon::SetInterval(int ms) {
   timer_.setInterval(std::max(ms, 1));
 }
 
-void TTrayIcon::SetAnimated(bool on) {
+void TrayIcon::SetAnimated(bool on) {
   if (on && icons_.isEmpty()) return;
   animated_ = on;
   frame_ = 0;
@@ -48,7 +48,7 @@ void TTrayIcon::SetAnimated(bool on) {
   Refresh();
 }
 
-void TTrayIcon::SetActive(bool on) {
+void TrayIcon::SetActive(bool on) {
   active_ = on;
   tray_.hide();
   timer_.stop();
@@ -57,28 +57,28 @@ void TTrayIcon::SetActive(bool on) {
   if (animated_) timer_.start();
 }
 
-void TTrayIcon::SetHint(const QString& hint) {
+void TrayIcon::SetHint(const QString& hint) {
   tray_.setToolTip(hint.section('|', 0, 0).left(kMaxHintLength));
 }
 
-QString TTrayIcon::Hint() const {
+QString TrayIcon::Hint() const {
   return tray_.toolTip();
 }
 
-QIcon TTrayIcon::CurrentIcon() const {
+QIcon TrayIcon::CurrentIcon() const {
   if (animated_ && !icons_.isEmpty()) {
     return icons_[std::clamp(frame_, 0, static_cast<int>(icons_.size()) - 1)];
   }
   return icon_;
 }
 
-void TTrayIcon::Tick() {
+void TrayIcon::Tick() {
   if (!animated_ || icons_.isEmpty()) return;
   frame_ = (frame_ + 1) % static_cast<int>(icons_.size());
   Refresh();
 }
 
-void TTrayIcon::Refresh() {
+void TrayIcon::Refresh() {
   if (!active_) return;
   const QIcon icon = CurrentIcon();
   if (icon.isNull()) {
@@ -89,7 +89,7 @@ void TTrayIcon::Refresh() {
   if (!tray_.isVisible()) tray_.show();
 }
 
-void TTrayIcon::HandleActivation(QSystemTrayIcon::ActivationReason reason) {
+void TrayIcon::HandleActivation(QSystemTrayIcon::ActivationReason reason) {
   if (!enabled_) return;
   const QPoint position = QCursor::pos();
   switch (reason) {

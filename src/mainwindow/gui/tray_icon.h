@@ -11,12 +11,12 @@ namespace orvane {
 
 // The notification-area icon: a still icon, or an animation over a list of frames. Clicks stop
 // the animation and are reported with the button (0 left, 1 right) and the cursor position.
-class TTrayIcon : public QObject {
+class TrayIcon : public QObject {
   Q_OBJECT
 
  public:
-  explicit TTrayIcon(QObject* parent = nullptr);
-  ~TTrayIcon() override;
+  explicit TrayIcon(QObject* parent = nullptr);
+  ~TrayIcon() override;
 
   void SetIcon(const QIcon& icon);
   void SetIcons(const QList<QIcon>& icons);

@@ -11,16 +11,16 @@
 #include <chrono>
 #include <functional>
 
-#include "app/settings.h"
-#include "gui/preview/window_thread_link.h"
-#include "integration/localservice/service_process.h"
-#include "integration/preview/service_link_rig.h"
-#include "mainwindow/gui/preview_panel.h"
-#include "servicelink/image_designer.h"
-#include "servicelink/interface_action_sync.h"
-#include "servicelink/server_polling.h"
-#include "servicelink/server_status.h"
+#include "base/settings.h"
+#include "preview/gui/preview_panel.h"
+#include "servicelink/interface_gate.h"
+#include "servicelink/preview_composer.h"
+#include "servicelink/service_poller.h"
+#include "servicelink/status_tracker.h"
+#include "support/service_link_rig.h"
+#include "support/service_process.h"
 #include "support/temp_dir.h"
+#include "support/window_thread_link.h"
 
 namespace orvane {
 namespace {
@@ -49,7 +49,7 @@ void BM_LiveQuadViewCpu(benchmark::State& state) {
   test::WindowThreadLink link;
   test::ServiceLinkRig rig(link, service.port());
   auto& [gate, status, composer, poller] = rig;
-  TPreviewPanel panel;
+  PreviewPanel panel;
   panel.SetComposer(&composer);
   panel.SetStatus(&status);
   panel.SetGate(&gate);

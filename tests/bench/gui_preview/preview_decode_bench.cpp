@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "mainwindow/gui/preview_panel.h"
-#include "mainwindow/picture_canvas.h"
-#include "servicelink/image_designer.h"
-#include "servicelink/interface_action_sync.h"
-#include "servicelink/server_status.h"
+#include "preview/gui/preview_panel.h"
+#include "preview/picture_canvas.h"
+#include "servicelink/interface_gate.h"
+#include "servicelink/preview_composer.h"
+#include "servicelink/status_tracker.h"
 #include "support/picture_stream.h"
 #include "support/recording_link.h"
 
@@ -53,11 +53,11 @@ BENCHMARK(BM_DecodeAndCompose);
 
 void BM_PanelPicture(benchmark::State& state) {
   test::RecordingLink link;
-  TInterfaceActionSync gate;
-  TServerStatus status(
+  InterfaceGate gate;
+  StatusTracker status(
       link, gate, [] { return true; }, "");
-  TImageDesigner composer(link, [](const std::string&) {}, {});
-  TPreviewPanel panel;
+  PreviewComposer composer(link, [](const std::string&) {}, {});
+  PreviewPanel panel;
   panel.SetComposer(&composer);
   panel.SetStatus(&status);
   link.SetHandler([&](const test::RecordingLink::Message& m) -> intptr_t {

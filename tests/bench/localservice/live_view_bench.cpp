@@ -8,10 +8,10 @@
 
 #include <chrono>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "command_handler.h"
-#include "service_log.h"
-#include "service_state.h"
+#include "local_service_state.h"
+#include "service_event_log.h"
 #include "servicelink/session_wire.h"
 #include "support/temp_dir.h"
 
@@ -27,15 +27,15 @@ double CpuSeconds() {
 void ServePictures(benchmark::State& bench, const char* start) {
   test::IsolatedEnvironment env;
   InitFolders();
-  TServiceLog log((env.dataFolder() / "orvane_server.log").string());
-  TServiceState state(TCameraList::Build(4, {}), &log);
-  TCommandHandler handler(state, log);
+  ServiceEventLog log((env.dataFolder() / "orvane_server.log").string());
+  LocalServiceState state(CameraList::Build(4, {}), &log);
+  CommandHandler handler(state, log);
   const wire::SessionCipher cipher(std::string("0123456789abcdef"));
   handler.Handle(1, start, kRequestCommand);
   size_t bytes = 0;
   const double cpuBefore = CpuSeconds();
   for (auto _ : bench) {
-    TServiceReply reply = handler.Handle(1, "", kRequestPicture);
+    CommandReply reply = handler.Handle(1, "", kRequestPicture);
     while (true) {
       bytes += reply.payload.size();
       benchmark::DoNotOptimize(wire::BuildFrame(wire::kReplyMarker, {}, reply.type, reply.payload,

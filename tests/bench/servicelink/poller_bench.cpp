@@ -11,11 +11,11 @@
 #include <string>
 #include <thread>
 
-#include "app/settings.h"
-#include "servicelink/image_designer.h"
-#include "servicelink/server_polling.h"
-#include "servicelink/server_status.h"
+#include "base/settings.h"
+#include "servicelink/preview_composer.h"
+#include "servicelink/service_poller.h"
 #include "servicelink/session_wire.h"
+#include "servicelink/status_tracker.h"
 #include "support/picture_stream.h"
 #include "support/temp_dir.h"
 #include "support/test_peer.h"
@@ -35,7 +35,7 @@ struct PictureReplyFixture {
   std::string plain = test::QuadPicturePayload();
   std::string sealed = Seal(cipher.Single(), plain);
   NullLink link;
-  TImageDesigner composer{link, [](const std::string&) {}, {}};
+  PreviewComposer composer{link, [](const std::string&) {}, {}};
 
   void OpenOnly() {
     std::optional<std::string> opened =
@@ -114,10 +114,10 @@ void ReportIdlePoller() {
     return {0, "", {}};
   });
   NullLink link;
-  TInterfaceActionSync gate;
-  TServerStatus status(
+  InterfaceGate gate;
+  StatusTracker status(
       link, gate, [] { return true; }, "");
-  TServerPolling poller(status, nullptr, peer.port());
+  ServicePoller poller(status, nullptr, peer.port());
   poller.Start();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // past the handshake
   int startExchanges = exchanges;

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "servicelink/server_session.h"
+#include "servicelink/service_session.h"
 #include "support/test_peer.h"
 
 namespace orvane {
@@ -28,7 +28,7 @@ void BM_PictureExchange(benchmark::State& state) {
   test::TestPeer peer([](const ServiceRequest&) {
     return ServiceReply{4, std::string(16 << 10, 'p'), {}};
   });
-  TServerSession session(peer.port());
+  ServiceSession session(peer.port());
   if (!session.Open()) {
     state.SkipWithError("the session did not open");
     return;

@@ -11,19 +11,19 @@
 #include <fstream>
 #include <thread>
 
-#include "app/event_log.h"
-#include "main_window_fixture.h"
-#include "mainwindow/gui/notify_dialog.h"
+#include "base/event_log.h"
+#include "mainwindow/gui/notice_dialog.h"
 #include "mainwindow/gui/tray_icon.h"
-#include "mainwindow/gui/window_helpers.h"
 #include "platform/window_registry.h"
 #include "support/helper_window.h"
+#include "support/main_window_fixture.h"
+#include "widgets/window_helpers.h"
 
 namespace orvane {
 namespace {
 
 using test::MainWindowTest;
-using PageKind = TFMain::PageKind;
+using PageKind = MainWindow::PageKind;
 
 TEST_F(MainWindowTest, ClosingAnsweredNoKeepsEverythingRunning) {
   GoToWorkingState();
@@ -51,13 +51,13 @@ TEST_F(MainWindowTest, CloseRequestFromAnotherPanelReachesAHiddenWindow) {
 TEST_F(MainWindowTest, UpdateCheckDoesNotNest) {
   // The check runs its own modal windows; a timer tick inside them must not start another.
   int calls = 0;
-  TFMain* w = nullptr;
+  MainWindow* w = nullptr;
   MainWindowHooks hooks;
   hooks.checkForUpdates = [&](bool, bool) {
     ++calls;
     w->CheckForUpdates(true, false);
   };
-  window = std::make_unique<TFMain>(&host, std::move(hooks));
+  window = std::make_unique<MainWindow>(&host, std::move(hooks));
   w = window.get();
   window->CheckForUpdates(false, false);
   window->CheckForUpdates(false, false);
@@ -267,7 +267,7 @@ TEST_F(MainWindowTest, LocalServicePostsThroughTheWindowRegistry) {
 
 TEST_F(MainWindowTest, NotifyDialogRemembersDontRemindMe) {
   {
-    TnotifyDlg dialog;
+    NoticeDialog dialog;
     dialog.Prepare("Tips", "Motion detection records on motion.", "motiondetectoron");
     EXPECT_TRUE(dialog.ShouldShow());
     EXPECT_EQ(dialog.NotifyCheck()->text(), Q(Text("notify_dontremind")));
@@ -275,14 +275,14 @@ TEST_F(MainWindowTest, NotifyDialogRemembersDontRemindMe) {
     EXPECT_EQ(ReadSetting(cfg::kNotification, "motiondetectoron", "unset"), "unset");
   }
   {
-    TnotifyDlg dialog;
+    NoticeDialog dialog;
     dialog.Prepare("Tips", "Motion detection records on motion.", "motiondetectoron");
     dialog.NotifyCheck()->setChecked(true);
     dialog.OkButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(ReadSetting(cfg::kNotification, "motiondetectoron", "unset"), "0");
   }
-  TnotifyDlg dialog;
+  NoticeDialog dialog;
   dialog.Prepare("Tips", "Motion detection records on motion.", "motiondetectoron");
   EXPECT_FALSE(dialog.ShouldShow());
 }

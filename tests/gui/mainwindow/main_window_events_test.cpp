@@ -5,18 +5,18 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "main_window_fixture.h"
-#include "mainwindow/gui/custom_dialog_form.h"
 #include "mainwindow/gui/popup_messenger.h"
 #include "mainwindow/gui/tray_icon.h"
-#include "mainwindow/gui/window_helpers.h"
+#include "support/main_window_fixture.h"
+#include "widgets/tool_dialog.h"
+#include "widgets/window_helpers.h"
 
 namespace orvane {
 namespace {
 
 using test::MainWindowTest;
 using test::RecordingPage;
-using PageKind = TFMain::PageKind;
+using PageKind = MainWindow::PageKind;
 
 QString T(const char* key) {
   return Q(Text(key));
@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, StartedAtLogonStaysInTheTray) {
   EXPECT_EQ(window->GetRegistrationState(), RegistrationState::kWorking);
   EXPECT_FALSE(window->isVisible());
   status.atLogon = false;
-  auto second = std::make_unique<TFMain>(&host, MainWindowHooks{});
+  auto second = std::make_unique<MainWindow>(&host, MainWindowHooks{});
   second->AttachServiceLink(&status, &gate);
   second->HandleMessage(WM_GATE_STATE, 0, 0);
   EXPECT_TRUE(second->isVisible());
@@ -199,7 +199,7 @@ TEST_F(MainWindowTest, StartedAtLogonStaysInTheTray) {
 TEST_F(MainWindowTest, ServiceRunningStartsServiceAndFollowsItInTheFrames) {
   GoToWorkingState();
   auto* button = new QPushButton(camerasPage->Content());
-  class Dialog : public TCustomDialogForm {
+  class Dialog : public ToolDialog {
    public:
     void ApplyTexts() override {}
   };
@@ -243,7 +243,7 @@ TEST_F(MainWindowTest, MessagesReachTheirPagesDialogsAndPreview) {
   EXPECT_EQ(previewCodes, (std::vector<uint32_t>{WM_PICTURE_DONE, WM_PICTURE_TILE,
                                                  WM_PREVIEW_CONTROL, WM_PREVIEW_TEXT}));
 
-  class Viewer : public TCustomDialogForm {
+  class Viewer : public ToolDialog {
    public:
     void ApplyTexts() override {}
     bool HandleServiceMessage(uint32_t code, uintptr_t, intptr_t) override {

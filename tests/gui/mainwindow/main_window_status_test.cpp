@@ -5,11 +5,11 @@
 #include <atomic>
 #include <thread>
 
-#include "main_window_fixture.h"
 #include "mainwindow/gui/popup_messenger.h"
-#include "mainwindow/gui/window_helpers.h"
-#include "mainwindow/server_status_view.h"
-#include "servicelink/server_status.h"
+#include "mainwindow/status_tracker_view.h"
+#include "servicelink/status_tracker.h"
+#include "support/main_window_fixture.h"
+#include "widgets/window_helpers.h"
 
 namespace orvane {
 namespace {
@@ -21,9 +21,9 @@ using test::MainWindowTest;
 TEST_F(MainWindowTest, StatusTrackerRepliesReachTheWindow) {
   WriteSetting(cfg::kGateId, "123-456");
   WriteSetting(cfg::kCn, "123456");
-  TServerStatus tracker(
+  StatusTracker tracker(
       *window, gate, [] { return true; }, "");
-  TServerStatusView view(tracker);
+  StatusTrackerView view(tracker);
   window->AttachServiceLink(&view, &gate);
 
   // PS flags: on-line, gate shown, failure popup pending; then 3 viewers, little-endian.

@@ -18,7 +18,7 @@ struct PopupWindow {
   QWidget* pages;
   QWidget* panel;
   QStatusBar* status;
-  TPopupMessenger* messenger;
+  PopupMessenger* messenger;
 
   PopupWindow() {
     auto* layout = new QVBoxLayout(&window);
@@ -31,7 +31,7 @@ struct PopupWindow {
     layout->addWidget(pages, 1);
     layout->addWidget(panel);
     layout->addWidget(status);
-    messenger = new TPopupMessenger(&window, panel);
+    messenger = new PopupMessenger(&window, panel);
     window.setFixedSize(500, 230);
     window.show();
     QApplication::processEvents();
@@ -115,7 +115,7 @@ QIcon Solid(Qt::GlobalColor colour) {
 }
 
 TEST(TrayIconTest, AnimationFramesHintAndClickStopsAnimation) {
-  TTrayIcon tray;
+  TrayIcon tray;
   EXPECT_EQ(tray.Interval(), 150);
   const QIcon still = Solid(Qt::blue);
   tray.SetIcon(still);
@@ -136,7 +136,7 @@ TEST(TrayIconTest, AnimationFramesHintAndClickStopsAnimation) {
   EXPECT_EQ(tray.Frame(), 1);
 
   std::vector<int> clicks;
-  QObject::connect(&tray, &TTrayIcon::Click, [&](int button, QPoint) { clicks.push_back(button); });
+  QObject::connect(&tray, &TrayIcon::Click, [&](int button, QPoint) { clicks.push_back(button); });
   tray.HandleActivation(QSystemTrayIcon::Trigger);
   EXPECT_FALSE(tray.Animated());
   EXPECT_EQ(tray.CurrentIcon().cacheKey(), still.cacheKey());

@@ -10,20 +10,20 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "app/gui/message_boxes.h"
-#include "app/l10n.h"
-#include "app/settings.h"
-#include "cameras/gui/many_cameras_frame.h"
-#include "gui/preview/picture_compare.h"
-#include "gui/preview/window_thread_link.h"
-#include "integration/localservice/service_process.h"
-#include "integration/preview/service_link_rig.h"
-#include "mainwindow/gui/preview_panel.h"
-#include "servicelink/image_designer.h"
-#include "servicelink/interface_action_sync.h"
-#include "servicelink/server_polling.h"
-#include "servicelink/server_status.h"
+#include "base/l10n.h"
+#include "base/settings.h"
+#include "cameras/gui/cameras_page.h"
+#include "preview/gui/preview_panel.h"
+#include "servicelink/interface_gate.h"
+#include "servicelink/preview_composer.h"
+#include "servicelink/service_poller.h"
+#include "servicelink/status_tracker.h"
+#include "support/picture_compare.h"
+#include "support/service_link_rig.h"
+#include "support/service_process.h"
 #include "support/temp_dir.h"
+#include "support/window_thread_link.h"
+#include "widgets/message_boxes.h"
 
 namespace orvane {
 namespace {
@@ -39,8 +39,8 @@ class LivePanelTest : public ::testing::Test {
     ASSERT_TRUE(service.listening());
 
     auto* layout = new QHBoxLayout(&window);
-    frame = new TManyCamerasFrame(&window, &link);
-    panel = new TPreviewPanel(&window);
+    frame = new CamerasPage(&window, &link);
+    panel = new PreviewPanel(&window);
     layout->addWidget(frame, 1);
     layout->addWidget(panel);
     frame->SetServiceLink(&status, poller.get(), &gate);
@@ -78,13 +78,13 @@ class LivePanelTest : public ::testing::Test {
   test::ServiceProcess service{test::FreePort()};
   test::WindowThreadLink link;
   test::ServiceLinkRig rig{link, service.port()};
-  TInterfaceActionSync& gate = rig.gate;
-  TServerStatus& status = rig.status;
-  TImageDesigner& composer = rig.composer;
-  std::unique_ptr<TServerPolling>& poller = rig.poller;
+  InterfaceGate& gate = rig.gate;
+  StatusTracker& status = rig.status;
+  PreviewComposer& composer = rig.composer;
+  std::unique_ptr<ServicePoller>& poller = rig.poller;
   QWidget window;
-  TManyCamerasFrame* frame = nullptr;
-  TPreviewPanel* panel = nullptr;
+  CamerasPage* frame = nullptr;
+  PreviewPanel* panel = nullptr;
 };
 
 TEST_F(LivePanelTest, QuadViewQuadrantClickRecordingBadgeAndSnapshot) {

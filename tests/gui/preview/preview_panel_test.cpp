@@ -1,4 +1,4 @@
-#include "mainwindow/gui/preview_panel.h"
+#include "preview/gui/preview_panel.h"
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
@@ -8,16 +8,16 @@
 #include <QToolButton>
 #include <atomic>
 
-#include "app/gui/message_boxes.h"
-#include "app/settings.h"
-#include "gui/preview/picture_compare.h"
-#include "mainwindow/preview_page.h"
-#include "servicelink/image_designer.h"
-#include "servicelink/interface_action_sync.h"
-#include "servicelink/server_status.h"
+#include "base/settings.h"
+#include "preview/preview_page.h"
+#include "servicelink/interface_gate.h"
+#include "servicelink/preview_composer.h"
+#include "servicelink/status_tracker.h"
+#include "support/picture_compare.h"
 #include "support/picture_stream.h"
 #include "support/recording_link.h"
 #include "support/temp_dir.h"
+#include "widgets/message_boxes.h"
 
 namespace orvane {
 namespace {
@@ -76,14 +76,14 @@ class PreviewPanelTest : public ::testing::Test {
 
   test::IsolatedEnvironment env;
   RecordingLink link;
-  TInterfaceActionSync gate;
+  InterfaceGate gate;
   std::vector<std::string> queued;
-  TServerStatus status{link, gate, [] { return true; }, ""};
-  TImageDesigner composer{link, [this](const std::string& c) { queued.push_back(c); },
-                          [this](std::string_view r) { status.SetMotionRecord(r); }};
+  StatusTracker status{link, gate, [] { return true; }, ""};
+  PreviewComposer composer{link, [this](const std::string& c) { queued.push_back(c); },
+                           [this](std::string_view r) { status.SetMotionRecord(r); }};
   RecordingPage page;
   QObject pageOwner;
-  TPreviewPanel panel;
+  PreviewPanel panel;
 };
 
 TEST_F(PreviewPanelTest, ComposesTilesAndShowsThePictureOnlyWhenComplete) {

@@ -30,15 +30,15 @@ class AccountExchangeTest : public ::testing::Test {
   int Get(const std::string& url, const std::string& user, const std::string& password) {
     return Get(parser_, url, user, password);
   }
-  int Get(TSSLParser& parser, const std::string& url, const std::string& user = kServiceUser,
+  int Get(WebServiceState& parser, const std::string& url, const std::string& user = kServiceUser,
           const std::string& password = kGuestAccessCode) {
     return RunAccountExchange(parser, client_,
                               {ExchangeKind::Account, "GET", url, user, password, {}});
   }
 
   static WebDouble* service_;
-  TSSLParser parser_{service_->baseUrl()};
-  TWebClient client_;
+  WebServiceState parser_{service_->baseUrl()};
+  WebClient client_;
 };
 
 WebDouble* AccountExchangeTest::service_ = nullptr;
@@ -46,11 +46,11 @@ WebDouble* AccountExchangeTest::service_ = nullptr;
 TEST_F(AccountExchangeTest, ReadsTheAccountWithServiceOrOwnCredentials) {
   EXPECT_EQ(Get(parser_.FindAccountUrl("ann@mail.example"), kServiceUser, kGuestAccessCode), 200);
   EXPECT_EQ(parser_.account.userUniqueId, "u-ann");
-  EXPECT_TRUE(parser_.account.servers.Empty());
+  EXPECT_TRUE(parser_.account.desktops.Empty());
   // The password is sent as typed, leading blank included.
   EXPECT_EQ(Get(parser_.AccountUrl("u-ann"), "u-ann", " pass word"), 200);
-  ASSERT_EQ(parser_.account.servers.Count(), 5u);
-  EXPECT_EQ(parser_.account.servers.At(0).serverSignature, "sig-office");
+  ASSERT_EQ(parser_.account.desktops.Count(), 5u);
+  EXPECT_EQ(parser_.account.desktops.At(0).desktopSignature, "sig-office");
   EXPECT_TRUE(parser_.lastErrorText.empty());
 }
 
@@ -85,21 +85,21 @@ TEST_F(AccountExchangeTest, FailuresAndTheirReasons) {
 
 TEST_F(AccountExchangeTest, DesktopUpdate) {
   ASSERT_EQ(Get(parser_.AccountUrl("u-ann"), "u-ann", " pass word"), 200);
-  ExchangeRequest request{ExchangeKind::Server,
+  ExchangeRequest request{ExchangeKind::Desktop,
                           "PUT",
-                          parser_.ServerUrl("d-lab"),
+                          parser_.DesktopUrl("d-lab"),
                           "u-ann",
                           " pass word",
-                          BuildServerUpdateBody("d-lab", "u-ann", 77, "0-AABB", "OVD")};
+                          BuildDesktopUpdateBody("d-lab", "u-ann", 77, "0-AABB", "OVD")};
   EXPECT_EQ(RunAccountExchange(parser_, client_, request), 200);
-  EXPECT_EQ(parser_.serverInfo.serverId, "d-lab");
-  EXPECT_GE(parser_.serverInfo.computerNumber, 0);
-  EXPECT_FALSE(parser_.serverInfo.serverSignature.empty());
-  EXPECT_EQ(parser_.account.servers.FindServer("d-lab")->serverSignature,
-            parser_.serverInfo.serverSignature);
+  EXPECT_EQ(parser_.desktopInfo.desktopId, "d-lab");
+  EXPECT_GE(parser_.desktopInfo.computerNumber, 0);
+  EXPECT_FALSE(parser_.desktopInfo.desktopSignature.empty());
+  EXPECT_EQ(parser_.account.desktops.FindDesktop("d-lab")->desktopSignature,
+            parser_.desktopInfo.desktopSignature);
 
-  request.url = parser_.ServerUrl("d-locked");
-  request.body = BuildServerUpdateBody("d-locked", "u-ann", 77, "0-AABB", "OVD");
+  request.url = parser_.DesktopUrl("d-locked");
+  request.body = BuildDesktopUpdateBody("d-locked", "u-ann", 77, "0-AABB", "OVD");
   EXPECT_EQ(RunAccountExchange(parser_, client_, request), 409);
   EXPECT_EQ(parser_.errorPage.errorTitle, "Conflict");
 }
@@ -108,14 +108,14 @@ TEST_F(AccountExchangeTest, RefusesAServerNoTrustedAuthoritySigned) {
   test::TempDir rogue;
   ASSERT_TRUE(WebDouble::MakeCa(rogue));
   WebDouble impostor(Fixture(), &rogue);
-  TSSLParser parser(impostor.baseUrl());
+  WebServiceState parser(impostor.baseUrl());
   EXPECT_EQ(Get(parser, parser.FindAccountUrl("ann@mail.example")), 0);
   EXPECT_EQ(parser.failedStatus, 0);
   EXPECT_NE(parser.lastErrorText.find("certificate"), std::string::npos) << parser.lastErrorText;
 }
 
 TEST_F(AccountExchangeTest, PlainHttpIsNotUsed) {
-  TSSLParser parser("http://127.0.0.1:" + std::to_string(service_->port()));
+  WebServiceState parser("http://127.0.0.1:" + std::to_string(service_->port()));
   EXPECT_EQ(Get(parser, parser.FindAccountUrl("ann@mail.example")), 0);
   EXPECT_EQ(parser.failedStatus, 0);
   EXPECT_FALSE(parser.lastErrorText.empty());
@@ -150,7 +150,7 @@ TEST_F(AccountExchangeTest, UnreachableServiceGivesNoHttpAnswer) {
     SilentServer closed;
     port = closed.port();
   }
-  TSSLParser parser("https://127.0.0.1:" + std::to_string(port));
+  WebServiceState parser("https://127.0.0.1:" + std::to_string(port));
   EXPECT_EQ(Get(parser, parser.FindAccountUrl("a@b.c")), 0);
   EXPECT_EQ(parser.failedStatus, 0);
   EXPECT_FALSE(parser.lastErrorText.empty());
@@ -158,7 +158,7 @@ TEST_F(AccountExchangeTest, UnreachableServiceGivesNoHttpAnswer) {
 
 TEST_F(AccountExchangeTest, AbortEndsABlockedRequest) {
   SilentServer silent;
-  TSSLParser parser("https://127.0.0.1:" + std::to_string(silent.port()));
+  WebServiceState parser("https://127.0.0.1:" + std::to_string(silent.port()));
   int result = -1;
   std::thread worker([&] { result = Get(parser, parser.FindAccountUrl("a@b.c")); });
   // Wait until the request is connected, then abort it.

@@ -18,12 +18,12 @@ class AccountWorkersTest : public ::testing::Test {
     WebDouble::TrustTestCa();
     std::ifstream in(std::string(ORVANE_TEST_DATA) + "/account/test_accounts.json");
     service_ = std::make_unique<WebDouble>(std::string(std::istreambuf_iterator<char>(in), {}));
-    parser_ = std::make_unique<TSSLParser>(service_->baseUrl());
+    parser_ = std::make_unique<WebServiceState>(service_->baseUrl());
   }
 
   std::unique_ptr<WebDouble> service_;
-  std::unique_ptr<TSSLParser> parser_;
-  TWebClient client_;
+  std::unique_ptr<WebServiceState> parser_;
+  WebClient client_;
 };
 
 TEST_F(AccountWorkersTest, RegistrationCheckOutcomes) {
@@ -87,7 +87,7 @@ TEST_F(AccountWorkersTest, AccountReadOutcomes) {
 TEST_F(AccountWorkersTest, BindOutcomesAndStoredBinding) {
   ASSERT_EQ(RunAccountRead(*parser_, client_, "u-ann", " pass word", "").result, 200);
   struct Case {
-    const char* serverId;
+    const char* desktopId;
     int result, outcome;
   };
   const Case cases[] = {
@@ -95,8 +95,8 @@ TEST_F(AccountWorkersTest, BindOutcomesAndStoredBinding) {
       {"d-locked", 409, 7}, {"d-unknown", 404, 7},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.serverId);
-    WorkerResult got = RunDesktopBind(*parser_, client_, {c.serverId, " pass word", 4242, "0-AB"});
+    SCOPED_TRACE(c.desktopId);
+    WorkerResult got = RunDesktopBind(*parser_, client_, {c.desktopId, " pass word", 4242, "0-AB"});
     EXPECT_EQ(got.result, c.result);
     EXPECT_EQ(got.outcome, c.outcome);
   }

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "servicelink/window_messages.h"
+#include "base/window_messages.h"
 #include "support/helper_window.h"
 #include "support/temp_dir.h"
 

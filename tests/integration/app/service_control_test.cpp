@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/l10n.h"
+#include "base/l10n.h"
 #include "support/helper_window.h"
 #include "support/temp_dir.h"
 

@@ -11,13 +11,13 @@
 #include <thread>
 
 #include "app/process_control.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/window_registry.h"
-#include "service_process.h"
-#include "servicelink/image_designer.h"
-#include "servicelink/server_polling.h"
-#include "servicelink/server_status.h"
+#include "servicelink/preview_composer.h"
+#include "servicelink/service_poller.h"
+#include "servicelink/status_tracker.h"
 #include "support/recording_link.h"
+#include "support/service_process.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -63,7 +63,7 @@ class PanelSide {
         composer_(
             link_, [this](const std::string& command) { poller_->Enqueue(command); },
             [this](std::string_view record) { status_.SetMotionRecord(record); }),
-        poller_(std::make_unique<TServerPolling>(status_, &composer_, port)) {
+        poller_(std::make_unique<ServicePoller>(status_, &composer_, port)) {
     link_.SetHandler([this](const test::RecordingLink::Message& m) -> intptr_t {
       if (m.code == WM_PICTURE_TILE) {
         (DecodesAs(composer_.PendingTile(), 160, 120) ? goodTiles_ : badTiles_)++;
@@ -78,14 +78,14 @@ class PanelSide {
   size_t Pictures() const { return link_.Count(WM_PICTURE_DONE); }
   int goodTiles() const { return goodTiles_; }
   int badTiles() const { return badTiles_; }
-  const TServerStatus& status() const { return status_; }
+  const StatusTracker& status() const { return status_; }
 
  private:
   test::RecordingLink link_;
-  TInterfaceActionSync gate_;
-  TServerStatus status_;
-  TImageDesigner composer_;
-  std::unique_ptr<TServerPolling> poller_;
+  InterfaceGate gate_;
+  StatusTracker status_;
+  PreviewComposer composer_;
+  std::unique_ptr<ServicePoller> poller_;
   std::atomic<int> goodTiles_{0};
   std::atomic<int> badTiles_{0};
 };

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "app/codec.h"
 #include "app/process_control.h"
-#include "app/settings.h"
+#include "base/codec.h"
+#include "base/sealed_form.h"
+#include "base/settings.h"
+#include "base/window_messages.h"
 #include "platform/window_registry.h"
-#include "service_process.h"
 #include "servicelink/panel_account.h"
-#include "servicelink/sealed_form.h"
-#include "servicelink/server_session.h"
+#include "servicelink/service_session.h"
 #include "servicelink/session_wire.h"
-#include "servicelink/window_messages.h"
+#include "support/service_process.h"
 #include "support/temp_dir.h"
-#include "unit/localservice/tile_decoder.h"
+#include "support/tile_decoder.h"
 
 namespace orvane {
 namespace {
@@ -40,7 +40,7 @@ class ServiceTest : public ::testing::Test {
   }
 
   // One exchange on a session; fails the test when the exchange fails.
-  std::pair<uint8_t, std::string> Exchange(TServerSession& session, const std::string& command,
+  std::pair<uint8_t, std::string> Exchange(ServiceSession& session, const std::string& command,
                                            uint8_t type = 0) {
     std::string reply;
     EXPECT_TRUE(session.Execute(command, reply, type)) << command;
@@ -53,7 +53,7 @@ class ServiceTest : public ::testing::Test {
 
 TEST_F(ServiceTest, ServesStatusCamerasAndQuadPictures) {
   ASSERT_TRUE(service_.listening());
-  TServerSession session(service_.port());
+  ServiceSession session(service_.port());
   ASSERT_TRUE(session.Open());
 
   const auto status = Exchange(session, "PS");
@@ -66,7 +66,7 @@ TEST_F(ServiceTest, ServesStatusCamerasAndQuadPictures) {
   EXPECT_EQ(list.second.substr(list.second.size() - 4), std::string("\x00\x01\x02\x03", 4));
 
   // Two pictures of the quad view, taken apart: each decodes into four tiles and the scenes move.
-  std::vector<test::TPictureReader> pictures;
+  std::vector<test::PictureReader> pictures;
   auto reply = Exchange(session, "S 0 0 320 240 320 240 0");
   for (int picture = 0; picture < 2; ++picture) {
     if (picture > 0) {
@@ -74,7 +74,7 @@ TEST_F(ServiceTest, ServesStatusCamerasAndQuadPictures) {
       std::this_thread::sleep_for(1100ms);
       reply = Exchange(session, "", 1);
     }
-    test::TPictureReader reader;
+    test::PictureReader reader;
     reader.Read(reply.second);
     while (reply.first == 1) {
       reply = Exchange(session, "");
@@ -136,7 +136,7 @@ bool Handshake(RawSession& raw, uint16_t port) {
   SendAll(raw.fd, std::string(wire::kHello));
   const std::string challenge = Receive(raw.fd);
   if (challenge.size() != wire::kChallengeLength) return false;
-  TCPanelAccount account;
+  PanelAccount account;
   const wire::SessionCipher accountCipher(account.Key());
   SendAll(raw.fd, account.Token() + Seal(accountCipher.Triple(), challenge));
   const std::string grant = Receive(raw.fd);
@@ -211,7 +211,7 @@ TEST_F(ServiceTest, BadInputDropsOnlyThatConnection) {
   };
   for (const auto& [name, attack] : attacks) {
     attack();
-    TServerSession session(port);
+    ServiceSession session(port);
     ASSERT_TRUE(session.Open()) << "after " << name;
     EXPECT_EQ(Exchange(session, "PS").second.substr(0, 3), "PS ") << "after " << name;
   }
@@ -230,7 +230,7 @@ TEST_F(ServiceTest, CloseRequestEndsTheServiceAndRecordingIsAnnounced) {
     std::lock_guard lock(mutex);
     if (message.code == WM_NULL) notices.push_back(message.wParam);
   }));
-  TServerSession session(service_.port());
+  ServiceSession session(service_.port());
   ASSERT_TRUE(session.Open());
   Exchange(session, "PV10");
   Exchange(session, "PV00");
@@ -249,7 +249,7 @@ TEST_F(ServiceTest, CloseRequestEndsTheServiceAndRecordingIsAnnounced) {
 
 TEST_F(ServiceTest, ViewerPasswordAndRegistrationAreKept) {
   ASSERT_TRUE(service_.listening());
-  TServerSession session(service_.port());
+  ServiceSession session(service_.port());
   ASSERT_TRUE(session.Open());
   EXPECT_EQ(Exchange(session, "PA 0;" + Base64Encode("0123456789abcdef") + ";default").second,
             "PA 1");

@@ -11,17 +11,17 @@
 #include <fstream>
 #include <mutex>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "cameras/camera_list_logic.h"
 #include "cameras/camera_list_text.h"
-#include "integration/localservice/service_process.h"
-#include "integration/preview/service_link_rig.h"
-#include "mainwindow/picture_canvas.h"
-#include "servicelink/image_designer.h"
-#include "servicelink/interface_action_sync.h"
-#include "servicelink/server_polling.h"
-#include "servicelink/server_status.h"
+#include "preview/picture_canvas.h"
+#include "servicelink/interface_gate.h"
+#include "servicelink/preview_composer.h"
+#include "servicelink/service_poller.h"
+#include "servicelink/status_tracker.h"
 #include "support/recording_link.h"
+#include "support/service_link_rig.h"
+#include "support/service_process.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -67,7 +67,7 @@ int RunOrvanectlPicture(int slot, const std::string& file) {
 // starts and stops the composer, tiles are drawn into the canvas, complete pictures are kept.
 class PanelStandIn : public ICameraListHost {
  public:
-  PanelStandIn(TServerPolling& poller, TImageDesigner& composer, TInterfaceActionSync& gate)
+  PanelStandIn(ServicePoller& poller, PreviewComposer& composer, InterfaceGate& gate)
       : poller_(poller), composer_(composer), gate_(gate) {}
 
   void QueueCommand(const std::string& c) override { poller_.Enqueue(c); }
@@ -97,9 +97,9 @@ class PanelStandIn : public ICameraListHost {
   int pictures = 0;
 
  private:
-  TServerPolling& poller_;
-  TImageDesigner& composer_;
-  TInterfaceActionSync& gate_;
+  ServicePoller& poller_;
+  PreviewComposer& composer_;
+  InterfaceGate& gate_;
 };
 
 TEST(LivePreview, ACheckedCameraIsComposedLikeTheServicesOwnPicture) {
@@ -112,7 +112,7 @@ TEST(LivePreview, ACheckedCameraIsComposedLikeTheServicesOwnPicture) {
   test::ServiceLinkRig rig(link, service.port());
   auto& [gate, status, composer, poller] = rig;
   PanelStandIn panel(*poller, composer, gate);
-  TCameraListLogic cameras(panel);
+  CameraListLogic cameras(panel);
   PictureCanvas canvas;
   std::vector<uint8_t> lastPicture;
   std::mutex mutex;  // the logic and the pictures belong to the "window thread" below

@@ -13,14 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/settings.h"
-#include "servicelink/image_designer.h"
-#include "servicelink/motion_viewer.h"
-#include "servicelink/server_polling.h"
-#include "servicelink/server_status.h"
+#include "base/settings.h"
+#include "servicelink/motion_poll_period.h"
+#include "servicelink/preview_composer.h"
+#include "servicelink/service_poller.h"
 #include "servicelink/session_wire.h"
+#include "servicelink/status_tracker.h"
 #include "support/picture_stream.h"
-#include "unit/servicelink/session_raw_peer.h"
+#include "support/raw_session_peer.h"
 #include "support/recording_link.h"
 #include "support/temp_dir.h"
 #include "support/test_peer.h"
@@ -73,8 +73,8 @@ struct PollerFixture : ::testing::Test {
   void Begin(bool withComposer = false) {
     ASSERT_TRUE(peer.started());
     link.Clear();
-    poller = std::make_unique<TServerPolling>(status, withComposer ? &composer : nullptr,
-                                              peer.port(), &clock);
+    poller = std::make_unique<ServicePoller>(status, withComposer ? &composer : nullptr,
+                                             peer.port(), &clock);
     ASSERT_TRUE(poller->Start());
   }
   void SetAnswer(Answer a) {
@@ -111,17 +111,17 @@ struct PollerFixture : ::testing::Test {
   test::IsolatedEnvironment env;
   test::VirtualPollerClock clock;
   test::RecordingLink link;
-  TInterfaceActionSync gate;
+  InterfaceGate gate;
   std::atomic<bool> windowExists{true};
-  TServerStatus status{link, gate, [this] { return windowExists.load(); }, ""};
+  StatusTracker status{link, gate, [this] { return windowExists.load(); }, ""};
   std::mutex mutex;
   Answer answer;
   std::vector<Seen> seen;
   test::TestPeer peer{[this](const ServiceRequest& r) { return Serve(r); }};
-  std::unique_ptr<TServerPolling> poller;
+  std::unique_ptr<ServicePoller> poller;
   // Stopped with the poller in the destructor, before any member it uses goes away.
-  TImageDesigner composer{link, [this](const std::string& c) { poller->Enqueue(c); },
-                          [this](std::string_view m) { status.SetMotionRecord(m); }};
+  PreviewComposer composer{link, [this](const std::string& c) { poller->Enqueue(c); },
+                           [this](std::string_view m) { status.SetMotionRecord(m); }};
 };
 
 TEST_F(PollerFixture, IdleCadenceIsOneStatusPollAboutEveryEightTenthsOfASecond) {
@@ -308,7 +308,7 @@ TEST_F(PollerFixture, RepliesAreDispatchedByType) {
   EXPECT_EQ(composer.Playback()->ViewCamera(), 2);
   composer.StopPreview();
 
-  auto viewer = std::make_shared<TMotionViewer>();
+  auto viewer = std::make_shared<MotionPollPeriod>();
   poller->SetMotionViewer(viewer);
   ASSERT_TRUE(link.WaitFor(WM_MOTION_LEVELS));
   EXPECT_EQ(status.MotionLevels(), (std::array<int32_t, 4>{0x10, 0x20, 0x30, 0x40}));
@@ -488,11 +488,11 @@ TEST(PollerReconnectTest, ReplyAnnouncingMoreThan16MiBFailsTheExchangeAndTheSess
   InitFolders();
   test::VirtualPollerClock clock;
   test::RecordingLink link;
-  TInterfaceActionSync gate;
-  TServerStatus status(
+  InterfaceGate gate;
+  StatusTracker status(
       link, gate, [] { return true; }, "");
   OversizeAnnouncingPeer peer;
-  TServerPolling poller(status, nullptr, peer.port(), &clock);
+  ServicePoller poller(status, nullptr, peer.port(), &clock);
   ASSERT_TRUE(poller.Start());
   EXPECT_TRUE(Eventually([&] { return peer.sessions() >= 3; }, 20s))
       << "each failed exchange ends the session and the next poll opens a new one";

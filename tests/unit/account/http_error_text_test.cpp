@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/l10n.h"
-#include "app/settings.h"
+#include "base/l10n.h"
+#include "base/settings.h"
 #include "support/temp_dir.h"
 
 namespace orvane {

@@ -68,7 +68,7 @@ std::string ListText(const std::vector<std::string>& names, const std::string& m
   return text + map;
 }
 
-std::vector<std::string> Texts(const TCameraListLogic& logic) {
+std::vector<std::string> Texts(const CameraListLogic& logic) {
   std::vector<std::string> texts;
   for (const auto& item : logic.Items()) texts.push_back(item.text + (item.checked ? " +" : " -"));
   return texts;
@@ -77,7 +77,7 @@ std::vector<std::string> Texts(const TCameraListLogic& logic) {
 class CameraListLogicTest : public ::testing::Test {
  protected:
   RecordingHost host;
-  TCameraListLogic logic{host};
+  CameraListLogic logic{host};
 };
 
 TEST_F(CameraListLogicTest, OneCheckedCameraBecomesCurrentAndIsShownAlone) {

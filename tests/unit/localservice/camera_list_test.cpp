@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "service_settings.h"
 #include "support/temp_dir.h"
 
@@ -10,15 +10,15 @@ namespace orvane {
 namespace {
 
 TEST(CameraList, TextHasTaggedEntriesAndSlotMap) {
-  const TCameraList list = TCameraList::Build(2, {"Network camera #1"});
+  const CameraList list = CameraList::Build(2, {"Network camera #1"});
   EXPECT_EQ(list.ListText(),
             std::string("W000Demo camera 1;W001Demo camera 2;N002Network camera #1") +
                 std::string("\x00\x01\x02\xFF", 4));
-  EXPECT_EQ(TCameraList::Build(0, {}).ListText(), std::string(4, '\xFF'));
+  EXPECT_EQ(CameraList::Build(0, {}).ListText(), std::string(4, '\xFF'));
 }
 
 TEST(CameraList, SlotsFillLowestFreeAndHoldAtMostFour) {
-  TCameraList list = TCameraList::Build(6, {});
+  CameraList list = CameraList::Build(6, {});
   EXPECT_EQ(list.InUseCount(), 4);
   EXPECT_EQ(list.PutIn(4), 0) << "no free slot";
   EXPECT_EQ(list.TakeOut(1), 2);
@@ -48,11 +48,11 @@ TEST(CameraList, RestoresStoredSlotsDefensively) {
       {"", false, "\x00\x01\x02"},
   };
   for (const Case& c : cases) {
-    TCameraList list = TCameraList::Build(3, {});
+    CameraList list = CameraList::Build(3, {});
     EXPECT_EQ(list.RestoreSlots(c.stored), c.applied) << c.stored;
     EXPECT_EQ(list.SlotMapText(), std::string(c.map, 3) + list.SlotMapText().substr(3)) << c.stored;
   }
-  TCameraList list = TCameraList::Build(3, {});
+  CameraList list = CameraList::Build(3, {});
   list.TakeOut(0);
   EXPECT_EQ(list.SlotsSetting(), "-1,1,2,-1");
 }
@@ -67,7 +67,7 @@ TEST(CameraList, LoadsCamerasAndSlotsFromTheSettings) {
   WriteSetting(cfg::kIpCameras, cfg::IpCameraKey(1), "record one");
   WriteSetting(cfg::kIpCameras, cfg::IpCameraKey(3), "record three");
   WriteSetting(svc::kSlots, "3,-1,0,9");
-  const TCameraList list = LoadCameraList();
+  const CameraList list = LoadCameraList();
   EXPECT_EQ(list.ListText(),
             "W000Demo camera 1;W001Demo camera 2;N002Network camera #1;N003Network camera #3" +
                 std::string("\x03\xFF\x00\xFF", 4));

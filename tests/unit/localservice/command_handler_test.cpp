@@ -7,16 +7,16 @@
 #include <random>
 #include <thread>
 
-#include "app/codec.h"
-#include "app/settings.h"
-#include "app/viewer_account_key.h"
-#include "platform/des_cipher.h"
+#include "base/codec.h"
+#include "base/des_cipher.h"
+#include "base/sealed_form.h"
+#include "base/settings.h"
+#include "base/viewer_account_key.h"
+#include "local_service_state.h"
 #include "scene_renderer.h"
-#include "service_log.h"
-#include "service_state.h"
-#include "servicelink/sealed_form.h"
+#include "service_event_log.h"
 #include "support/temp_dir.h"
-#include "tile_decoder.h"
+#include "support/tile_decoder.h"
 
 namespace orvane {
 namespace {
@@ -27,7 +27,7 @@ class CommandHandlerTest : public ::testing::Test {
  protected:
   CommandHandlerTest() { InitFolders(); }
 
-  TServiceReply Send(const std::string& command, uint8_t type = kRequestCommand) {
+  CommandReply Send(const std::string& command, uint8_t type = kRequestCommand) {
     return handler_.Handle(1, command, type);
   }
   std::string SettingsFile() const {
@@ -35,8 +35,8 @@ class CommandHandlerTest : public ::testing::Test {
   }
 
   // Collects the parts of one picture, starting with the reply given.
-  test::TPictureReader Picture(TServiceReply reply, int* parts = nullptr) {
-    test::TPictureReader reader;
+  test::PictureReader Picture(CommandReply reply, int* parts = nullptr) {
+    test::PictureReader reader;
     int count = 1;
     reader.Read(reply.payload);
     while (reply.type == kReplyPicturePart && count < 10) {
@@ -50,14 +50,14 @@ class CommandHandlerTest : public ::testing::Test {
   }
 
   test::IsolatedEnvironment env_;
-  TServiceLog log_{(env_.dataFolder() / "orvane_server.log").string()};
-  TServiceState state_{TCameraList::Build(4, {"Network camera #1"}), &log_};
-  TCommandHandler handler_{state_, log_};
+  ServiceEventLog log_{(env_.dataFolder() / "orvane_server.log").string()};
+  LocalServiceState state_{CameraList::Build(4, {"Network camera #1"}), &log_};
+  CommandHandler handler_{state_, log_};
 };
 
 TEST_F(CommandHandlerTest, QuadViewComesInOnePartPerTileAndDecodes) {
   int parts = 0;
-  test::TPictureReader picture = Picture(Send("S 0 0 320 240 320 240 0"), &parts);
+  test::PictureReader picture = Picture(Send("S 0 0 320 240 320 240 0"), &parts);
   EXPECT_EQ(parts, 4);
   EXPECT_EQ(picture.faults, 0);
   ASSERT_EQ(picture.tiles.size(), 4u);
@@ -76,7 +76,7 @@ TEST_F(CommandHandlerTest, QuadViewComesInOnePartPerTileAndDecodes) {
 }
 
 TEST_F(CommandHandlerTest, SingleSlotIsOneFullTile) {
-  test::TPictureReader picture = Picture(Send("S 0 0 320 240 320 240 3"));
+  test::PictureReader picture = Picture(Send("S 0 0 320 240 320 240 3"));
   ASSERT_EQ(picture.tiles.size(), 1u);
   EXPECT_TRUE(picture.tiles[0].decoded);
   EXPECT_EQ(picture.tiles[0].width, 320);
@@ -85,15 +85,15 @@ TEST_F(CommandHandlerTest, SingleSlotIsOneFullTile) {
 
   // After the end of the preview a picture request completes at once with nothing in it.
   EXPECT_EQ(Send("E").type, kReplyText);
-  const TServiceReply after = Send("", kRequestPicture);
+  const CommandReply after = Send("", kRequestPicture);
   EXPECT_EQ(after.type, kReplyPictureLast);
   EXPECT_TRUE(after.payload.empty());
 }
 
 TEST_F(CommandHandlerTest, PictureRequestOnANewConnectionResumesThePreview) {
   // Nothing started yet: the quad view.
-  test::TPictureReader quad;
-  TServiceReply reply = handler_.Handle(7, "", kRequestPicture);
+  test::PictureReader quad;
+  CommandReply reply = handler_.Handle(7, "", kRequestPicture);
   quad.Read(reply.payload);
   for (int i = 0; i < 8 && reply.type == kReplyPicturePart; ++i) {
     reply = handler_.Handle(7, "", kRequestCommand);
@@ -104,7 +104,7 @@ TEST_F(CommandHandlerTest, PictureRequestOnANewConnectionResumesThePreview) {
 
   // The slot last started elsewhere; a bare poll on a fresh connection gets no picture.
   Send("S 0 0 320 240 320 240 2");
-  test::TPictureReader single;
+  test::PictureReader single;
   single.Read(handler_.Handle(8, "", kRequestPicture).payload);
   ASSERT_EQ(single.tiles.size(), 1u);
   EXPECT_EQ(single.tiles[0].width, 320);
@@ -115,7 +115,7 @@ TEST_F(CommandHandlerTest, EmptyOrUnknownSlotsAreRefused) {
   Send("PD03");  // slot 4 is empty now
   for (const char* command :
        {"S 0 0 320 240 320 240 4", "S 0 0 320 240 320 240 5", "S 0 0 320 240 320 240 x", "S "}) {
-    const TServiceReply reply = Send(command);
+    const CommandReply reply = Send(command);
     EXPECT_EQ(reply.type, kReplyRefusal) << command;
     EXPECT_FALSE(reply.payload.empty()) << command;
     EXPECT_TRUE(Send("", kRequestPicture).payload.empty()) << "no preview runs after " << command;
@@ -228,11 +228,11 @@ TEST_F(CommandHandlerTest, MotionHonoursIgnoreAndThreshold) {
     if (c.threshold) {
       WriteSetting(cfg::MotionsSection("Demo camera 1"), cfg::kMotionLevel, c.threshold);
     }
-    TServiceState state(TCameraList::Build(4, {}), nullptr);
+    LocalServiceState state(CameraList::Build(4, {}), nullptr);
     state.Motion(moving);
     // Measurements are spaced by at least the motion interval.
-    std::this_thread::sleep_for(TServiceState::kMotionInterval + milliseconds(10));
-    const TMotionRecord record = state.Motion(moving + milliseconds(400));
+    std::this_thread::sleep_for(LocalServiceState::kMotionInterval + milliseconds(10));
+    const MotionRecord record = state.Motion(moving + milliseconds(400));
     EXPECT_GT(record.levels[0], 20) << (c.ignore ? c.ignore : "-");
     EXPECT_EQ((record.flags & 1) != 0, c.flagged)
         << (c.ignore ? c.ignore : "-") << " " << (c.threshold ? c.threshold : "-");
@@ -289,7 +289,7 @@ TEST_F(CommandHandlerTest, MutatedCommandsAlwaysGetOneWellFormedReply) {
       default:
         command.push_back(static_cast<char>(random()));
     }
-    const TServiceReply reply = handler_.Handle(1 + random() % 3, command, types[random() % 4]);
+    const CommandReply reply = handler_.Handle(1 + random() % 3, command, types[random() % 4]);
     EXPECT_NE(std::find(std::begin(replyTypes), std::end(replyTypes), reply.type),
               std::end(replyTypes))
         << command;

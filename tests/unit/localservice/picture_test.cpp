@@ -15,8 +15,8 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::system_clock;
 
-TRgbFrame Scene(int index, int w, int h, Clock::time_point when) {
-  TRgbFrame frame;
+RgbFrame Scene(int index, int w, int h, Clock::time_point when) {
+  RgbFrame frame;
   frame.Resize(w, h);
   RenderScene(frame, WebcamStyle(index), "Demo camera " + std::to_string(index + 1), when);
   return frame;
@@ -51,8 +51,8 @@ std::pair<int, int> Decode(const std::string& jpeg) {
 
 TEST(JpegTileEncoder, TilesRebuiltFromAnotherTilesHeaderDecode) {
   const auto now = Clock::now();
-  TJpegTileEncoder encoder;
-  TJpegParts big, small, other;
+  JpegTileEncoder encoder;
+  JpegParts big, small, other;
   ASSERT_TRUE(encoder.Encode(Scene(0, 320, 240, now), big));
   ASSERT_TRUE(encoder.Encode(Scene(1, 160, 120, now), small));
   ASSERT_TRUE(encoder.Encode(Scene(2, 160, 120, now), other));
@@ -72,10 +72,10 @@ TEST(JpegTileEncoder, TilesRebuiltFromAnotherTilesHeaderDecode) {
 }
 
 TEST(JpegTileEncoder, SplitRejectsMalformedJpeg) {
-  TJpegTileEncoder encoder;
+  JpegTileEncoder encoder;
   std::string good;
   ASSERT_TRUE(encoder.EncodeWhole(Scene(0, 160, 120, Clock::now()), good));
-  TJpegParts parts;
+  JpegParts parts;
   ASSERT_TRUE(SplitJpeg(good, parts));
 
   std::string badLength = good;
@@ -93,7 +93,7 @@ TEST(PictureStream, RecordsCarryLengthKindAndData) {
   std::string stream;
   ASSERT_TRUE(AppendHeaderRecord(stream, "HDR"));
   ASSERT_TRUE(AppendTileRecord(stream, 160, 120, 160, 120, "scan"));
-  AppendMotionRecord(stream, TMotionRecord{0x05, {10, 0, 99, 100}});
+  AppendMotionRecord(stream, MotionRecord{0x05, {10, 0, 99, 100}});
   const std::string expected = std::string("\x04\x00\x01HDR", 6) +
                                std::string("\x0D\x00\x02\xA0\x00\x78\x00\xA0\x00\x78\x00", 11) +
                                "scan" + std::string("\x06\x00\xFF\x05\x0A\x00\x63\x64", 8);
@@ -113,7 +113,7 @@ TEST(SceneAndMotion, MovingShapesAreSeenAndRestingOnesAreNot) {
   const Clock::time_point moving{milliseconds(cycleStart + 1000)};
   const Clock::time_point resting{milliseconds(cycleStart + kSceneMovingMs + 1000)};
 
-  TMotionDetector detector;
+  MotionDetector detector;
   EXPECT_EQ(detector.Feed(Scene(0, 80, 60, moving)), 0)
       << "nothing to compare the first frame with";
   EXPECT_GT(detector.Feed(Scene(0, 80, 60, moving + milliseconds(400))), 20);
@@ -126,7 +126,7 @@ TEST(SceneAndMotion, MovingShapesAreSeenAndRestingOnesAreNot) {
   // Cameras look different from each other.
   EXPECT_NE(Scene(0, 160, 120, moving).pixels, Scene(1, 160, 120, moving).pixels);
 
-  TRgbFrame tiny;
+  RgbFrame tiny;
   tiny.Resize(4, 4);
   EXPECT_EQ(detector.Feed(tiny), 0);
 }

@@ -127,7 +127,7 @@ TEST(WindowRegistryTest, IgnoresPeersThatDoNotSpeakTheRegistryProtocol) {
   // announces a class name longer than allowed.
   std::vector<int> fds;
   std::vector<std::string> replies = {"", "garbage!", std::string("ORVW\1\0\0\0\xff\xff", 10)};
-  std::vector<std::thread> servers;
+  std::vector<std::thread> desktops;
   for (size_t i = 0; i < replies.size(); ++i) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
@@ -138,7 +138,7 @@ TEST(WindowRegistryTest, IgnoresPeersThatDoNotSpeakTheRegistryProtocol) {
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_EQ(listen(fd, 4), 0);
     fds.push_back(fd);
-    servers.emplace_back([fd, reply = replies[i]] {
+    desktops.emplace_back([fd, reply = replies[i]] {
       int c = accept(fd, nullptr, nullptr);
       if (c < 0) return;
       if (!reply.empty()) send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
@@ -151,7 +151,7 @@ TEST(WindowRegistryTest, IgnoresPeersThatDoNotSpeakTheRegistryProtocol) {
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_EQ(windows[0].pid, getpid());
   for (int fd : fds) shutdown(fd, SHUT_RDWR);
-  for (auto& t : servers) t.join();
+  for (auto& t : desktops) t.join();
   for (int fd : fds) close(fd);
 }
 

@@ -1,4 +1,4 @@
-#include "mainwindow/preview_logic.h"
+#include "preview/preview_logic.h"
 
 #include <gtest/gtest.h>
 

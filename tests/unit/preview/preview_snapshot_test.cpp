@@ -1,4 +1,4 @@
-#include "mainwindow/preview_snapshot.h"
+#include "preview/preview_snapshot.h"
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>

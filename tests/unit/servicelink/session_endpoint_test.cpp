@@ -6,10 +6,10 @@
 
 #include <cerrno>
 
-#include "app/codec.h"
-#include "servicelink/server_session.h"
+#include "base/codec.h"
+#include "servicelink/service_session.h"
+#include "support/raw_session_peer.h"
 #include "support/test_peer.h"
-#include "unit/servicelink/session_raw_peer.h"
 
 namespace orvane {
 namespace {
@@ -46,7 +46,7 @@ class RawClient {
   int fd_ = -1;
 };
 
-std::string Exchange(TServerSession& session, const std::string& command, uint8_t& type) {
+std::string Exchange(ServiceSession& session, const std::string& command, uint8_t& type) {
   std::string reply;
   EXPECT_TRUE(session.Execute(command, reply, type)) << command;
   return reply;
@@ -62,7 +62,7 @@ TEST(ServiceEndpoint, CarriesCommandsAndEveryKindOfReply) {
     return {0, "PS " + request.command, {}};
   });
   ASSERT_TRUE(peer.started());
-  TServerSession session(peer.port());
+  ServiceSession session(peer.port());
   ASSERT_TRUE(session.Open());
 
   const struct {
@@ -99,10 +99,10 @@ TEST(ServiceEndpoint, CarriesCommandsAndEveryKindOfReply) {
 TEST(ServiceEndpoint, BadInputDropsOnlyThatConnection) {
   TestPeer peer;
   ASSERT_TRUE(peer.started());
-  TServerSession good(peer.port());
+  ServiceSession good(peer.port());
   ASSERT_TRUE(good.Open());
 
-  const TCPanelAccount account;
+  const PanelAccount account;
   const wire::SessionCipher accountCipher(account.Key());
   // Answers the challenge; `token` and `answerKey` let a case get either wrong.
   const auto answer = [&](RawClient& client, const std::string& token,
@@ -196,13 +196,13 @@ TEST(ServiceEndpoint, SilentClientIsDroppedAfterIdleTimeoutAndStopCutsSessions) 
   RawClient silent(peer.port());
   EXPECT_TRUE(silent.Dropped());
 
-  TServerSession session(peer.port());
+  ServiceSession session(peer.port());
   ASSERT_TRUE(session.Open());
   peer.endpoint().Stop();
   std::string reply;
   uint8_t type = 0;
   EXPECT_FALSE(session.Execute("PS", reply, type));
-  TServerSession late(peer.port());
+  ServiceSession late(peer.port());
   EXPECT_FALSE(late.Open());
 }
 

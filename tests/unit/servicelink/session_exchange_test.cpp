@@ -6,10 +6,10 @@
 #include <random>
 #include <thread>
 
-#include "app/codec.h"
-#include "servicelink/server_session.h"
-#include "session_vectors.h"
-#include "unit/servicelink/session_raw_peer.h"
+#include "base/codec.h"
+#include "servicelink/service_session.h"
+#include "support/raw_session_peer.h"
+#include "support/session_vectors.h"
 
 namespace orvane {
 namespace {
@@ -63,7 +63,7 @@ class ExchangeTest : public ::testing::Test {
       RawPeer::Handshake(fd, kRecord);
       script(fd);
     });
-    session_ = std::make_unique<TServerSession>(peer_->port());
+    session_ = std::make_unique<ServiceSession>(peer_->port());
     ASSERT_TRUE(session_->Open());
   }
   void TearDown() override {
@@ -73,7 +73,7 @@ class ExchangeTest : public ::testing::Test {
   }
 
   std::unique_ptr<RawPeer> peer_;
-  std::unique_ptr<TServerSession> session_;
+  std::unique_ptr<ServiceSession> session_;
 };
 
 TEST_F(ExchangeTest, EmptyCommandIs25BytesAndEmptyReplySucceeds) {

@@ -6,7 +6,7 @@
 
 #include "servicelink/service_port.h"
 #include "servicelink/tcp_client.h"
-#include "unit/servicelink/session_raw_peer.h"
+#include "support/raw_session_peer.h"
 
 namespace orvane {
 namespace {
@@ -26,7 +26,7 @@ TEST(TcpClient, SetRemoteAddressSplitsHostAndPort) {
       {"localhost:1", 1, "127.0.0.1"},       {"no-such-host.invalid:5", 5, "0.0.0.0"},
   };
   for (const Case& c : cases) {
-    TTCPclient client;
+    TcpClient client;
     client.SetRemoteAddress(c.text);
     EXPECT_EQ(client.RemotePort(), c.port) << c.text;
     in_addr address{client.RemoteAddress()};
@@ -35,7 +35,7 @@ TEST(TcpClient, SetRemoteAddressSplitsHostAndPort) {
 }
 
 TEST(TcpClient, ConnectRefusesMissingPortAndSecondConnect) {
-  TTCPclient client;
+  TcpClient client;
   client.SetRemoteAddress("127.0.0.1");
   EXPECT_FALSE(client.Connect());
   EXPECT_EQ(client.LastError(), kErrorInvalidArgument);
@@ -62,7 +62,7 @@ TEST(TcpClient, RefusedConnectLeavesClientReusable) {
     RawPeer probe([](int) {});
     freePort = probe.port();
   }
-  TTCPclient client;
+  TcpClient client;
   client.SetRemoteAddress("127.0.0.1:" + std::to_string(freePort));
   EXPECT_FALSE(client.Connect());
   EXPECT_EQ(client.LastError(), ECONNREFUSED);
@@ -76,13 +76,13 @@ TEST(TcpClient, RefusedConnectLeavesClientReusable) {
 TEST(TcpClient, LongMessageArrivesInPiecesAndPeerCloseIsAnEmptyReceive) {
   const std::string message(20000, 'm');
   RawPeer peer([&](int fd) { RawPeer::Write(fd, message); });
-  TTCPclient client;
+  TcpClient client;
   client.SetRemoteAddress("127.0.0.1:" + std::to_string(peer.port()));
   ASSERT_TRUE(client.Connect());
   std::string received, part;
   int receives = 0;
   while (client.ReceiveText(part) && !part.empty()) {
-    EXPECT_LE(part.size(), TTCPclient::kReceiveBufferSize);
+    EXPECT_LE(part.size(), TcpClient::kReceiveBufferSize);
     received += part;
     ++receives;
   }
@@ -95,7 +95,7 @@ TEST(TcpClient, CloseFromAnotherThreadCutsABlockedReceive) {
   std::promise<void> release;
   auto released = release.get_future();
   RawPeer peer([&](int) { released.wait(); });  // never answers until told
-  TTCPclient client;
+  TcpClient client;
   client.SetRemoteAddress("127.0.0.1:" + std::to_string(peer.port()));
   ASSERT_TRUE(client.Connect());
   auto receiving = std::async(std::launch::async, [&] {

@@ -1,0 +1,164 @@
+#include "local_service_state.h"
+
+#include "base/settings.h"
+#include "service_event_log.h"
+#include "servicelink/command_catalogue.h"
+
+namespace orvane {
+
+LocalServiceState::LocalServiceState(CameraList cameras, ServiceEventLog* log)
+    : cameras_(std::move(cameras)), log_(log), motion_(cameras_.size()) {
+  motionFrame_.Resize(kMotionFrameWidth, kMotionFrameHeight);
+}
+
+void LocalServiceState::SetRecordingNotifier(RecordingNotifier notifier) {
+  std::lock_guard lock(mutex_);
+  notifier_ = std::move(notifier);
+}
+
+std::string LocalServiceState::CameraListText() const {
+  std::lock_guard lock(mutex_);
+  return cameras_.ListText();
+}
+
+std::optional<std::pair<int, CameraEntry>> LocalServiceState::CameraInSlot(int slot) const {
+  std::lock_guard lock(mutex_);
+  const int index = cameras_.CameraInSlot(slot);
+  if (index < 0) return std::nullopt;
+  return std::make_pair(index, cameras_.cameras()[index]);
+}
+
+void LocalServiceState::SlotsChangedLocked() {
+  listChanged_ = true;
+  const std::string error = WriteSetting(svc::kSlots, cameras_.SlotsSetting());
+  if (!error.empty() && log_) log_->Write("Cannot store the camera slots: " + error);
+}
+
+std::string LocalServiceState::PutInSlot(int index) {
+  std::lock_guard lock(mutex_);
+  const bool wasInUse = cameras_.SlotOf(index) != 0;
+  const int slot = cameras_.PutIn(index);
+  if (slot && !wasInUse) {
+    SlotsChangedLocked();
+    const std::string& name = cameras_.cameras()[index].name;
+    messages_.push_back("POPUP: icoI" + name + " is shown in slot " + std::to_string(slot) + ".");
+    if (messages_.size() > kMaxMessages) messages_.pop_front();
+    if (log_) log_->Write(name + " put into slot " + std::to_string(slot));
+  }
+  return cameras_.SlotMapText();
+}
+
+std::string LocalServiceState::TakeOutOfSlot(int index) {
+  std::lock_guard lock(mutex_);
+  if (const int slot = cameras_.TakeOut(index)) {
+    SlotsChangedLocked();
+    if (log_)
+      log_->Write(cameras_.cameras()[index].name + " taken out of slot " + std::to_string(slot));
+  }
+  return cameras_.SlotMapText();
+}
+
+void LocalServiceState::SetOffline(bool offline) {
+  std::lock_guard lock(mutex_);
+  if (offline_ != offline && log_) log_->Write(offline ? "Offline mode on" : "Offline mode off");
+  offline_ = offline;
+}
+
+void LocalServiceState::SetManualRecording(bool on) {
+  RecordingNotifier notifier;
+  {
+    std::lock_guard lock(mutex_);
+    if (manualRecording_ == on) return;
+    manualRecording_ = on;
+    notifier = notifier_;
+    if (log_) log_->Write(on ? "Manual recording started" : "Manual recording stopped");
+  }
+  if (notifier) notifier(on);
+}
+
+bool LocalServiceState::ManualRecording() const {
+  std::lock_guard lock(mutex_);
+  return manualRecording_;
+}
+
+std::string LocalServiceState::StatusText() {
+  const bool gateShown = !ReadSetting(cfg::kGateId).empty();
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(mutex_);
+  std::string flags(kStatusFlagCount, '0');
+  auto set = [&flags](int position, bool on) { flags[position] = on ? '1' : '0'; };
+  set(kFlagMessagePending, !messages_.empty());
+  set(kFlagOffline, offline_);
+  set(kFlagOnline, !offline_);
+  set(kFlagShowGate, gateShown);
+  set(kFlagRefreshView, listChanged_);
+  set(kFlagManualRecording, manualRecording_);
+  bool motionOn = false;
+  for (int slot = 1; slot <= CameraList::kSlots; ++slot) {
+    const int index = cameras_.CameraInSlot(slot);
+    if (index >= 0 && SettingsLocked(index, now).detect) motionOn = true;
+  }
+  set(kFlagMotionDetection, motionOn);
+  listChanged_ = false;
+  if (!offline_) flags.append(4, '\0');  // no remote viewers are connected
+  return flags;
+}
+
+void LocalServiceState::PostMessage(std::string text) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back(std::move(text));
+  if (messages_.size() > kMaxMessages) messages_.pop_front();
+}
+
+std::optional<std::string> LocalServiceState::TakeMessage() {
+  std::lock_guard lock(mutex_);
+  if (messages_.empty()) return std::nullopt;
+  std::string text = std::move(messages_.front());
+  messages_.pop_front();
+  return text;
+}
+
+const MotionDetectionSettings& LocalServiceState::SettingsLocked(
+    int index, std::chrono::steady_clock::time_point now) {
+  CameraMotion& m = motion_[index];
+  if (!m.settingsRead || now - m.settingsAt >= kSettingsRefresh) {
+    m.settings = ReadMotionSettings(cameras_.cameras()[index].name);
+    m.settingsAt = now;
+    m.settingsRead = true;
+  }
+  return m.settings;
+}
+
+MotionRecord LocalServiceState::Motion(std::chrono::system_clock::time_point when) {
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(mutex_);
+  MotionRecord record;
+  for (int slot = 1; slot <= CameraList::kSlots; ++slot) {
+    const int index = cameras_.CameraInSlot(slot);
+    if (index < 0) continue;
+    CameraMotion& m = motion_[index];
+    if (now - m.sampledAt >= kMotionInterval) {
+      const CameraEntry& camera = cameras_.cameras()[index];
+      RenderScene(motionFrame_, camera.style, camera.name, when);
+      m.detector.Feed(motionFrame_);
+      m.sampledAt = now;
+    }
+    const int level = m.detector.level();
+    record.levels[slot - 1] = static_cast<uint8_t>(level);
+    const MotionDetectionSettings& settings = SettingsLocked(index, now);
+    if (settings.detect && IsMotion(level, settings.threshold)) record.flags |= 1 << (slot - 1);
+  }
+  return record;
+}
+
+int LocalServiceState::LastLiveSlot() const {
+  std::lock_guard lock(mutex_);
+  return lastLiveSlot_;
+}
+
+void LocalServiceState::SetLastLiveSlot(int slot) {
+  std::lock_guard lock(mutex_);
+  lastLiveSlot_ = slot;
+}
+
+}  // namespace orvane

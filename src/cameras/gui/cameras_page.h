@@ -1,0 +1,123 @@
+#pragma once
+
+#include <array>
+
+#include "cameras/camera_list_logic.h"
+#include "preview/preview_page.h"
+#include "widgets/page_frame.h"
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QToolButton;
+
+namespace orvane {
+
+class InterfaceGate;
+class PreviewPanel;
+class ServicePoller;
+class StatusTracker;
+
+// The cameras page: the cameras the local service knows, which of them are in use (checked, each in
+// a preview slot), the record action and the tool actions. The decisions live in CameraListLogic;
+// this frame shows its state and turns clicks into its operations.
+class CamerasPage : public PageFrame,
+                    public IPreviewPage,
+                    public ICameraOverlaySource,
+                    private ICameraListHost {
+  Q_OBJECT
+
+ public:
+  CamerasPage(QWidget* parentSheet, IMainWindowLink* ownerWindow);
+  ~CamerasPage() override;
+
+  // The service link objects; they may arrive after the page was created.
+  void SetServiceLink(StatusTracker* status, ServicePoller* poller, InterfaceGate* gate);
+  void SetPreviewPanel(PreviewPanel* preview) { preview_ = preview; }
+
+  void ApplyTexts() override;
+  void EnableControls() override;
+  void DisableControls() override;
+  // WM_CAMERA_LISTS (0 list, 1 slot map) and WM_SERVICE_STATE (recording state).
+  bool HandleServiceMessage(uint32_t code, uintptr_t wParam, intptr_t lParam) override;
+  bool RunHotKey(std::string_view action) override;
+  void PageShown() override;
+
+  void RebuildCameraList();
+  void ApplySlotMap();
+  void UpdateRecordingState();
+  void SelectSlot(int slot, bool force);
+  void QuadClick();
+  void RecordClick();
+  void SetMotionSlot(int slot, bool on) { logic_.SetMotionSlot(slot, on); }
+
+  // IPreviewPage
+  bool IsShown() const override { return isVisible(); }
+  void ViewButtonClicked(int view) override { SelectSlot(view, true); }
+  void PictureClicked(int tile) override { SelectSlot(tile, false); }
+  bool PictureClickable() const override { return logic_.QuadAvailable(); }
+  // ICameraOverlaySource
+  std::array<bool, 4> MotionOnSlots() const override { return logic_.MotionOnSlots(); }
+  bool QuadAvailable() const override { return logic_.QuadAvailable(); }
+
+  const CameraListLogic& Logic() const { return logic_; }
+  QListWidget* CamerasList() const { return list_; }
+  QLabel* RecordLabel() const { return recordLabel_; }
+  QToolButton* AddButton() const { return addButton_; }
+  QToolButton* DeleteButton() const { return deleteButton_; }
+  // The user's check-box and list clicks, as the list widget reports them.
+  void ItemCheckToggled(QListWidgetItem* item);
+  void ItemClicked(QListWidgetItem* item);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // ICameraListHost
+  void QueueCommand(const std::string& command) override;
+  void SendPreviewControl(int wParam, int lParam) override;
+  void PostPreviewControl(int wParam, int lParam) override;
+  void CloseInterfaceGate() override;
+  void SetViewButton(int view) override;
+  void SetMainButtons(bool quad, const std::array<bool, 4>& views, bool snapshot) override;
+  void ShowInformation(const std::string& captionKey, const std::string& textKey) override;
+  void SetBusyCursor(bool busy) override;
+  void FocusList() override;
+  int MotionWindowIndex() override { return -1; }
+  void CloseMotionWindow() override {}
+  void DestroyCameraSettingsWindow() override {}
+  bool CameraFramePassive() override;
+  int ReadIpCameraCount() override;
+  bool MotionIgnored(const std::string& cameraName) override;
+
+  bool GateOpen() const;
+  // Shows the logic's state: items, current item, actions, pictures and buttons.
+  void Sync();
+  void SetActionPicture(QLabel* image, QLabel* label, int picture, bool enabled);
+
+  CameraListLogic logic_{*this};
+  StatusTracker* status_ = nullptr;
+  ServicePoller* poller_ = nullptr;
+  InterfaceGate* gate_ = nullptr;
+  PreviewPanel* preview_ = nullptr;
+  bool syncing_ = false;
+  bool busyCursor_ = false;
+
+  QLabel* listTitle_ = nullptr;
+  QListWidget* list_ = nullptr;
+  QWidget* toolbar_ = nullptr;
+  QLabel* recordLabel_ = nullptr;
+  QLabel* recordImage_ = nullptr;
+  QLabel* motionLabel_ = nullptr;
+  QLabel* motionImage_ = nullptr;
+  QLabel* settingsLabel_ = nullptr;
+  QLabel* settingsImage_ = nullptr;
+  QLabel* schedulerLabel_ = nullptr;
+  QLabel* schedulerImage_ = nullptr;
+  QToolButton* addButton_ = nullptr;
+  QToolButton* deleteButton_ = nullptr;
+  QPushButton* quadButton_ = nullptr;
+};
+
+}  // namespace orvane

@@ -1,0 +1,455 @@
+#include "preview/gui/preview_panel.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+
+#include "base/l10n.h"
+#include "base/window_messages.h"
+#include "preview/preview_page.h"
+#include "preview/preview_snapshot.h"
+#include "servicelink/interface_gate.h"
+#include "servicelink/motion_poll_period.h"
+#include "servicelink/preview_composer.h"
+#include "servicelink/service_poller.h"
+#include "servicelink/status_tracker.h"
+#include "widgets/message_boxes.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr int kTopPanelHeight = 32;
+constexpr int kImageTop = 31;
+constexpr int kNoView = 5;  // index of the hidden no-view button
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+QColor ToQColor(PreviewColour c) {
+  return QColor(c.r, c.g, c.b);
+}
+
+QFont OverlayFont() {
+  QFont font("Courier New", 8);
+  font.setStyleHint(QFont::TypeWriter);
+  return font;
+}
+
+// A box as wide as the text + 6 and as high as the text, white, framed and written in colour.
+// Returns its right edge.
+int DrawBadge(QPainter& p, const QString& text, int x, int y, const QColor& colour) {
+  const QFontMetrics metrics = p.fontMetrics();
+  const int width = metrics.horizontalAdvance(text) + 6;
+  const int height = metrics.height();
+  p.setPen(colour);
+  p.setBrush(Qt::white);
+  p.drawRect(x, y, width - 1, height - 1);
+  p.drawText(QRect(x + 3, y - 1, width, height), Qt::AlignLeft | Qt::AlignTop, text);
+  return x + width;
+}
+
+void DrawRecordingBadge(QPainter& p, int left) {
+  const QFontMetrics metrics = p.fontMetrics();
+  const int top = 5;
+  const int width = metrics.horizontalAdvance("Rec") + 15;
+  const int height = std::max(6, metrics.height());
+  p.setPen(Qt::red);
+  p.setBrush(Qt::white);
+  p.drawRect(left, top, width - 1, height - 1);
+  p.setBrush(Qt::red);
+  p.drawEllipse(left + 3, top + (height - 6) / 2, 6, 6);
+  p.drawText(QRect(left + 12, top - 1, width, height), Qt::AlignLeft | Qt::AlignTop, "Rec");
+}
+
+void DrawLabel(QPainter& p, const PreviewLabel& label, bool opaqueBlack) {
+  const QString text = QString::fromStdString(label.text);
+  const QFontMetrics metrics = p.fontMetrics();
+  const QRect box(label.x, label.y, metrics.horizontalAdvance(text), metrics.height());
+  if (opaqueBlack) p.fillRect(box, Qt::black);
+  p.setPen(ToQColor(label.colour));
+  p.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+}  // namespace
+
+PreviewPanel::PreviewPanel(QWidget* parent)
+    : QFrame(parent), now_([] { return std::time(nullptr); }) {
+  setObjectName("PreviewView");
+  setFrameShape(QFrame::Panel);
+  setFrameShadow(QFrame::Sunken);
+  setFixedWidth(kPreviewWidth);
+  setMinimumHeight(kImageTop + kPreviewHeight);
+
+  caption_ = new QLabel(this);
+  caption_->setObjectName("PreviewCaption");
+  caption_->setAlignment(Qt::AlignCenter);
+  caption_->setWordWrap(true);
+  caption_->setGeometry(4, kTopPanelHeight, kPreviewWidth - 8, kPreviewHeight);
+
+  image_ = new QLabel(this);
+  image_->setObjectName("Img");
+  image_->setGeometry(0, kImageTop, kPreviewWidth, kPreviewHeight);
+  image_->setCursor(Qt::PointingHandCursor);
+  image_->setMouseTracking(true);
+  image_->installEventFilter(this);
+  image_->hide();
+
+  topPanel_ = new QWidget(this);
+  topPanel_->setObjectName("TopPreviewPanel");
+  topPanel_->setGeometry(0, 0, kPreviewWidth + 2, kTopPanelHeight);
+
+  auto* group = new QButtonGroup(this);
+  group->setExclusive(true);
+  const std::array<int, 6> lefts = {2, 32, 62, 92, 122, 169};
+  const std::array<const char*, 6> names = {"BvdQuad", "Bvd1", "Bvd2", "Bvd3", "Bvd4", "BvdX"};
+  const std::array<const char*, 6> labels = {"\u229e", "1", "2", "3", "4", ""};
+  for (int i = 0; i < 6; ++i) {
+    auto* button = new QToolButton(topPanel_);
+    button->setObjectName(names[i]);
+    button->setText(QString::fromUtf8(labels[i]));
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setGeometry(lefts[i], 2, 28, 28);
+    group->addButton(button, i);
+    connect(button, &QToolButton::clicked, this, &PreviewPanel::ViewButtonClicked);
+    viewButtons_[i] = button;
+  }
+  viewButtons_[0]->setIcon(QIcon::fromTheme("view-grid"));
+  viewButtons_[kNoView]->hide();
+  viewButtons_[0]->setChecked(true);
+
+  snapshotButton_ = new QToolButton(topPanel_);
+  snapshotButton_->setObjectName("btnSnapshot");
+  snapshotButton_->setIcon(QIcon::fromTheme("camera-photo"));
+  if (snapshotButton_->icon().isNull()) snapshotButton_->setText("\u25c9");
+  snapshotButton_->setAutoRaise(true);
+  snapshotButton_->setGeometry(297 - 8, 2, 28, 28);
+  connect(snapshotButton_, &QToolButton::clicked, this, &PreviewPanel::Snapshot);
+
+  ApplyTexts();
+}
+
+// The poller keeps its own reference to the motion viewer; it may already be gone here.
+PreviewPanel::~PreviewPanel() = default;
+
+void PreviewPanel::SetPoller(ServicePoller* poller) {
+  poller_ = poller;
+  if (poller_ != nullptr) poller_->SetMotionViewer(motionViewer_);
+}
+
+void PreviewPanel::ApplyTexts() {
+  const std::array<const char*, 5> hints = {
+      ORVANE_TEXT_KEY("hint_quad"), ORVANE_TEXT_KEY("hint_quad1"), ORVANE_TEXT_KEY("hint_quad2"),
+      ORVANE_TEXT_KEY("hint_quad3"), ORVANE_TEXT_KEY("hint_quad4")};
+  for (int i = 0; i < 5; ++i) viewButtons_[i]->setToolTip(Q(Text(hints[i])));
+  snapshotButton_->setToolTip(Q(Text("title_snapshot")));
+}
+
+void PreviewPanel::AddPage(QObject* widget, IPreviewPage* page) {
+  pages_.emplace_back(widget, page);
+}
+
+void PreviewPanel::SetCameraOverlaySource(QObject* widget, const ICameraOverlaySource* source) {
+  overlayWidget_ = widget;
+  overlaySource_ = source;
+}
+
+IPreviewPage* PreviewPanel::ActivePage() const {
+  for (const auto& [widget, page] : pages_) {
+    if (widget && page->IsShown()) return page;
+  }
+  return nullptr;
+}
+
+const ICameraOverlaySource* PreviewPanel::CameraOverlay() const {
+  return overlayWidget_ ? overlaySource_ : nullptr;
+}
+
+bool PreviewPanel::RunHotKey(std::string_view action) {
+  static constexpr std::pair<std::string_view, int> kViewKeys[] = {{"ActionShowCamMulti", 0},
+                                                                   {"ActionShowCam1", 1},
+                                                                   {"ActionShowCam2", 2},
+                                                                   {"ActionShowCam3", 3},
+                                                                   {"ActionShowCam4", 4}};
+  for (const auto& [name, view] : kViewKeys) {
+    if (action != name) continue;
+    // Press: only an enabled button that is not down yet.
+    QToolButton* button = viewButtons_[view];
+    if (button->isEnabled() && !button->isChecked()) button->click();
+    return true;
+  }
+  if (action == "ActionSnapshot") {
+    if (snapshotButton_->isEnabled() && snapshotButton_->isVisible()) snapshotButton_->click();
+    return true;
+  }
+  return false;
+}
+
+bool PreviewPanel::HandleServiceMessage(uint32_t code, uintptr_t wParam, intptr_t lParam) {
+  switch (code) {
+    case WM_PICTURE_TILE:
+      DrawTile(static_cast<int>(static_cast<intptr_t>(wParam)), static_cast<int>(lParam));
+      return true;
+    case WM_PICTURE_DONE:
+      PictureDone();
+      return true;
+    case WM_PREVIEW_CONTROL:
+      PreviewControl(wParam, lParam);
+      return true;
+    case WM_PREVIEW_TEXT:
+      PreviewText();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void PreviewPanel::PreviewControl(uintptr_t wParam, intptr_t lParam) {
+  switch (wParam) {
+    case 0:
+      ClearPreview();
+      break;
+    case 1:
+      StartLive(static_cast<int>(lParam));
+      break;
+    case 2:
+    case 3:
+      StartPlayback(static_cast<int>(lParam), wParam == 3);
+      break;
+    default:
+      break;
+  }
+}
+
+void PreviewPanel::StartLive(int slot) {
+  if (composer_ == nullptr) return;
+  StopComposer();
+  DropMotionViewer();
+  composer_->StartLive(slot);
+  SetCaption(Q(Text("preview_wait")));
+}
+
+void PreviewPanel::StartPlayback(int step, bool paused) {
+  if (composer_ == nullptr) return;
+  StopComposer();
+  CreateMotionViewerIfWanted();
+  composer_->StartPlayback(recording_ ? recording_() : std::string(), step, paused);
+  SetCaption(Q(Text("preview_wait")));
+}
+
+void PreviewPanel::ClearPreview() {
+  StopComposer();
+  ShowImage(false);
+  if (caption_->text().isEmpty()) return;
+  SetCaption({});
+  CreateMotionViewerIfWanted();
+  OpenGate();
+}
+
+void PreviewPanel::DrawTile(int x, int y) {
+  if (composer_ == nullptr || composer_->ActiveOrNone() == nullptr) return;
+  const std::string jpeg = composer_->PendingTile();
+  if (!jpeg.empty()) canvas_.DrawTile(jpeg, x, y);
+}
+
+void PreviewPanel::PictureDone() {
+  if (composer_ == nullptr || composer_->ActiveOrNone() == nullptr) return;
+  shown_ = QImage(canvas_.Rgb().data(), PictureCanvas::kWidth, PictureCanvas::kHeight,
+                  PictureCanvas::kWidth * PictureCanvas::kPixelSize, QImage::Format_RGB888)
+               .convertToFormat(QImage::Format_RGB32);
+  if (composer_->Playback()) {
+    DrawPlaybackOverlay(shown_);
+  } else {
+    DrawLiveOverlay(shown_);
+  }
+  image_->setPixmap(QPixmap::fromImage(shown_));
+  ShowImage(true);
+  OpenGate();
+}
+
+void PreviewPanel::DrawLiveOverlay(QImage& picture) const {
+  if (status_ == nullptr) return;
+  LiveOverlayInput in;
+  in.liveSlot = composer_->LiveSlot();
+  in.motionShown = status_->MotionDetection() || status_->ScheduledMotion();
+  in.recording =
+      status_->ManualRecording() || status_->MotionRecording() || status_->ScheduledRecording();
+  in.levels = status_->MotionLevels();
+  in.motionFlags = status_->MotionFlags();
+  if (const ICameraOverlaySource* cameras = CameraOverlay()) {
+    in.motionOnSlots = cameras->MotionOnSlots();
+    in.quadButtonEnabled = cameras->QuadAvailable();
+  }
+  const LiveOverlay overlay = PlanLiveOverlay(in);
+  if (overlay.badges.empty() && !overlay.recording) return;
+
+  QPainter p(&picture);
+  p.setFont(OverlayFont());
+  int lastRight = -1;
+  for (size_t i = 0; i < overlay.badges.size(); ++i) {
+    const MotionBadge& badge = overlay.badges[i];
+    lastRight = DrawBadge(p, "M", badge.x, badge.y, ToQColor(badge.colour));
+    // The camera number belonging to this badge, when the plan has one.
+    for (const PreviewLabel& number : overlay.numbers) {
+      if (number.text == std::to_string(badge.tile)) DrawLabel(p, number, false);
+    }
+  }
+  if (overlay.recording) DrawRecordingBadge(p, RecordingBadgeLeft(lastRight));
+}
+
+void PreviewPanel::DrawPlaybackOverlay(QImage& picture) const {
+  const auto playback = composer_->Playback();
+  QPainter p(&picture);
+  p.setFont(OverlayFont());
+  const QString time = QString::fromStdString(playback->FrameTimeText());
+  const QFontMetrics metrics = p.fontMetrics();
+  const int width = metrics.horizontalAdvance(time);
+  DrawLabel(p,
+            {time.toStdString(), kPreviewWidth - 2 - width, kPreviewHeight - 2 - metrics.height(),
+             kTextWhite},
+            true);
+  for (const PreviewLabel& number : PlaybackCameraNumbers(playback->ViewCamera())) {
+    DrawLabel(p, number, true);
+  }
+}
+
+void PreviewPanel::PreviewText() {
+  OpenGate();
+  if (!caption_->text().isEmpty() && composer_ != nullptr) {
+    SetCaption(QString::fromStdString(composer_->RefusalText()));
+    ShowImage(false);
+    StopComposer();
+  }
+  CreateMotionViewerIfWanted();
+}
+
+void PreviewPanel::StopComposer() {
+  if (composer_ != nullptr && composer_->ActiveOrNone() != nullptr) composer_->StopPreview();
+}
+
+void PreviewPanel::SetCaption(const QString& caption) {
+  caption_->setText(caption);
+}
+
+void PreviewPanel::ShowImage(bool visible) {
+  image_->setVisible(visible);
+  if (visible) image_->raise();
+}
+
+void PreviewPanel::OpenGate() {
+  if (gate_ != nullptr) gate_->SetOpen(true);
+}
+
+void PreviewPanel::CreateMotionViewerIfWanted() {
+  if (motionViewer_ || status_ == nullptr || !status_->MotionDetection()) return;
+  motionViewer_ = std::make_shared<MotionPollPeriod>();
+  if (poller_ != nullptr) poller_->SetMotionViewer(motionViewer_);
+}
+
+void PreviewPanel::DropMotionViewer() {
+  if (!motionViewer_) return;
+  motionViewer_.reset();
+  if (poller_ != nullptr) poller_->SetMotionViewer(nullptr);
+}
+
+PreviewState PreviewPanel::State() const {
+  if (image_->isVisibleTo(this)) return PreviewState::Showing;
+  if (caption_->text().isEmpty()) return PreviewState::Stopped;
+  return caption_->text() == Q(Text("preview_wait")) ? PreviewState::Waiting
+                                                     : PreviewState::Message;
+}
+
+QString PreviewPanel::Caption() const {
+  return caption_->text();
+}
+
+QToolButton* PreviewPanel::ViewButton(int view) const {
+  return view >= 0 && view <= 4 ? viewButtons_[view] : viewButtons_[kNoView];
+}
+
+void PreviewPanel::SetViewButton(int view) {
+  ViewButton(view)->setChecked(true);
+}
+
+int PreviewPanel::SelectedView() const {
+  return SelectedViewFromButtons(viewButtons_[0]->isChecked(),
+                                 {viewButtons_[1]->isChecked(), viewButtons_[2]->isChecked(),
+                                  viewButtons_[3]->isChecked(), viewButtons_[4]->isChecked()});
+}
+
+std::array<bool, 6> PreviewPanel::GetViewButtonsEnabled() const {
+  std::array<bool, 6> enabled{};
+  for (int i = 0; i < 5; ++i) enabled[i] = viewButtons_[i]->isEnabled();
+  enabled[5] = snapshotButton_->isEnabled();
+  return enabled;
+}
+
+void PreviewPanel::SetViewButtonsEnabled(bool quad, bool view1, bool view2, bool view3, bool view4,
+                                         bool snapshot) {
+  const std::array<bool, 5> views = {quad, view1, view2, view3, view4};
+  for (int i = 0; i < 5; ++i) viewButtons_[i]->setEnabled(views[i]);
+  snapshotButton_->setEnabled(snapshot);
+}
+
+void PreviewPanel::EnableViewButtons(bool on) {
+  SetViewButtonsEnabled(on, on, on, on, on, on);
+}
+
+void PreviewPanel::ViewButtonClicked() {
+  if (IPreviewPage* page = ActivePage()) page->ViewButtonClicked(SelectedView());
+}
+
+bool PreviewPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == image_) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      IPreviewPage* page = ActivePage();
+      if (mouse->button() == Qt::LeftButton && page != nullptr) {
+        const QPoint at = mouse->position().toPoint();
+        page->PictureClicked(PreviewTileAt(at.x(), at.y(), image_->width(), image_->height()));
+      }
+    } else if (event->type() == QEvent::MouseMove) {
+      if (IPreviewPage* page = ActivePage()) {
+        image_->setCursor(page->PictureClickable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+      }
+    }
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+QString PreviewPanel::SnapshotName() const {
+  const std::time_t now = now_();
+  std::tm local{};
+  localtime_r(&now, &local);
+  return QString::fromStdString(
+      SnapshotFileName(Text("filename_snapshot_prefix"), SelectedView(), local));
+}
+
+void PreviewPanel::Snapshot() {
+  const QString name = SnapshotName();
+
+  // The picture is encoded as shown, before the dialog opens.
+  const QImage rgb = shown_.isNull() ? QImage() : shown_.convertToFormat(QImage::Format_RGB888);
+  const std::string jpeg =
+      rgb.isNull() ? std::string()
+                   : EncodeJpegRgb(rgb.constBits(), rgb.width(), rgb.height(),
+                                   static_cast<int>(rgb.bytesPerLine()), kSnapshotQuality);
+
+  QString path = MessageBoxes::SaveFile(this, Q(Text("title_snapshot")), name, "*.jpg (*.jpg)");
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += ".jpg";
+  if (jpeg.empty()) {
+    MessageBoxes::Error(this, Q(Text("preview_no_picture")));
+    return;
+  }
+  const std::string error = WriteFileBytes(path.toStdString(), jpeg);
+  if (!error.empty()) MessageBoxes::Error(this, QString::fromStdString(error));
+}
+
+}  // namespace orvane

@@ -1,0 +1,65 @@
+#include "preview/preview_logic.h"
+
+#include <cstdio>
+
+namespace orvane {
+
+int PreviewTileAt(int x, int y, int width, int height) {
+  int tile = 1;
+  if (x > width / 2) tile += 1;
+  if (y > height / 2) tile += 2;
+  return tile;
+}
+
+int SelectedViewFromButtons(bool quadDown, const std::array<bool, 4>& singleDown) {
+  for (int view = 4; view >= 1; --view) {
+    if (singleDown[view - 1]) return view;
+  }
+  return quadDown ? 0 : -1;
+}
+
+std::string SnapshotFileName(const std::string& prefix, int selectedView, const std::tm& t) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d.%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1,
+                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  const std::string camera = selectedView == 0 ? "all" : std::to_string(selectedView);
+  return prefix + "." + stamp + "." + camera + ".jpg";
+}
+
+LiveOverlay PlanLiveOverlay(const LiveOverlayInput& in) {
+  LiveOverlay out;
+  out.recording = in.recording;
+  if (!in.motionShown) return out;
+  for (const int tile : {2, 3, 4, 1}) {
+    if (in.liveSlot != 0 && in.liveSlot != tile) continue;
+    if (in.levels[tile - 1] == 255) continue;
+    const PreviewColour colour = in.motionFlags[tile - 1]     ? kBadgeRed
+                                 : in.motionOnSlots[tile - 1] ? kBadgeGreen
+                                                              : kBadgeBlue;
+    const std::string number = std::to_string(tile);
+    if (in.liveSlot == 0) {
+      const int x = tile % 2 == 0 ? 160 : 0;
+      const int y = tile >= 3 ? 120 : 0;
+      out.badges.push_back({tile, x + 5, y + 5, colour});
+      out.numbers.push_back({number, x + 140, y + 5, kTextBlack});
+    } else {
+      out.badges.push_back({tile, 5, 5, colour});
+      if (in.quadButtonEnabled) out.numbers.push_back({number, 300, 5, kTextBlack});
+    }
+  }
+  return out;
+}
+
+std::vector<PreviewLabel> PlaybackCameraNumbers(int viewCamera) {
+  if (viewCamera != 0) return {{std::to_string(viewCamera), 300, 5, kTextWhite}};
+  return {{"1", 140, 5, kTextWhite},
+          {"2", 300, 5, kTextWhite},
+          {"3", 140, 125, kTextWhite},
+          {"4", 300, 125, kTextWhite}};
+}
+
+int RecordingBadgeLeft(int lastBadgeRight) {
+  return lastBadgeRight < 0 ? 9 : lastBadgeRight + 4;
+}
+
+}  // namespace orvane

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "servicelink/command_catalogue.h"
+#include "servicelink/poll_planner.h"
+#include "servicelink/poller_clock.h"
+#include "servicelink/service_session.h"
+
+namespace orvane {
+
+class PreviewComposer;
+class MotionPollPeriod;
+class StatusTracker;
+
+// The one conversation with the local service, run on a background thread: keeps the session
+// open, decides what to ask next, sends it, dispatches the reply to the status tracker or the
+// preview composer and sleeps in 100-ms ticks until the next exchange. Other code reaches the
+// service only through Enqueue.
+class ServicePoller {
+ public:
+  // Handler of a text reply whose code the poller does not handle itself (PX, PY).
+  using TextReplyHandler = std::function<void(std::string_view argument)>;
+
+  // composer may be nullptr (no preview). clock defaults to the machine's steady clock.
+  ServicePoller(StatusTracker& status, PreviewComposer* composer, uint16_t port,
+                IPollerClock* clock = nullptr);
+  ~ServicePoller();
+  ServicePoller(const ServicePoller&) = delete;
+  ServicePoller& operator=(const ServicePoller&) = delete;
+
+  // Starts the thread and returns once it runs; false with a reason when it could not start.
+  bool Start(std::string* error = nullptr);
+  // Stops the thread: stop flag, abortive close of the connection, then up to 5000 ms wait.
+  // pumpMessages (when given) is called while waiting so that a thread blocked in a synchronous
+  // message to the main window can finish. False when the thread did not end in time; it is then
+  // left to end by itself and joined by the next Start or by destruction.
+  bool Stop(const std::function<void()>& pumpMessages = {});
+  bool IsRunning() const;
+
+  // Queues a command text; any thread; never blocks on the service.
+  void Enqueue(std::string command);
+
+  void SetMainWindowVisible(bool visible) { visible_ = visible; }
+  void SetMotionViewer(std::shared_ptr<MotionPollPeriod> viewer);
+  // code is the second letter of the reply code ('X' for PX, 'Y' for PY).
+  void SetTextReplyHandler(char code, TextReplyHandler handler);
+
+  // True once a PS reply was handled in the current session.
+  bool StatusSeen() const { return statusSeen_; }
+
+ private:
+  void Run();
+  void PollOnce();
+  void Dispatch(const std::string& sent, uint8_t type, const std::string& reply);
+  void TextReply(const orvane::TextReply& reply);
+  void PendingMessage(std::string_view argument);
+  PollInputs Inputs(std::shared_ptr<MotionPollPeriod>& motion);
+  void JoinIfEnded(int64_t waitMs, const std::function<void()>& pumpMessages);
+
+  StatusTracker& status_;
+  PreviewComposer* composer_;
+  ServiceSession session_;
+  std::unique_ptr<IPollerClock> ownClock_;
+  IPollerClock& clock_;
+
+  CommandQueue queue_;
+  std::atomic<int> waitTicks_{0};
+  std::atomic<bool> stopFlag_{false};
+  std::atomic<bool> statusSeen_{false};
+  std::atomic<bool> visible_{true};
+  PollState state_;  // poller thread only
+
+  mutable std::mutex mutex_;  // guards motion_, handlers_, started_, ended_
+  std::condition_variable stateChanged_;
+  std::shared_ptr<MotionPollPeriod> motion_;
+  std::map<char, TextReplyHandler> handlers_;
+  bool started_ = false;
+  bool ended_ = true;
+  std::thread thread_;
+};
+
+}  // namespace orvane

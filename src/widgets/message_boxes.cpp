@@ -1,0 +1,127 @@
+#include "widgets/message_boxes.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+#include <deque>
+
+namespace orvane {
+
+namespace {
+
+struct TestState {
+  bool on = false;
+  std::deque<QMessageBox::StandardButton> answers;
+  std::deque<QString> files;
+  std::vector<MessageBoxes::Shown> history;
+};
+
+TestState& State() {
+  static TestState state;
+  return state;
+}
+
+QString Caption(const QString& title) {
+  return title.isEmpty() ? QApplication::applicationDisplayName() : title;
+}
+
+QMessageBox::StandardButton CancelAnswer(QMessageBox::StandardButtons buttons) {
+  if (buttons & QMessageBox::Cancel) return QMessageBox::Cancel;
+  if (buttons & QMessageBox::No) return QMessageBox::No;
+  if (buttons & QMessageBox::Ok) return QMessageBox::Ok;
+  return QMessageBox::NoButton;
+}
+
+QString TestFileAnswer(MessageBoxes::Kind kind, const QString& caption) {
+  TestState& state = State();
+  state.history.push_back({kind, caption, {}, QMessageBox::NoIcon, {}});
+  if (state.files.empty()) return {};
+  QString path = state.files.front();
+  state.files.pop_front();
+  return path;
+}
+
+}  // namespace
+
+QMessageBox::StandardButton MessageBoxes::Show(QWidget* parent, const QString& text,
+                                               QMessageBox::Icon icon,
+                                               QMessageBox::StandardButtons buttons,
+                                               const QString& title) {
+  TestState& state = State();
+  if (state.on) {
+    state.history.push_back({Kind::Message, Caption(title), text, icon, buttons});
+    if (state.answers.empty()) return CancelAnswer(buttons);
+    QMessageBox::StandardButton answer = state.answers.front();
+    state.answers.pop_front();
+    return answer;
+  }
+  QMessageBox box(icon, Caption(title), text, buttons, parent);
+  int pressed = box.exec();
+  if (pressed == QMessageBox::NoButton || !(buttons & QMessageBox::StandardButton(pressed))) {
+    return CancelAnswer(buttons);
+  }
+  return QMessageBox::StandardButton(pressed);
+}
+
+void MessageBoxes::Information(QWidget* parent, const QString& text, const QString& title) {
+  Show(parent, text, QMessageBox::Information, QMessageBox::Ok, title);
+}
+
+void MessageBoxes::Warning(QWidget* parent, const QString& text, const QString& title) {
+  Show(parent, text, QMessageBox::Warning, QMessageBox::Ok, title);
+}
+
+void MessageBoxes::Error(QWidget* parent, const QString& text, const QString& title) {
+  Show(parent, text, QMessageBox::Critical, QMessageBox::Ok, title);
+}
+
+bool MessageBoxes::Question(QWidget* parent, const QString& text, const QString& title) {
+  return Show(parent, text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, title) ==
+         QMessageBox::Yes;
+}
+
+QString MessageBoxes::OpenFile(QWidget* parent, const QString& caption, const QString& folder,
+                               const QString& filter) {
+  if (State().on) return TestFileAnswer(Kind::OpenFile, caption);
+  return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+QString MessageBoxes::SaveFile(QWidget* parent, const QString& caption, const QString& path,
+                               const QString& filter) {
+  if (State().on) return TestFileAnswer(Kind::SaveFile, caption);
+  return QFileDialog::getSaveFileName(parent, caption, path, filter);
+}
+
+QString MessageBoxes::BrowseFolder(QWidget* parent, const QString& caption, const QString& folder) {
+  if (State().on) return TestFileAnswer(Kind::Folder, caption);
+  return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
+void MessageBoxes::SetTestMode(bool on) {
+  State().on = on;
+}
+
+bool MessageBoxes::TestMode() {
+  return State().on;
+}
+
+void MessageBoxes::QueueAnswer(QMessageBox::StandardButton button) {
+  State().answers.push_back(button);
+}
+
+void MessageBoxes::QueueFileAnswer(const QString& path) {
+  State().files.push_back(path);
+}
+
+const std::vector<MessageBoxes::Shown>& MessageBoxes::History() {
+  return State().history;
+}
+
+void MessageBoxes::ClearTestState() {
+  TestState& state = State();
+  state.answers.clear();
+  state.files.clear();
+  state.history.clear();
+}
+
+}  // namespace orvane

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "platform/profile_file.h"
+#include "mainwindow/main_window.h"

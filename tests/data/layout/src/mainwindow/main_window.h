@@ -1,0 +1,4 @@
+#pragma once
+
+#include "app/service_control.h"
+#include "preview/picture_canvas.h"

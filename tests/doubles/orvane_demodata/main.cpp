@@ -1,0 +1,66 @@
+// Prepares the data folder of a demonstration: the settings of an online account whose password is
+// saved and of the desktop this computer is bound to, so that the panel signs in by itself.
+//
+//   orvane_demodata --base-url URL --email E --password P --server-id ID --server-name NAME
+//                   --computer-number N --signature S
+//
+// The data folder is chosen as the panel chooses it (ORVANE_COMMON_APPDATA).
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "base/settings.h"
+#include "base/stored_secret.h"
+
+namespace {
+
+constexpr const char* kOptions[] = {"--base-url",  "--email",       "--password",
+                                    "--server-id", "--server-name", "--computer-number",
+                                    "--signature"};
+
+bool Parse(int argc, char** argv, std::map<std::string, std::string>& values) {
+  for (int i = 1; i + 1 < argc; i += 2) values[argv[i]] = argv[i + 1];
+  if (argc % 2 != 1) return false;
+  for (const char* name : kOptions) {
+    if (values.count(name) == 0) return false;
+  }
+  return values.size() == std::size(kOptions);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace orvane;
+  std::map<std::string, std::string> v;
+  if (!Parse(argc, argv, v)) {
+    std::fprintf(stderr,
+                 "usage: orvane_demodata --base-url URL --email E --password P --server-id ID "
+                 "--server-name NAME --computer-number N --signature S\n");
+    return 2;
+  }
+  InitFolders();
+  const std::pair<const cfg::StringSetting*, std::string> writes[] = {
+      {&cfg::kRegService, v["--base-url"]},
+      {&cfg::kEmail, v["--email"]},
+      {&cfg::kServerPwd, EncodeStoredSecret(v["--password"])},
+      {&cfg::kServerId, v["--server-id"]},
+      {&cfg::kServerName, v["--server-name"]},
+      {&cfg::kCn, v["--computer-number"]},
+      {&cfg::kGateId, v["--signature"]},
+  };
+  for (const auto& [setting, value] : writes) {
+    std::string error = WriteSetting(*setting, value);
+    if (!error.empty()) {
+      std::fprintf(stderr, "orvane_demodata: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  std::string error = WriteSetting(cfg::kSaveServerPwd, true);
+  if (!error.empty()) {
+    std::fprintf(stderr, "orvane_demodata: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s\n", ServerIniPath().c_str());
+  return 0;
+}

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <QTest>
+
+#include "app/gui/program_entry_frame.h"
+#include "base/l10n.h"
+#include "base/settings.h"
+#include "mainwindow/gui/main_window.h"
+#include "support/helper_window.h"
+#include "support/service_process.h"
+#include "support/temp_dir.h"
+#include "widgets/message_boxes.h"
+
+namespace orvane {
+namespace {
+
+std::string ServiceProgram() {
+  return ORVANE_BINARY_DIR "/bin/orvane_server";
+}
+
+// The panel's frame and main window over an isolated data folder, with the local service on a
+// free port.
+class PanelServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("ORVANE_SERVICE_PORT", std::to_string(test::FreePort()).c_str(), 1);
+    InitFolders();
+    MessageBoxes::SetTestMode(true);
+    MessageBoxes::ClearTestState();
+  }
+  void TearDown() override {
+    MessageBoxes::SetTestMode(false);
+    unsetenv("ORVANE_SERVICE_PORT");
+  }
+
+  bool WaitOnLine(MainWindow& window) {
+    return QTest::qWaitFor(
+        [&] {
+          return window.StatusText(0).trimmed() == QString::fromStdString(Text("sta_6")).trimmed();
+        },
+        30000);
+  }
+
+  test::IsolatedEnvironment env_;
+  PanelInstance instance_;
+};
+
+TEST_F(PanelServiceTest, LaunchesAbsentServiceRelaunchesItWhenKilledAndClosesItOnExit) {
+  ProgramEntryFrame frame(instance_, "", ServiceProgram());
+  MainWindow window(&frame, MainWindowHooks{});
+  frame.SetMainWindow(&window);
+  frame.StartServiceLink();
+
+  ASSERT_TRUE(WaitOnLine(window)) << window.StatusText(0).toStdString();
+  ChildProcess& service = frame.service().process();
+  ASSERT_TRUE(service.IsRunning());
+  const pid_t first = service.pid();
+
+  ASSERT_TRUE(service.Terminate());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return service.pid() != first && service.IsRunning(); }, 30000))
+      << "the panel did not launch the service again";
+  ASSERT_TRUE(WaitOnLine(window)) << window.StatusText(0).toStdString();
+
+  frame.StopLocalService(false);
+  EXPECT_FALSE(LocalServiceProcess::WindowExists());
+  EXPECT_TRUE(service.WaitForExit(15000));
+  EXPECT_TRUE(MessageBoxes::History().empty());
+}
+
+TEST_F(PanelServiceTest, ServiceIgnoringTheCloseRequestIsEndedAfterTheCountdown) {
+  test::TempDir dir;
+  dir.write("prog/orvane_server", "#!/bin/sh\nexec " + test::TestWindowProgram() + " --class " +
+                                      kServiceWindowClass + " --ignore-close\n");
+  chmod((dir / "prog/orvane_server").c_str(), 0755);
+  ProgramEntryFrame frame(instance_, "", (dir / "prog/orvane_server").string());
+  MainWindow window(&frame, MainWindowHooks{});
+  frame.SetMainWindow(&window);
+  frame.StartServiceLink();
+  ASSERT_TRUE(QTest::qWaitFor([] { return LocalServiceProcess::WindowExists(); }, 30000));
+
+  frame.StopLocalService(false);
+  EXPECT_FALSE(frame.service().process().IsRunning());
+  EXPECT_FALSE(LocalServiceProcess::WindowExists());
+  EXPECT_TRUE(MessageBoxes::History().empty()) << "the kill must have succeeded";
+}
+
+TEST_F(PanelServiceTest, RestartClosesTheServiceAndHandsOverToTheNewCopy) {
+  ASSERT_TRUE(instance_.ClaimSingleInstance());
+  ASSERT_TRUE(instance_.WaitForRestartHandOver());
+  test::TempDir dir;
+  ChildProcess service =
+      test::StartTestWindow(kServiceWindowClass, {"--record", (dir / "service.txt").string()});
+  ASSERT_TRUE(service.valid());
+  // The new copy: a script that notes its start.
+  dir.write("next/orvane", "#!/bin/sh\necho started > \"$PWD/started.txt\"\n");
+  chmod((dir / "next/orvane").c_str(), 0755);
+
+  ProgramEntryFrame frame(instance_, "", ServiceProgram());
+  frame.SetRestartProgram((dir / "next/orvane").string());
+  MainWindow window(&frame, MainWindowHooks{});
+  frame.SetMainWindow(&window);
+  frame.RestartControlPanel();
+
+  EXPECT_TRUE(frame.ending());
+  EXPECT_TRUE(test::WaitUntil([&] { return dir.read("next/started.txt") == "started\n"; }));
+  EXPECT_TRUE(service.WaitForExit(15000)) << "the service was not told to close";
+  EXPECT_EQ(dir.read("service.txt"), "16 0 0\n");
+  // The new copy can take the single-instance mutex at once but waits for the restart mutex
+  // until this process ends.
+  PanelInstance next;
+  EXPECT_TRUE(next.ClaimSingleInstance());
+  NamedMutex restart(kRestartMutexName);
+  EXPECT_FALSE(restart.TryAcquire());
+}
+
+}  // namespace
+}  // namespace orvane

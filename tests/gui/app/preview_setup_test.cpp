@@ -1,0 +1,61 @@
+#include "app/gui/preview_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <QToolButton>
+
+#include "base/settings.h"
+#include "cameras/gui/cameras_page.h"
+#include "mainwindow/gui/main_window_hooks.h"
+#include "preview/gui/preview_panel.h"
+#include "servicelink/interface_gate.h"
+#include "servicelink/preview_composer.h"
+#include "servicelink/status_tracker.h"
+#include "support/recording_link.h"
+#include "support/temp_dir.h"
+
+namespace orvane {
+namespace {
+
+TEST(PreviewSetup, FillsTheMainWindowHooksAndJoinsPanelAndCamerasPage) {
+  test::IsolatedEnvironment env;
+  InitFolders();
+  test::RecordingLink link;
+  InterfaceGate gate;
+  StatusTracker status(
+      link, gate, [] { return true; }, "");
+  std::vector<std::string> queued;
+  PreviewComposer composer(link, [&](const std::string& c) { queued.push_back(c); }, {});
+
+  MainWindowHooks hooks;
+  PreviewSetup setup(hooks);
+  ASSERT_TRUE(hooks.previewMessage && hooks.previewHotKey && hooks.clearPreview &&
+              hooks.createCamerasFrame);
+  hooks.clearPreview();  // the main window stops the preview while it is being built
+
+  QWidget area;
+  setup.PlaceIn(&area);
+  EXPECT_EQ(setup.Panel()->parentWidget(), &area);
+
+  QWidget sheet;
+  PageFrame* page = hooks.createCamerasFrame(&sheet, &link);
+  ASSERT_EQ(page, setup.CamerasFrame());
+  setup.ConnectServiceLink(&composer, &status, nullptr, &gate);
+
+  EXPECT_TRUE(hooks.previewMessage(WM_PREVIEW_CONTROL, 1, 2));
+  EXPECT_EQ(composer.LiveSlot(), 2);
+  EXPECT_EQ(setup.Panel()->State(), PreviewState::Waiting);
+  EXPECT_FALSE(hooks.previewMessage(WM_CAMERA_LISTS, 0, 0));
+
+  // A camera list reaches the page, which sets the panel's view buttons.
+  status.SetCameraList(std::string("0000A;0000B\x00\x01\xff\xff", 15));
+  setup.CamerasFrame()->RebuildCameraList();
+  EXPECT_EQ(setup.Panel()->SelectedView(), 0);
+  EXPECT_TRUE(setup.Panel()->ViewButton(2)->isEnabled());
+  EXPECT_TRUE(hooks.previewHotKey("ActionShowCam2"));
+  EXPECT_EQ(setup.Panel()->SelectedView(), 2);
+  EXPECT_FALSE(hooks.previewHotKey("ActionShowOptions"));
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,169 @@
+#include "cameras/gui/cameras_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "base/l10n.h"
+#include "base/settings.h"
+#include "preview/gui/preview_panel.h"
+#include "servicelink/interface_gate.h"
+#include "servicelink/preview_composer.h"
+#include "servicelink/status_tracker.h"
+#include "support/recording_link.h"
+#include "support/temp_dir.h"
+#include "widgets/message_boxes.h"
+
+namespace orvane {
+namespace {
+
+using std::string_literals::operator""s;
+using test::RecordingLink;
+
+std::string ListText(const std::vector<std::string>& names, const std::string& map) {
+  std::string text;
+  for (const auto& name : names) text += (text.empty() ? "" : ";") + ("0000" + name);
+  return text + map;
+}
+
+// The main window's part: camera lists go to the page, preview control to the preview panel.
+class CamerasPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitFolders();
+    link.SetHandler([this](const RecordingLink::Message& m) -> intptr_t {
+      if (m.code == WM_CAMERA_LISTS) return frame.HandleServiceMessage(m.code, m.wParam, m.lParam);
+      return panel.HandleServiceMessage(m.code, m.wParam, m.lParam);
+    });
+    panel.SetComposer(&composer);
+    panel.SetGate(&gate);
+    panel.AddPage(&frame, &frame);
+    frame.SetServiceLink(&status, nullptr, &gate);
+    frame.SetPreviewPanel(&panel);
+    MessageBoxes::SetTestMode(true);
+    MessageBoxes::ClearTestState();
+  }
+  void TearDown() override { link.SetHandler({}); }
+
+  std::vector<std::string> ItemTexts() const {
+    std::vector<std::string> texts;
+    for (int i = 0; i < frame.CamerasList()->count(); ++i) {
+      const QListWidgetItem* item = frame.CamerasList()->item(i);
+      texts.push_back(item->text().toStdString() + (item->checkState() == Qt::Checked ? " +" : ""));
+    }
+    return texts;
+  }
+  // The last preview control the page sent or posted.
+  std::pair<uintptr_t, intptr_t> LastPreviewControl() const {
+    std::pair<uintptr_t, intptr_t> last{99, 99};
+    for (const auto& m : link.Messages()) {
+      if (m.code == WM_PREVIEW_CONTROL) last = {m.wParam, m.lParam};
+    }
+    return last;
+  }
+  std::array<bool, 6> Buttons() const { return panel.GetViewButtonsEnabled(); }
+
+  test::IsolatedEnvironment env;
+  RecordingLink link;
+  InterfaceGate gate;
+  std::vector<std::string> queued;
+  StatusTracker status{link, gate, [] { return true; }, ""};
+  PreviewComposer composer{link, [this](const std::string& c) { queued.push_back(c); }, {}};
+  PreviewPanel panel;
+  CamerasPage frame{nullptr, &link};
+};
+
+TEST_F(CamerasPageTest, OneCheckedCameraIsShownAlone) {
+  status.SetCameraList(ListText({"Cam A", "Cam B"}, "\x01\xff\xff\xff"s));
+  EXPECT_EQ(ItemTexts(), (std::vector<std::string>{" [  ]  Cam A", " [1]  Cam B +"}));
+  EXPECT_EQ(frame.CamerasList()->currentRow(), 1);
+  EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{1, 1}));
+  EXPECT_EQ(queued.back(), "S 0 0 320 240 320 240 1");
+  EXPECT_EQ(panel.SelectedView(), 1);
+  EXPECT_EQ(Buttons(), (std::array<bool, 6>{true, true, false, false, false, true}));
+}
+
+TEST_F(CamerasPageTest, CheckingWaitsForTheSlotMapThenShowsTheQuad) {
+  status.SetCameraList(ListText({"Cam A", "Cam B", "Cam C"}, "\x00\x01\xff\xff"s));
+  EXPECT_EQ(panel.SelectedView(), 0);
+  EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{1, 0}));
+
+  frame.CamerasList()->setCurrentRow(2);
+  frame.CamerasList()->item(2)->setCheckState(Qt::Checked);
+  EXPECT_FALSE(frame.CamerasList()->isEnabled());
+  EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{0, 0}));
+
+  status.SetSlotMap("\x00\x01\x02\xff"s);
+  EXPECT_TRUE(frame.CamerasList()->isEnabled());
+  EXPECT_EQ(ItemTexts(),
+            (std::vector<std::string>{" [1]  Cam A +", " [2]  Cam B +", " [3]  Cam C +"}));
+  EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{1, 0}));
+  EXPECT_EQ(Buttons(), (std::array<bool, 6>{true, true, true, true, false, true}));
+}
+
+TEST_F(CamerasPageTest, AFifthCameraIsRefused) {
+  status.SetCameraList(ListText({"A", "B", "C", "D", "E"}, "\x00\x01\x02\x03"s));
+  link.Clear();
+  frame.CamerasList()->setCurrentRow(4);
+  frame.CamerasList()->item(4)->setCheckState(Qt::Checked);
+  EXPECT_EQ(frame.CamerasList()->item(4)->checkState(), Qt::Unchecked);
+  EXPECT_TRUE(frame.CamerasList()->isEnabled());
+  ASSERT_EQ(MessageBoxes::History().size(), 1u);
+  EXPECT_EQ(MessageBoxes::History()[0].text.toStdString(), Text("cam_14"));
+  EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{1, 0}));  // back to the quad
+}
+
+TEST_F(CamerasPageTest, PictureClicksSwitchBetweenQuadAndOneCamera) {
+  status.SetCameraList(ListText({"A", "B", "C"}, "\x00\x01\x02\xff"s));
+  frame.PictureClicked(3);
+  EXPECT_EQ(frame.CamerasList()->currentRow(), 2);
+  EXPECT_EQ(panel.SelectedView(), 3);
+  EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{1, 3}));
+  frame.PictureClicked(1);
+  EXPECT_EQ(panel.SelectedView(), 0);
+  EXPECT_EQ(frame.CamerasList()->currentRow(), -1);
+  EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{1, 0}));
+  // The view buttons pick a camera by its slot.
+  frame.ViewButtonClicked(2);
+  EXPECT_EQ(frame.CamerasList()->currentRow(), 1);
+}
+
+TEST_F(CamerasPageTest, ASingleCameraOffersNoViewButtons) {
+  status.SetCameraList(ListText({"Only"}, "\xff\xff\xff\xff"s));
+  EXPECT_EQ(Buttons(), (std::array<bool, 6>{false, false, false, false, false, false}));
+  frame.CamerasList()->setCurrentRow(0);
+  frame.CamerasList()->item(0)->setCheckState(Qt::Checked);
+  status.SetSlotMap("\x00\xff\xff\xff"s);
+  EXPECT_EQ(Buttons(), (std::array<bool, 6>{false, false, false, false, false, true}));
+}
+
+TEST_F(CamerasPageTest, AClosedInterfaceGateDropsListAndRecordClicks) {
+  status.SetCameraList(ListText({"A", "B"}, "\x00\xff\xff\xff"s));
+  frame.show();
+  QListWidget* list = frame.CamerasList();
+  const QRect second = list->visualItemRect(list->item(1));
+  gate.SetOpen(false);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(list->currentRow(), 0);
+  QTest::mouseClick(frame.RecordLabel(), Qt::LeftButton);
+  EXPECT_FALSE(frame.Logic().Recording());
+
+  gate.SetOpen(true);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+  EXPECT_EQ(list->currentRow(), 1);
+  EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{0, 0}));  // B is not in use
+  QTest::mouseClick(frame.RecordLabel(), Qt::LeftButton);
+  EXPECT_TRUE(frame.Logic().Recording());
+  // Arrow keys select the camera as a click does (the record action closed the gate again).
+  gate.SetOpen(true);
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_EQ(frame.Logic().Current(), 0);
+  EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{1, 1}));
+}
+
+}  // namespace
+}  // namespace orvane

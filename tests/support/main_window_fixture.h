@@ -1,0 +1,176 @@
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/l10n.h"
+#include "base/settings.h"
+#include "base/shell.h"
+#include "mainwindow/gui/main_window.h"
+#include "mainwindow/main_window_host.h"
+#include "mainwindow/service_status_view.h"
+#include "servicelink/interface_gate.h"
+#include "support/temp_dir.h"
+#include "widgets/message_boxes.h"
+#include "widgets/page_frame.h"
+
+namespace orvane::test {
+
+// The program frame as the main window sees it: records what was asked of it.
+struct RecordingHost : IMainWindowHost {
+  std::vector<std::string> calls;
+  void StartLocalService() override { calls.push_back("start"); }
+  void StopLocalService(bool restart) override {
+    calls.push_back(restart ? "stop restart" : "stop exit");
+  }
+  void StartPoller() override { calls.push_back("start poller"); }
+  void StopPoller() override { calls.push_back("stop poller"); }
+  void RestartControlPanel() override { calls.push_back("restart panel"); }
+  void Enqueue(const std::string& command) override { calls.push_back("enqueue " + command); }
+};
+
+// The status tracker's side as a plain store the test sets up.
+struct StoredStatus : IServiceStatusView {
+  bool present = true;
+  bool atLogon = false;
+  bool offline = false;
+  bool gateShown = false;
+  bool passive = false;
+  bool failurePopup = false;
+  std::string popup;
+  std::string notice;
+  bool ServicePresent() const override { return present; }
+  bool StartedAtLogon() const override { return atLogon; }
+  bool Offline() const override { return offline; }
+  bool GateShown() const override { return gateShown; }
+  bool CameraFramePassive() const override { return passive; }
+  bool FailurePopup() const override { return failurePopup; }
+  void ClearFailurePopup() override { failurePopup = false; }
+  std::string TakePopupText() override { return std::exchange(popup, {}); }
+  std::string TakeNoticeText() override { return std::exchange(notice, {}); }
+  void SetPopupText(const std::string& text) override { popup = text; }
+};
+
+struct RecordingShell : IShell {
+  std::vector<std::string> opened;
+  bool Open(const std::string& target) override {
+    opened.push_back(target);
+    return true;
+  }
+};
+
+// A page that records what the main window hands it.
+class RecordingPage : public PageFrame {
+ public:
+  struct Call {
+    uint32_t code;
+    uintptr_t wParam;
+  };
+  RecordingPage(QWidget* sheet, IMainWindowLink* owner, QString title)
+      : PageFrame(sheet, owner), title_(std::move(title)) {
+    ApplyTexts();
+  }
+  void ApplyTexts() override { TitleLabel()->setText(title_); }
+  bool HandleServiceMessage(uint32_t code, uintptr_t wParam, intptr_t) override {
+    messages.push_back({code, wParam});
+    return true;
+  }
+  bool RunHotKey(std::string_view action) override {
+    hotKeys.emplace_back(action);
+    return true;
+  }
+  std::vector<Call> messages;
+  std::vector<std::string> hotKeys;
+
+ private:
+  QString title_;
+};
+
+inline void ProcessEventsFor(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents();
+}
+
+// A main window in an isolated data folder with recording hooks for every other area.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitFolders();
+    ResetL10n();
+    MessageBoxes::SetTestMode(true);
+    MessageBoxes::ClearTestState();
+    SetShell(&shell);
+    MakeWindow();
+  }
+  void TearDown() override {
+    window.reset();
+    SetShell(nullptr);
+    MessageBoxes::ClearTestState();
+  }
+
+  void MakeWindow() {
+    MainWindowHooks hooks;
+    auto factory = [this](QString title, QPointer<RecordingPage>& slot) {
+      return [this, title, &slot](QWidget* sheet, IMainWindowLink* owner) {
+        slot = new RecordingPage(sheet, owner, title);
+        created.push_back(title.toStdString());
+        return slot.data();
+      };
+    };
+    hooks.createRegistrationFrame = factory("registration", registrationPage);
+    hooks.createAccountFrame = factory("account", accountPage);
+    hooks.createCamerasFrame = factory("cameras", camerasPage);
+    hooks.createRecordingsFrame = factory("recordings", recordingsPage);
+    hooks.localUserNeedsSignIn = [this] { return needsSignIn; };
+    hooks.findDesktopName = [](const std::string& id) -> std::optional<std::string> {
+      if (id == "42") return "Office desk";
+      return std::nullopt;
+    };
+    hooks.previewMessage = [this](uint32_t code, uintptr_t, intptr_t) {
+      previewCodes.push_back(code);
+      return true;
+    };
+    hooks.previewHotKey = [this](std::string_view action) {
+      previewKeys.emplace_back(action);
+      return true;
+    };
+    hooks.checkForUpdates = [this](bool automatic, bool forced) {
+      updateChecks.push_back({automatic, forced});
+    };
+    hooks.showDownloadClient = [this] { ++downloadShown; };
+    hooks.raiseAccountDialog = [this] { ++accountRaised; };
+    hooks.openOptions = [this](bool working) { optionsOpened.push_back(working); };
+    window = std::make_unique<MainWindow>(&host, std::move(hooks));
+    window->AttachServiceLink(&status, &gate);
+  }
+
+  // Runs the gate report that leads to the working state.
+  void GoToWorkingState() {
+    status.gateShown = true;
+    window->HandleMessage(WM_GATE_STATE, 0, 0);
+    QApplication::processEvents();
+  }
+
+  IsolatedEnvironment env;
+  RecordingHost host;
+  StoredStatus status;
+  InterfaceGate gate;
+  RecordingShell shell;
+  bool needsSignIn = false;
+  std::unique_ptr<MainWindow> window;
+  QPointer<RecordingPage> registrationPage, accountPage, camerasPage, recordingsPage;
+  std::vector<std::string> created;
+  std::vector<uint32_t> previewCodes;
+  std::vector<std::string> previewKeys;
+  std::vector<std::pair<bool, bool>> updateChecks;
+  std::vector<bool> optionsOpened;
+  int downloadShown = 0;
+  int accountRaised = 0;
+};
+
+}  // namespace orvane::test

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <turbojpeg.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvane::test {
+
+// Reads picture replies as the panel does: keeps the JPEG header of the last kind-1 record,
+// rebuilds each tile from it (the tile's size written into the start-of-frame segment, the scan
+// data appended) and decodes the result. Records and tiles it could not use are counted as faults.
+class PictureReader {
+ public:
+  struct Tile {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool decoded = false;
+    std::vector<uint8_t> rgb;
+  };
+
+  std::vector<Tile> tiles;
+  std::string motion;  // the 8 bytes of the last motion record
+  int faults = 0;
+
+  void Read(const std::string& payload) {
+    size_t at = 0;
+    while (at < payload.size()) {
+      if (payload.size() - at < 3) {
+        ++faults;
+        return;
+      }
+      const size_t length = U16(payload, at);
+      const uint8_t kind = static_cast<uint8_t>(payload[at + 2]);
+      if (length == 0 || length > 32767 || at + 2 + length > payload.size()) {
+        ++faults;
+        return;
+      }
+      const std::string data = payload.substr(at + 3, length - 1);
+      if (kind == 1) {
+        header_ = data;
+      } else if (kind == 2) {
+        if (header_.size() < 167 || data.size() < 8) {
+          ++faults;
+        } else {
+          tiles.push_back(Decode(data));
+        }
+      } else if (kind == 0xFF) {
+        motion = payload.substr(at);
+        if (motion.size() != 8) ++faults;
+      } else {
+        ++faults;
+      }
+      at += 2 + length;
+    }
+  }
+
+ private:
+  static size_t U16(const std::string& s, size_t at) {
+    return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8;
+  }
+
+  Tile Decode(const std::string& data) {
+    Tile tile;
+    tile.x = static_cast<int>(U16(data, 0));
+    tile.y = static_cast<int>(U16(data, 2));
+    tile.width = static_cast<int>(U16(data, 4));
+    tile.height = static_cast<int>(U16(data, 6));
+    std::string jpeg = header_;
+    jpeg[163] = static_cast<char>(tile.height >> 8);
+    jpeg[164] = static_cast<char>(tile.height & 0xFF);
+    jpeg[165] = static_cast<char>(tile.width >> 8);
+    jpeg[166] = static_cast<char>(tile.width & 0xFF);
+    jpeg += data.substr(8);
+    tjhandle handle = tjInitDecompress();
+    int w = 0, h = 0, sub = 0, space = 0;
+    auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
+    if (tjDecompressHeader3(handle, bytes, jpeg.size(), &w, &h, &sub, &space) == 0 &&
+        w == tile.width && h == tile.height) {
+      tile.rgb.resize(static_cast<size_t>(w) * h * 3);
+      tile.decoded = tjDecompress2(handle, bytes, jpeg.size(), tile.rgb.data(), w, 0, h, TJPF_RGB,
+                                   TJFLAG_STOPONWARNING) == 0;
+    }
+    tjDestroy(handle);
+    if (!tile.decoded) ++faults;
+    return tile;
+  }
+
+  std::string header_;
+};
+
+}  // namespace orvane::test
