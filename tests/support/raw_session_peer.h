@@ -1,80 +1,84 @@
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "servicelink/panel_account.h"
 #include "servicelink/session_wire.h"
+#include "support/loopback_socket.h"
 
 namespace orvane::test {
 
-// A hand-scripted service on a free loopback port: accepts one connection and runs the script on
-// it, so a test can send exactly the bytes it wants, well-formed or not.
+// A hand-scripted service on a free loopback port: runs the script on the first connection it
+// accepts, or on every connection one after the other, so a test can send exactly the bytes it
+// wants, well-formed or not.
 class RawPeer {
  public:
-  using Script = std::function<void(int fd)>;
+  using Script = std::function<void(LoopbackSocket& connection)>;
+  enum class Serves { kFirstConnection, kEveryConnection };
 
-  explicit RawPeer(Script script) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 1);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this, script = std::move(script)] {
-      const int fd = ::accept(listener_, nullptr, nullptr);
-      if (fd < 0) return;
-      timeval timeout{10, 0};  // a script never waits forever on a client that went wrong
-      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-      script(fd);
-      ::close(fd);
-    });
-  }
+  explicit RawPeer(Script script, Serves serves = Serves::kFirstConnection)
+      : thread_([this, script = std::move(script), serves] {
+          do {
+            LoopbackSocket connection = listener_.Accept(kUntilShutdown);
+            if (!connection.valid()) return;
+            script(connection);
+          } while (serves == Serves::kEveryConnection);
+        }) {}
   ~RawPeer() {
-    ::shutdown(listener_, SHUT_RDWR);
+    listener_.Shutdown();
     thread_.join();
-    ::close(listener_);
   }
 
-  uint16_t port() const { return port_; }
-
-  static std::string Read(int fd, size_t n) {
-    std::string out;
-    char buffer[4096];
-    while (out.size() < n) {
-      const ssize_t got = ::recv(fd, buffer, std::min(sizeof buffer, n - out.size()), 0);
-      if (got <= 0) break;
-      out.append(buffer, static_cast<size_t>(got));
-    }
-    return out;
-  }
-  static void Write(int fd, std::string_view data) {
-    ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-  }
+  uint16_t port() const { return listener_.port(); }
 
   // Runs the service's side of the handshake and grants `record` (sealed under the account key)
   // after the marker byte `first`.
-  static void Handshake(int fd, const std::string& record, char first = 1) {
-    Read(fd, wire::kHello.size());
-    Write(fd, std::string(wire::kChallengeLength, 'c'));
-    Read(fd, wire::kAnswerLength);
+  static void Handshake(LoopbackSocket& connection, const std::string& record, char first = 1) {
+    connection.Read(wire::kHello.size());
+    connection.SendAll(std::string(wire::kChallengeLength, 'c'));
+    connection.Read(wire::kAnswerLength);
     const wire::SessionCipher account(PanelAccount().Key());
-    Write(fd, std::string(1, first) + Seal(account.Triple(), record));
+    connection.SendAll(std::string(1, first) + Seal(account.Triple(), record));
   }
 
  private:
-  int listener_ = -1;
-  uint16_t port_ = 0;
+  LoopbackListener listener_;  // first: the thread uses it
   std::thread thread_;
 };
+
+// What a service granted to a handshake run by hand; no cipher when it granted nothing usable.
+struct SessionGrant {
+  wire::SessionId id{};
+  std::unique_ptr<wire::SessionCipher> cipher;  // of the session key
+};
+
+// The panel's side of the handshake up to its answer: Hello, then `token` followed by the
+// challenge sealed with `key`.
+inline void AnswerChallenge(LoopbackSocket& connection, const std::string& token,
+                            const wire::SessionCipher& key) {
+  connection.SendAll(wire::kHello);
+  const std::string challenge = connection.Read(wire::kChallengeLength);
+  connection.SendAll(token + Seal(key.Triple(), challenge));
+}
+
+// The panel's whole handshake with its own account, run by hand so that a test can go on sending
+// frames a real session never sends.
+inline SessionGrant ClientHandshake(LoopbackSocket& connection) {
+  const PanelAccount account;
+  const wire::SessionCipher accountCipher(account.Key());
+  AnswerChallenge(connection, account.Token(), accountCipher);
+  const std::string grant = connection.Read(wire::kGrantLength);
+  SessionGrant granted;
+  if (grant.size() != wire::kGrantLength) return granted;
+  const auto record = Unseal(accountCipher.Triple(), std::string_view(grant).substr(1));
+  if (!record || record->size() != wire::kGrantRecordLength) return granted;
+  std::copy_n(record->begin(), granted.id.size(), granted.id.begin());
+  granted.cipher = std::make_unique<wire::SessionCipher>(record->substr(4, 16));
+  return granted;
+}
 
 }  // namespace orvane::test

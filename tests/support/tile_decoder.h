@@ -1,12 +1,26 @@
 #pragma once
 
-#include <turbojpeg.h>
-
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "support/jpeg_decode.h"
+
 namespace orvane::test {
+
+// What the panel does with a tile: a copy of the cached header with the tile's size written into
+// the start-of-frame segment, followed by the tile's scan data.
+inline std::string RebuildTileJpeg(std::string header, int width, int height,
+                                   std::string_view scan) {
+  header[163] = static_cast<char>(height >> 8);
+  header[164] = static_cast<char>(height & 0xFF);
+  header[165] = static_cast<char>(width >> 8);
+  header[166] = static_cast<char>(width & 0xFF);
+  return header.append(scan);
+}
 
 // Reads picture replies as the panel does: keeps the JPEG header of the last kind-1 record,
 // rebuilds each tile from it (the tile's size written into the start-of-frame segment, the scan
@@ -66,22 +80,10 @@ class PictureReader {
     tile.y = static_cast<int>(U16(data, 2));
     tile.width = static_cast<int>(U16(data, 4));
     tile.height = static_cast<int>(U16(data, 6));
-    std::string jpeg = header_;
-    jpeg[163] = static_cast<char>(tile.height >> 8);
-    jpeg[164] = static_cast<char>(tile.height & 0xFF);
-    jpeg[165] = static_cast<char>(tile.width >> 8);
-    jpeg[166] = static_cast<char>(tile.width & 0xFF);
-    jpeg += data.substr(8);
-    tjhandle handle = tjInitDecompress();
-    int w = 0, h = 0, sub = 0, space = 0;
-    auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
-    if (tjDecompressHeader3(handle, bytes, jpeg.size(), &w, &h, &sub, &space) == 0 &&
-        w == tile.width && h == tile.height) {
-      tile.rgb.resize(static_cast<size_t>(w) * h * 3);
-      tile.decoded = tjDecompress2(handle, bytes, jpeg.size(), tile.rgb.data(), w, 0, h, TJPF_RGB,
-                                   TJFLAG_STOPONWARNING) == 0;
-    }
-    tjDestroy(handle);
+    std::optional<RgbPicture> picture = DecodeJpegOfSize(
+        RebuildTileJpeg(header_, tile.width, tile.height, data.substr(8)), tile.width, tile.height);
+    tile.decoded = picture.has_value();
+    if (tile.decoded) tile.rgb = std::move(picture->rgb);
     if (!tile.decoded) ++faults;
     return tile;
   }

@@ -3,7 +3,6 @@
 // path (picture stream walk, decode, compose, overlays, presentation).
 
 #include <benchmark/benchmark.h>
-#include <turbojpeg.h>
 
 #include <QApplication>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "servicelink/interface_gate.h"
 #include "servicelink/preview_composer.h"
 #include "servicelink/status_tracker.h"
+#include "support/jpeg_decode.h"
 #include "support/picture_stream.h"
 #include "support/recording_link.h"
 
@@ -28,16 +28,12 @@ std::vector<std::string> FourTiles() {
 
 void BM_TurboJpegDecodeOnly(benchmark::State& state) {
   const auto tiles = FourTiles();
-  tjhandle tj = tjInitDecompress();
-  std::vector<uint8_t> out(160 * 120 * 3);
+  test::JpegDecoder decoder;
+  test::RgbPicture out;
   for (auto _ : state) {
-    for (const auto& tile : tiles) {
-      tjDecompress2(tj, reinterpret_cast<const unsigned char*>(tile.data()), tile.size(),
-                    out.data(), 160, 0, 120, TJPF_RGB, 0);
-    }
-    benchmark::DoNotOptimize(out.data());
+    for (const auto& tile : tiles) decoder.Decode(tile, out);
+    benchmark::DoNotOptimize(out.rgb.data());
   }
-  tjDestroy(tj);
 }
 BENCHMARK(BM_TurboJpegDecodeOnly);
 

@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QKeyEvent>
 
 #include "base/stored_secret.h"
 #include "support/account_fixture.h"
+#include "support/loopback_socket.h"
 
 namespace orvane {
 namespace {
@@ -169,27 +166,18 @@ TEST_F(CheckRegistrationTest, UnreachableServiceWaitsUntilTheUserQuits) {
 
 TEST_F(CheckRegistrationTest, QuitWhileARequestIsBlockedEndsAtOnce) {
   // A server that accepts connections and never answers keeps the worker in its request.
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  listen(listener, 4);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  WebServiceState silent("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  test::LoopbackListener listener;
+  ASSERT_NE(listener.port(), 0);
+  WebServiceState silent("https://127.0.0.1:" + std::to_string(listener.port()));
   SaveAccount("ann@mail.example", "", false, "");
-  {
-    RegistrationCheckDialog dialog(silent, frame_);
-    dialog.show();
-    int connection = accept(listener, nullptr, nullptr);
-    EXPECT_TRUE(dialog.busyShown());
-    MessageBoxes::QueueAnswer(QMessageBox::Yes);
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    EXPECT_EQ(frame_.ends, 1);
-    close(connection);
-  }
-  close(listener);
+  RegistrationCheckDialog dialog(silent, frame_);
+  dialog.show();
+  const test::LoopbackSocket connection = listener.Accept();
+  EXPECT_TRUE(connection.valid()) << "the request never connected";
+  EXPECT_TRUE(dialog.busyShown());
+  MessageBoxes::QueueAnswer(QMessageBox::Yes);
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_EQ(frame_.ends, 1);
 }
 
 }  // namespace

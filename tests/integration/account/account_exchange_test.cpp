@@ -1,12 +1,11 @@
 #include "account/account_exchange.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <fstream>
 #include <thread>
 
+#include "support/loopback_socket.h"
 #include "support/web_double.h"
 
 namespace orvane {
@@ -121,51 +120,23 @@ TEST_F(AccountExchangeTest, PlainHttpIsNotUsed) {
   EXPECT_FALSE(parser.lastErrorText.empty());
 }
 
-// A listening socket that accepts and never answers.
-class SilentServer {
- public:
-  SilentServer() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd_, 4);
-    socklen_t length = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentServer() { close(fd_); }
-  int port() const { return port_; }
-  int fd() const { return fd_; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
-
 TEST_F(AccountExchangeTest, UnreachableServiceGivesNoHttpAnswer) {
-  int port;
-  {
-    SilentServer closed;
-    port = closed.port();
-  }
-  WebServiceState parser("https://127.0.0.1:" + std::to_string(port));
+  WebServiceState parser("https://127.0.0.1:" + std::to_string(test::FreePort()));
   EXPECT_EQ(Get(parser, parser.FindAccountUrl("a@b.c")), 0);
   EXPECT_EQ(parser.failedStatus, 0);
   EXPECT_FALSE(parser.lastErrorText.empty());
 }
 
 TEST_F(AccountExchangeTest, AbortEndsABlockedRequest) {
-  SilentServer silent;
+  test::LoopbackListener silent;  // accepts and never answers
   WebServiceState parser("https://127.0.0.1:" + std::to_string(silent.port()));
   int result = -1;
   std::thread worker([&] { result = Get(parser, parser.FindAccountUrl("a@b.c")); });
   // Wait until the request is connected, then abort it.
-  int connection = accept(silent.fd(), nullptr, nullptr);
+  const test::LoopbackSocket connection = silent.Accept();
+  EXPECT_TRUE(connection.valid()) << "the request never connected";
   client_.Abort();
   worker.join();
-  close(connection);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(parser.failedStatus, 0);
   // An aborted client stays aborted until it is re-armed.

@@ -1,7 +1,6 @@
 // The real service driven by the panel's poller and preview composer, as the panel drives it.
 
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "servicelink/preview_composer.h"
 #include "servicelink/service_poller.h"
 #include "servicelink/status_tracker.h"
+#include "support/jpeg_decode.h"
 #include "support/recording_link.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
@@ -30,21 +30,6 @@ int LiveSeconds() {
   const char* value = std::getenv("ORVANE_LIVE_TEST_SECONDS");
   const int seconds = value ? std::atoi(value) : 60;
   return seconds > 0 ? seconds : 60;
-}
-
-bool DecodesAs(const std::string& jpeg, int width, int height) {
-  tjhandle handle = tjInitDecompress();
-  int w = 0, h = 0, sub = 0, space = 0;
-  auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
-  bool ok = tjDecompressHeader3(handle, bytes, jpeg.size(), &w, &h, &sub, &space) == 0 &&
-            w == width && h == height;
-  if (ok) {
-    std::string pixels(static_cast<size_t>(w) * h * 3, '\0');
-    ok = tjDecompress2(handle, bytes, jpeg.size(), reinterpret_cast<unsigned char*>(pixels.data()),
-                       w, 0, h, TJPF_RGB, TJFLAG_STOPONWARNING) == 0;
-  }
-  tjDestroy(handle);
-  return ok;
 }
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -66,7 +51,7 @@ class PanelSide {
         poller_(std::make_unique<ServicePoller>(status_, &composer_, port)) {
     link_.SetHandler([this](const test::RecordingLink::Message& m) -> intptr_t {
       if (m.code == WM_PICTURE_TILE) {
-        (DecodesAs(composer_.PendingTile(), 160, 120) ? goodTiles_ : badTiles_)++;
+        (test::DecodeJpegOfSize(composer_.PendingTile(), 160, 120) ? goodTiles_ : badTiles_)++;
       }
       return 0;
     });

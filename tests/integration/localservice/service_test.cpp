@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include <array>
 #include <chrono>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/process_control.h"
@@ -15,9 +14,11 @@
 #include "base/settings.h"
 #include "base/window_messages.h"
 #include "platform/window_registry.h"
-#include "servicelink/panel_account.h"
 #include "servicelink/service_session.h"
 #include "servicelink/session_wire.h"
+#include "support/jpeg_decode.h"
+#include "support/orvanectl_runner.h"
+#include "support/raw_session_peer.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
 #include "support/tile_decoder.h"
@@ -99,121 +100,82 @@ TEST_F(ServiceTest, ServesStatusCamerasAndQuadPictures) {
             std::string::npos);
 }
 
-// Runs the handshake by hand on a raw socket; gives the socket and the session's cipher.
-struct RawSession {
-  int fd = -1;
-  std::unique_ptr<wire::SessionCipher> cipher;
-  wire::SessionId id{};
-  ~RawSession() {
-    if (fd >= 0) close(fd);
-  }
-};
-
-int Connect(uint16_t port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  timeval timeout{5, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  return fd;
-}
-
-void SendAll(int fd, const std::string& data) {
-  send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-}
-
-std::string Receive(int fd) {
-  char buffer[8192];
-  const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-  return n > 0 ? std::string(buffer, n) : std::string();
-}
-
-bool Handshake(RawSession& raw, uint16_t port) {
-  raw.fd = Connect(port);
-  SendAll(raw.fd, std::string(wire::kHello));
-  const std::string challenge = Receive(raw.fd);
-  if (challenge.size() != wire::kChallengeLength) return false;
-  PanelAccount account;
-  const wire::SessionCipher accountCipher(account.Key());
-  SendAll(raw.fd, account.Token() + Seal(accountCipher.Triple(), challenge));
-  const std::string grant = Receive(raw.fd);
-  if (grant.size() != wire::kGrantLength) return false;
-  const auto record = Unseal(accountCipher.Triple(), std::string_view(grant).substr(1));
-  if (!record || record->size() != wire::kGrantRecordLength) return false;
-  std::copy(record->begin(), record->begin() + 4, raw.id.begin());
-  raw.cipher = std::make_unique<wire::SessionCipher>(record->substr(4, 16));
-  return true;
-}
-
 TEST_F(ServiceTest, BadInputDropsOnlyThatConnection) {
   ASSERT_TRUE(service_.listening());
   const std::string settingsBefore = SettingsFile();
   const uint16_t port = service_.port();
 
-  using Attack = std::function<void()>;
-  const std::vector<std::pair<const char*, Attack>> attacks = {
-      {"garbage",
-       [&] {
-         const int fd = Connect(port);
-         SendAll(fd, std::string(300, '\x5A'));
-         Receive(fd);
-         close(fd);
-       }},
-      {"wrong token",
-       [&] {
-         const int fd = Connect(port);
-         SendAll(fd, std::string(wire::kHello));
-         Receive(fd);
-         SendAll(fd, std::string(wire::kAnswerLength, '\x11'));
-         EXPECT_EQ(Receive(fd), "");
-         close(fd);
-       }},
-      {"answer cut short",
-       [&] {
-         const int fd = Connect(port);
-         SendAll(fd, std::string(wire::kHello));
-         Receive(fd);
-         SendAll(fd, std::string(20, '\x11'));
-         close(fd);
-       }},
-      {"huge payload announced",
-       [&] {
-         RawSession raw;
-         ASSERT_TRUE(Handshake(raw, port));
-         wire::FrameHeader header;
-         header.sessionId = raw.id;
-         header.length = 0x7FFFFFFF;
-         SendAll(raw.fd, "\x02" + Seal(raw.cipher->Triple(), wire::EncodeHeader(header)));
-         EXPECT_EQ(Receive(raw.fd), "");
-       }},
-      {"frame cut short",
-       [&] {
-         RawSession raw;
-         ASSERT_TRUE(Handshake(raw, port));
-         const std::string frame = wire::BuildFrame(wire::kCommandMarker, raw.id, 0, "PD13",
-                                                    *raw.cipher, wire::PayloadSealing::kTriple);
-         SendAll(raw.fd, frame.substr(0, frame.size() - 5));
-       }},
-      {"client vanishes mid-reply",
-       [&] {
-         RawSession raw;
-         ASSERT_TRUE(Handshake(raw, port));
-         const std::string frame =
-             wire::BuildFrame(wire::kCommandMarker, raw.id, 0, "S 0 0 320 240 320 240 1",
-                              *raw.cipher, wire::PayloadSealing::kTriple);
-         linger abort{1, 0};
-         setsockopt(raw.fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-         SendAll(raw.fd, frame);
-       }},
-  };
-  for (const auto& [name, attack] : attacks) {
-    attack();
+  using test::LoopbackSocket;
+  // After each attack, made on a raw connection that is closed at its end, the service still
+  // serves a new session.
+  const auto stillServes = [&](const char* name) {
     ServiceSession session(port);
     ASSERT_TRUE(session.Open()) << "after " << name;
     EXPECT_EQ(Exchange(session, "PS").second.substr(0, 3), "PS ") << "after " << name;
+  };
+
+  const std::pair<const char*, std::function<void(LoopbackSocket&)>> handshakes[] = {
+      {"garbage",
+       [](LoopbackSocket& raw) {
+         raw.SendAll(std::string(300, '\x5A'));
+         EXPECT_TRUE(raw.Dropped());
+       }},
+      {"wrong token",
+       [](LoopbackSocket& raw) {
+         raw.SendAll(wire::kHello);
+         raw.Read(wire::kChallengeLength);
+         raw.SendAll(std::string(wire::kAnswerLength, '\x11'));
+         EXPECT_TRUE(raw.Dropped());
+       }},
+      {"answer cut short",
+       [](LoopbackSocket& raw) {
+         raw.SendAll(wire::kHello);
+         raw.Read(wire::kChallengeLength);
+         raw.SendAll(std::string(20, '\x11'));
+       }},
+  };
+  for (const auto& [name, attack] : handshakes) {
+    {
+      LoopbackSocket raw = LoopbackSocket::Connect(port);
+      attack(raw);
+    }
+    stillServes(name);
+  }
+
+  // Attacks on a granted session, given its identifier and cipher.
+  using SessionAttack = std::function<void(LoopbackSocket&, const test::SessionGrant&)>;
+  const std::pair<const char*, SessionAttack> sessions[] = {
+      {"huge payload announced",
+       [](LoopbackSocket& raw, const test::SessionGrant& grant) {
+         wire::FrameHeader header;
+         header.sessionId = grant.id;
+         header.length = 0x7FFFFFFF;
+         raw.SendAll("\x02" + Seal(grant.cipher->Triple(), wire::EncodeHeader(header)));
+         EXPECT_TRUE(raw.Dropped());
+       }},
+      {"frame cut short",
+       [](LoopbackSocket& raw, const test::SessionGrant& grant) {
+         const std::string frame = wire::BuildFrame(wire::kCommandMarker, grant.id, 0, "PD13",
+                                                    *grant.cipher, wire::PayloadSealing::kTriple);
+         raw.SendAll(frame.substr(0, frame.size() - 5));
+       }},
+      {"client vanishes mid-reply",
+       [](LoopbackSocket& raw, const test::SessionGrant& grant) {
+         const std::string frame =
+             wire::BuildFrame(wire::kCommandMarker, grant.id, 0, "S 0 0 320 240 320 240 1",
+                              *grant.cipher, wire::PayloadSealing::kTriple);
+         raw.ResetOnClose();
+         raw.SendAll(frame);
+       }},
+  };
+  for (const auto& [name, attack] : sessions) {
+    {
+      LoopbackSocket raw = LoopbackSocket::Connect(port);
+      const test::SessionGrant grant = test::ClientHandshake(raw);
+      ASSERT_TRUE(grant.cipher) << name;
+      attack(raw, grant);
+    }
+    stillServes(name);
   }
   EXPECT_EQ(SettingsFile(), settingsBefore);
 }
@@ -262,32 +224,20 @@ TEST_F(ServiceTest, ViewerPasswordAndRegistrationAreKept) {
   EXPECT_EQ(Exchange(session, "PS").second.substr(3, 5), "00101");
 }
 
-// Output and exit status of orvanectl run against the service.
-std::pair<std::string, int> RunCtl(uint16_t port, const std::string& arguments) {
-  const std::string line = std::string(ORVANE_BINARY_DIR "/bin/orvanectl --port ") +
-                           std::to_string(port) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(line.c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
 TEST_F(ServiceTest, CommandLineClientWorksAgainstIt) {
   ASSERT_TRUE(service_.listening());
-  const auto status = RunCtl(service_.port(), "status");
-  EXPECT_EQ(status.second, 0) << status.first;
-  EXPECT_NE(status.first.find("online: on"), std::string::npos) << status.first;
+  const auto status = test::RunOrvanectlOn(service_.port(), {"status"});
+  EXPECT_EQ(status.exitCode, 0) << status.err;
+  EXPECT_NE(status.out.find("online: on"), std::string::npos) << status.out;
 
-  const auto list = RunCtl(service_.port(), "send R");
-  EXPECT_EQ(list.second, 0);
-  EXPECT_NE(list.first.find("type 3"), std::string::npos) << list.first;
-  EXPECT_NE(list.first.find("W003Demo camera 4"), std::string::npos) << list.first;
+  const auto list = test::RunOrvanectlOn(service_.port(), {"send", "R"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_NE(list.out.find("type 3"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("W003Demo camera 4"), std::string::npos) << list.out;
 
-  const auto put = RunCtl(service_.port(), "send PD10");
-  EXPECT_EQ(put.second, 0);
-  EXPECT_NE(put.first.find("PD \\x00\\x01\\x02\\x03"), std::string::npos) << put.first;
+  const auto put = test::RunOrvanectlOn(service_.port(), {"send", "PD10"});
+  EXPECT_EQ(put.exitCode, 0) << put.err;
+  EXPECT_NE(put.out.find("PD \\x00\\x01\\x02\\x03"), std::string::npos) << put.out;
 }
 
 // Mean colour of one quadrant of a decoded 320 x 240 picture.
@@ -303,36 +253,20 @@ std::array<int, 3> QuadrantMean(const std::vector<uint8_t>& rgb, int quadrant) {
           static_cast<int>(sum[2] / (80 * 160))};
 }
 
-std::vector<uint8_t> DecodeFile(const std::string& path, int& width, int& height) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string jpeg((std::istreambuf_iterator<char>(in)), {});
-  std::vector<uint8_t> rgb;
-  tjhandle handle = tjInitDecompress();
-  int sub = 0, space = 0;
-  auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.data());
-  if (tjDecompressHeader3(handle, bytes, jpeg.size(), &width, &height, &sub, &space) == 0) {
-    rgb.resize(static_cast<size_t>(width) * height * 3);
-    if (tjDecompress2(handle, bytes, jpeg.size(), rgb.data(), width, 0, height, TJPF_RGB, 0) != 0) {
-      rgb.clear();
-    }
-  }
-  tjDestroy(handle);
-  return rgb;
-}
-
 TEST_F(ServiceTest, CommandLineClientSavesTheFourMovingScenes) {
   ASSERT_TRUE(service_.listening());
   std::vector<std::vector<uint8_t>> pictures;
   for (const char* name : {"first.jpg", "second.jpg"}) {
     if (!pictures.empty()) std::this_thread::sleep_for(1100ms);
     const std::string path = (env_.appdata().path() / name).string();
-    const auto saved = RunCtl(service_.port(), "picture --slot 0 -o " + path);
-    ASSERT_EQ(saved.second, 0) << saved.first;
-    int width = 0, height = 0;
-    pictures.push_back(DecodeFile(path, width, height));
-    ASSERT_EQ(width, 320);
-    ASSERT_EQ(height, 240);
-    ASSERT_FALSE(pictures.back().empty());
+    const auto saved =
+        test::RunOrvanectlOn(service_.port(), {"picture", "--slot", "0", "-o", path});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    auto picture = test::DecodeJpegFile(path);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->width, 320);
+    ASSERT_EQ(picture->height, 240);
+    pictures.push_back(std::move(picture->rgb));
   }
   // Four different scenes, one per quadrant, and time goes on between the two pictures.
   for (int a = 0; a < 4; ++a) {

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
+#include "support/orvanectl_runner.h"
 #include "support/raw_session_peer.h"
-#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -54,25 +54,16 @@ class PeerProcess {
   uint16_t port_ = 0;
 };
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs orvanectl through the shell; `args` is shell text.
-Result RunCtl(const std::string& args, const std::string& environment = "") {
-  test::TempDir dir;
-  const std::string command = environment + " '" + kBin + "orvanectl' " + args + " >'" +
-                              (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("out"), dir.read("err")};
-}
+using test::OrvanectlResult;
+using test::RunOrvanectl;
+using test::RunOrvanectlOn;
+using Args = std::vector<std::string>;
 
 TEST(Orvanectl, StatusPrintsEveryFlagAndTheViewerCount) {
   PeerProcess peer;
   ASSERT_NE(peer.port(), 0);
-  const Result result = RunCtl("status --port " + std::to_string(peer.port()));
+  const std::string port = std::to_string(peer.port());
+  const OrvanectlResult result = RunOrvanectl({"status", "--port", port});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out,
             "message-pending: on\noffline: off\nonline: on\nfailure: off\nshow-gate: off\n"
@@ -80,54 +71,54 @@ TEST(Orvanectl, StatusPrintsEveryFlagAndTheViewerCount) {
             "motion-detection: on\nscheduled-motion: off\nmotion-recording: off\n"
             "scheduled-recording: off\nfailure-popup: on\nviewers: 3\n");
   // The port may also come from the environment.
-  EXPECT_EQ(RunCtl("status", "ORVANE_SERVICE_PORT=" + std::to_string(peer.port())).out, result.out);
+  EXPECT_EQ(RunOrvanectl({"status"}, {"ORVANE_SERVICE_PORT=" + port}).out, result.out);
 }
 
 TEST(Orvanectl, SendPassesEscapesAndPrintsTheReply) {
   PeerProcess peer;
-  const std::string port = "--port " + std::to_string(peer.port()) + " ";
-  const std::pair<std::string, std::string> cases[] = {
-      {"send 'a\\0b\\x41\\\\'", "type 0\na\\x00bA\\\\\n"},
-      {"send --type 1 --hex 'reply 144 \\x00\\xff'", "type 144\n00 ff\n"},
-      {"send --type=200 'reply 200 motion'", "type 200\nmotion\n"},
-      {"send ''", "type 0\n\n"},
-      {"send -- --hex", "type 0\n--hex\n"},
+  const std::pair<Args, std::string> cases[] = {
+      {{"send", "a\\0b\\x41\\\\"}, "type 0\na\\x00bA\\\\\n"},
+      {{"send", "--type", "1", "--hex", "reply 144 \\x00\\xff"}, "type 144\n00 ff\n"},
+      {{"send", "--type=200", "reply 200 motion"}, "type 200\nmotion\n"},
+      {{"send", ""}, "type 0\n\n"},
+      {{"send", "--", "--hex"}, "type 0\n--hex\n"},
   };
   for (const auto& [args, out] : cases) {
-    const Result result = RunCtl(port + args);
-    EXPECT_EQ(result.exitCode, 0) << args << ": " << result.err;
-    EXPECT_EQ(result.out, out) << args;
+    const OrvanectlResult result = RunOrvanectlOn(peer.port(), args);
+    EXPECT_EQ(result.exitCode, 0) << testing::PrintToString(args) << ": " << result.err;
+    EXPECT_EQ(result.out, out) << testing::PrintToString(args);
   }
 }
 
 TEST(Orvanectl, MissingServiceAndFailedHandshakeExitWithTwo) {
-  uint16_t freePort;
-  {
-    test::RawPeer probe([](int) {});
-    freePort = probe.port();
-  }
-  Result result = RunCtl("status --port " + std::to_string(freePort));
+  const std::string freePort = std::to_string(test::FreePort());
+  OrvanectlResult result = RunOrvanectl({"status", "--port", freePort});
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.err,
-            "orvanectl: no local service answers on 127.0.0.1:" + std::to_string(freePort) + "\n");
+  EXPECT_EQ(result.err, "orvanectl: no local service answers on 127.0.0.1:" + freePort + "\n");
 
-  test::RawPeer slammer([](int) {});  // accepts and closes at once
-  result = RunCtl("send PS --port " + std::to_string(slammer.port()));
+  test::RawPeer slammer([](test::LoopbackSocket&) {});  // accepts and closes at once
+  const std::string slammerPort = std::to_string(slammer.port());
+  result = RunOrvanectl({"send", "PS", "--port", slammerPort});
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.err,
-            "orvanectl: the local service on 127.0.0.1:" + std::to_string(slammer.port()) +
-                " did not complete the session handshake\n");
+  EXPECT_EQ(result.err, "orvanectl: the local service on 127.0.0.1:" + slammerPort +
+                            " did not complete the session handshake\n");
   EXPECT_EQ(result.out, "");
 }
 
 TEST(Orvanectl, BadCommandLinesExitWithOne) {
-  for (const std::string args : {"", "frobnicate", "send", "send --type 256 PS", "send 'x\\q'",
-                                 "status --port 0", "status extra"}) {
-    const Result result = RunCtl(args);
-    EXPECT_EQ(result.exitCode, 1) << args;
-    EXPECT_NE(result.err.find("orvanectl: "), std::string::npos) << args;
+  const Args lines[] = {{},
+                        {"frobnicate"},
+                        {"send"},
+                        {"send", "--type", "256", "PS"},
+                        {"send", "x\\q"},
+                        {"status", "--port", "0"},
+                        {"status", "extra"}};
+  for (const Args& args : lines) {
+    const OrvanectlResult result = RunOrvanectl(args);
+    EXPECT_EQ(result.exitCode, 1) << testing::PrintToString(args);
+    EXPECT_NE(result.err.find("orvanectl: "), std::string::npos) << testing::PrintToString(args);
   }
-  EXPECT_EQ(RunCtl("--help").exitCode, 0);
+  EXPECT_EQ(RunOrvanectl({"--help"}).exitCode, 0);
 }
 
 }  // namespace

@@ -1,33 +1,20 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <turbojpeg.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "preview/picture_canvas.h"
+#include "support/jpeg_decode.h"
+#include "support/loopback_socket.h"
+#include "support/orvanectl_runner.h"
 #include "support/picture_stream.h"
 #include "support/temp_dir.h"
 #include "support/test_peer.h"
 
 namespace orvane {
 namespace {
-
-struct CtlResult {
-  int exitCode = -1;
-  std::string err;
-};
-
-CtlResult RunPictureCommand(uint16_t port, const std::string& args, const test::TempDir& dir) {
-  const std::string command = std::string("'") + ORVANE_BINARY_DIR + "/bin/orvanectl' --port " +
-                              std::to_string(port) + " picture " + args + " >/dev/null 2>'" +
-                              (dir / "err").string() + "'";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("err")};
-}
 
 TEST(PictureCommandTest, SavesOneComposedPictureOfTheSlot) {
   test::IsolatedEnvironment env;
@@ -52,8 +39,8 @@ TEST(PictureCommandTest, SavesOneComposedPictureOfTheSlot) {
   ASSERT_TRUE(peer.started());
 
   test::TempDir dir;
-  CtlResult result =
-      RunPictureCommand(peer.port(), "--slot 3 -o '" + (dir / "shot.jpg").string() + "'", dir);
+  const test::OrvanectlResult result = test::RunOrvanectlOn(
+      peer.port(), {"picture", "--slot", "3", "-o", (dir / "shot.jpg").string()});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   {
     std::lock_guard guard(lock);
@@ -61,40 +48,27 @@ TEST(PictureCommandTest, SavesOneComposedPictureOfTheSlot) {
   }
 
   // The saved picture is the four tiles composed in place.
-  const std::string saved = dir.read("shot.jpg");
-  tjhandle tj = tjInitDecompress();
-  int width = 0, height = 0, sub = 0, space = 0;
-  ASSERT_EQ(tjDecompressHeader3(tj, reinterpret_cast<const unsigned char*>(saved.data()),
-                                saved.size(), &width, &height, &sub, &space),
-            0);
-  EXPECT_EQ(width, 320);
-  EXPECT_EQ(height, 240);
-  std::vector<uint8_t> rgb(320 * 240 * 3);
-  ASSERT_EQ(tjDecompress2(tj, reinterpret_cast<const unsigned char*>(saved.data()), saved.size(),
-                          rgb.data(), 320, 320 * 3, 240, TJPF_RGB, 0),
-            0);
-  tjDestroy(tj);
+  const auto saved = test::DecodeJpegFile(dir / "shot.jpg");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->width, 320);
+  EXPECT_EQ(saved->height, 240);
   PictureCanvas expected;
   for (int i = 0; i < 4; ++i) {
     ASSERT_TRUE(expected.DrawTile(test::MakeJpeg(160, 120, 7 + i), i % 2 * 160, i / 2 * 120));
   }
-  double difference = 0;
-  for (size_t i = 0; i < rgb.size(); ++i)
-    difference += std::abs(int(rgb[i]) - int(expected.Rgb()[i]));
-  EXPECT_LT(difference / double(rgb.size()), 12.0) << "mean difference per channel";
+  ASSERT_EQ(saved->rgb.size(), expected.Rgb().size());
+  EXPECT_LT(test::MeanDifference(saved->rgb, expected.Rgb()), 12.0)
+      << "mean difference per channel";
 }
 
 TEST(PictureCommandTest, ReportsAMissingServiceAndBadArguments) {
   test::IsolatedEnvironment env;
   test::TempDir dir;
-  uint16_t port;
-  {
-    test::TestPeer gone;
-    port = gone.port();
-  }
-  EXPECT_EQ(RunPictureCommand(port, "-o '" + (dir / "x.jpg").string() + "'", dir).exitCode, 2);
-  EXPECT_EQ(RunPictureCommand(port, "--slot 5 -o x.jpg", dir).exitCode, 1);
-  EXPECT_EQ(RunPictureCommand(port, "--slot 1", dir).exitCode, 1);
+  const uint16_t port = test::FreePort();  // nobody listens there
+  const std::string file = (dir / "x.jpg").string();
+  EXPECT_EQ(test::RunOrvanectlOn(port, {"picture", "-o", file}).exitCode, 2);
+  EXPECT_EQ(test::RunOrvanectlOn(port, {"picture", "--slot", "5", "-o", file}).exitCode, 1);
+  EXPECT_EQ(test::RunOrvanectlOn(port, {"picture", "--slot", "1"}).exitCode, 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "x.jpg"));
 }
 

@@ -3,12 +3,7 @@
 // the result is compared with the picture orvanectl saves for the same slot.
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <turbojpeg.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <mutex>
 
 #include "base/settings.h"
@@ -19,49 +14,17 @@
 #include "servicelink/preview_composer.h"
 #include "servicelink/service_poller.h"
 #include "servicelink/status_tracker.h"
+#include "support/jpeg_decode.h"
+#include "support/orvanectl_runner.h"
 #include "support/recording_link.h"
 #include "support/service_link_rig.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
 
-extern char** environ;
-
 namespace orvane {
 namespace {
 
 using test::RecordingLink;
-
-std::vector<uint8_t> DecodeJpegFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string jpeg((std::istreambuf_iterator<char>(in)), {});
-  std::vector<uint8_t> rgb(PictureCanvas::kWidth * PictureCanvas::kHeight * 3);
-  tjhandle tj = tjInitDecompress();
-  const int rc =
-      tjDecompress2(tj, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(),
-                    rgb.data(), PictureCanvas::kWidth, 0, PictureCanvas::kHeight, TJPF_RGB, 0);
-  tjDestroy(tj);
-  return rc == 0 ? rgb : std::vector<uint8_t>();
-}
-
-double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  double total = 0;
-  for (size_t i = 0; i < a.size(); ++i) total += std::abs(int(a[i]) - int(b[i]));
-  return total / double(a.size());
-}
-
-int RunOrvanectlPicture(int slot, const std::string& file) {
-  const std::string path = ORVANE_BINARY_DIR "/bin/orvanectl";
-  const std::string slotText = std::to_string(slot);
-  const char* argv[] = {path.c_str(), "picture",    "--slot", slotText.c_str(),
-                        "-o",         file.c_str(), nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-    return -1;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The main window's share, as far as the camera list and the preview need it: preview control
 // starts and stops the composer, tiles are drawn into the canvas, complete pictures are kept.
@@ -166,16 +129,22 @@ TEST(LivePreview, ACheckedCameraIsComposedLikeTheServicesOwnPicture) {
   link.SetHandler({});
 
   test::TempDir dir;
-  ASSERT_EQ(RunOrvanectlPicture(slot, (dir / "same.jpg").string()), 0);
-  ASSERT_EQ(RunOrvanectlPicture(slot == 1 ? 2 : 1, (dir / "other.jpg").string()), 0);
-  const auto same = DecodeJpegFile((dir / "same.jpg").string());
-  const auto other = DecodeJpegFile((dir / "other.jpg").string());
-  ASSERT_EQ(same.size(), composed.size());
-  ASSERT_EQ(other.size(), composed.size());
+  // orvanectl finds the service through ORVANE_SERVICE_PORT, as the service does.
+  for (const auto& [savedSlot, file] :
+       {std::pair(slot, "same.jpg"), std::pair(slot == 1 ? 2 : 1, "other.jpg")}) {
+    const auto saved = test::RunOrvanectl(
+        {"picture", "--slot", std::to_string(savedSlot), "-o", (dir / file).string()});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  }
+  const auto same = test::DecodeJpegFile(dir / "same.jpg");
+  const auto other = test::DecodeJpegFile(dir / "other.jpg");
+  ASSERT_TRUE(same && other);
+  ASSERT_EQ(same->rgb.size(), composed.size());
+  ASSERT_EQ(other->rgb.size(), composed.size());
   // The scenes move, so the pictures are not identical; the same camera stays much closer than
   // another camera does.
-  const double sameDiff = MeanDifference(composed, same);
-  const double otherDiff = MeanDifference(composed, other);
+  const double sameDiff = test::MeanDifference(composed, same->rgb);
+  const double otherDiff = test::MeanDifference(composed, other->rgb);
   EXPECT_LT(sameDiff, 6.0);
   EXPECT_LT(sameDiff * 4, otherDiff);
 }

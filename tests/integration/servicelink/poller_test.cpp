@@ -1,8 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -435,54 +431,6 @@ TEST_F(PollerFixture, StopThatTimesOutLeavesTheThreadToEndByItself) {
   ASSERT_TRUE(WaitForRequests(1));
 }
 
-// A service that completes every handshake and then answers each command with a reply header that
-// announces more than 16 MiB of payload, counting the sessions it granted.
-class OversizeAnnouncingPeer {
- public:
-  OversizeAnnouncingPeer() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener_, 8);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~OversizeAnnouncingPeer() {
-    shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    close(listener_);
-  }
-  uint16_t port() const { return port_; }
-  int sessions() const { return sessions_; }
-
- private:
-  void Serve() {
-    const std::string id = "\x01\x02\x03\x04", key = "0123456789ABCDEF";
-    const wire::SessionCipher session(key);
-    wire::FrameHeader header;
-    std::copy(id.begin(), id.end(), header.sessionId.begin());
-    header.length = wire::kMaxPayload + 1;
-    const std::string reply = "\x03" + Seal(session.Triple(), wire::EncodeHeader(header)) + "data";
-    for (int fd; (fd = accept(listener_, nullptr, nullptr)) >= 0; close(fd)) {
-      test::RawPeer::Handshake(fd, id + key + "xyz");
-      ++sessions_;
-      // Every command frame of this client is at least the 25-byte head.
-      while (test::RawPeer::Read(fd, wire::kFrameHeadLength).size() == wire::kFrameHeadLength) {
-        test::RawPeer::Write(fd, reply);
-      }
-    }
-  }
-
-  int listener_ = -1;
-  uint16_t port_ = 0;
-  std::atomic<int> sessions_{0};
-  std::thread thread_;
-};
-
 TEST(PollerReconnectTest, ReplyAnnouncingMoreThan16MiBFailsTheExchangeAndTheSessionIsReopened) {
   test::IsolatedEnvironment env;
   InitFolders();
@@ -491,10 +439,29 @@ TEST(PollerReconnectTest, ReplyAnnouncingMoreThan16MiBFailsTheExchangeAndTheSess
   InterfaceGate gate;
   StatusTracker status(
       link, gate, [] { return true; }, "");
-  OversizeAnnouncingPeer peer;
+  // A service that completes every handshake and then answers each command with a reply header
+  // that announces more than 16 MiB of payload, counting the sessions it granted.
+  std::atomic<int> sessions{0};
+  test::RawPeer peer(
+      [&](test::LoopbackSocket& connection) {
+        const std::string id = "\x01\x02\x03\x04", key = "0123456789ABCDEF";
+        const wire::SessionCipher session(key);
+        wire::FrameHeader header;
+        std::copy(id.begin(), id.end(), header.sessionId.begin());
+        header.length = wire::kMaxPayload + 1;
+        const std::string reply =
+            "\x03" + Seal(session.Triple(), wire::EncodeHeader(header)) + "data";
+        test::RawPeer::Handshake(connection, id + key + "xyz");
+        ++sessions;
+        // Every command frame of this client is at least the 25-byte head.
+        while (connection.Read(wire::kFrameHeadLength).size() == wire::kFrameHeadLength) {
+          connection.SendAll(reply);
+        }
+      },
+      test::RawPeer::Serves::kEveryConnection);
   ServicePoller poller(status, nullptr, peer.port(), &clock);
   ASSERT_TRUE(poller.Start());
-  EXPECT_TRUE(Eventually([&] { return peer.sessions() >= 3; }, 20s))
+  EXPECT_TRUE(Eventually([&] { return sessions >= 3; }, 20s))
       << "each failed exchange ends the session and the next poll opens a new one";
   poller.Stop();
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include <chrono>
 #include <string>
@@ -8,6 +7,7 @@
 #include "motion_detector.h"
 #include "picture_stream.h"
 #include "scene_renderer.h"
+#include "support/tile_decoder.h"
 
 namespace orvane {
 namespace {
@@ -22,31 +22,10 @@ RgbFrame Scene(int index, int w, int h, Clock::time_point when) {
   return frame;
 }
 
-// What the panel does with a tile: a copy of the cached header with the tile's size written into
-// the start-of-frame segment, followed by the tile's scan data.
-std::string Rebuild(std::string header, int w, int h, const std::string& scan) {
-  header[163] = static_cast<char>(h >> 8);
-  header[164] = static_cast<char>(h & 0xFF);
-  header[165] = static_cast<char>(w >> 8);
-  header[166] = static_cast<char>(w & 0xFF);
-  return header + scan;
-}
-
-// Decodes a JPEG and returns its size, or {-1, -1} when it is not a valid picture.
-std::pair<int, int> Decode(const std::string& jpeg) {
-  tjhandle handle = tjInitDecompress();
-  int w = 0, h = 0, sub = 0, space = 0;
-  std::pair<int, int> result{-1, -1};
-  auto* data = reinterpret_cast<const unsigned char*>(jpeg.data());
-  if (tjDecompressHeader3(handle, data, jpeg.size(), &w, &h, &sub, &space) == 0) {
-    std::string pixels(static_cast<size_t>(w) * h * 3, '\0');
-    if (tjDecompress2(handle, data, jpeg.size(), reinterpret_cast<unsigned char*>(pixels.data()), w,
-                      0, h, TJPF_RGB, 0) == 0) {
-      result = {w, h};
-    }
-  }
-  tjDestroy(handle);
-  return result;
+// The size a JPEG decodes to, or {-1, -1} when it is not a valid picture.
+std::pair<int, int> DecodedSize(const std::string& jpeg) {
+  const auto picture = test::DecodeJpeg(jpeg);
+  return picture ? std::make_pair(picture->width, picture->height) : std::make_pair(-1, -1);
 }
 
 TEST(JpegTileEncoder, TilesRebuiltFromAnotherTilesHeaderDecode) {
@@ -66,9 +45,12 @@ TEST(JpegTileEncoder, TilesRebuiltFromAnotherTilesHeaderDecode) {
   EXPECT_LE(big.scan.size(), kMaxTileScan);
 
   // The header of a 320 x 240 picture serves 160 x 120 tiles and the other way round.
-  EXPECT_EQ(Decode(Rebuild(big.header, 160, 120, small.scan)), std::make_pair(160, 120));
-  EXPECT_EQ(Decode(Rebuild(small.header, 160, 120, other.scan)), std::make_pair(160, 120));
-  EXPECT_EQ(Decode(Rebuild(small.header, 320, 240, big.scan)), std::make_pair(320, 240));
+  EXPECT_EQ(DecodedSize(test::RebuildTileJpeg(big.header, 160, 120, small.scan)),
+            std::make_pair(160, 120));
+  EXPECT_EQ(DecodedSize(test::RebuildTileJpeg(small.header, 160, 120, other.scan)),
+            std::make_pair(160, 120));
+  EXPECT_EQ(DecodedSize(test::RebuildTileJpeg(small.header, 320, 240, big.scan)),
+            std::make_pair(320, 240));
 }
 
 TEST(JpegTileEncoder, SplitRejectsMalformedJpeg) {

@@ -1,11 +1,10 @@
 #include "preview/preview_snapshot.h"
 
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
-#include <cstdlib>
 #include <vector>
 
+#include "support/jpeg_decode.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -26,21 +25,12 @@ TEST(PreviewSnapshot, EncodesAFaithfulJpeg) {
   ASSERT_GT(jpeg.size(), 2u);
   EXPECT_EQ(jpeg.substr(0, 2), "\xff\xd8");
 
-  tjhandle d = tjInitDecompress();
-  int dw = 0, dh = 0, sub = 0, cs = 0;
-  ASSERT_EQ(tjDecompressHeader3(d, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(),
-                                &dw, &dh, &sub, &cs),
-            0);
-  EXPECT_EQ(dw, w);
-  EXPECT_EQ(dh, h);
-  std::vector<uint8_t> back(w * h * 3);
-  ASSERT_EQ(tjDecompress2(d, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(),
-                          back.data(), w, 0, h, TJPF_RGB, 0),
-            0);
-  tjDestroy(d);
-  long total = 0;
-  for (size_t i = 0; i < back.size(); ++i) total += std::abs(int(back[i]) - int(rgb[i]));
-  EXPECT_LT(double(total) / back.size(), 2.0);  // quality 95 stays close to the source
+  const auto back = test::DecodeJpeg(jpeg);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width, w);
+  EXPECT_EQ(back->height, h);
+  ASSERT_EQ(back->rgb.size(), rgb.size());
+  EXPECT_LT(test::MeanDifference(back->rgb, rgb), 2.0);  // quality 95 stays close to the source
 }
 
 TEST(PreviewSnapshot, RefusesNonsenseInput) {

@@ -1,10 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "base/codec.h"
 #include "servicelink/service_session.h"
@@ -15,36 +9,8 @@ namespace orvane {
 namespace {
 
 using namespace std::string_literals;
+using test::LoopbackSocket;
 using test::TestPeer;
-
-// A raw client socket connected to the endpoint, to feed it bytes a real session never sends.
-class RawClient {
- public:
-  explicit RawClient(uint16_t port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    timeval timeout{10, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  }
-  ~RawClient() { ::close(fd_); }
-  void Write(std::string_view data) { ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL); }
-  std::string Read(size_t n) { return test::RawPeer::Read(fd_, n); }
-  void EndWriting() { ::shutdown(fd_, SHUT_WR); }
-  // True when the endpoint closed the connection (and sent nothing more) before the read timeout.
-  bool Dropped() {
-    char byte;
-    const ssize_t got = ::recv(fd_, &byte, 1, 0);
-    // Closing with unread input resets the connection instead of ending it.
-    return got == 0 || (got < 0 && errno == ECONNRESET);
-  }
-
- private:
-  int fd_ = -1;
-};
 
 std::string Exchange(ServiceSession& session, const std::string& command, uint8_t& type) {
   std::string reply;
@@ -104,86 +70,89 @@ TEST(ServiceEndpoint, BadInputDropsOnlyThatConnection) {
 
   const PanelAccount account;
   const wire::SessionCipher accountCipher(account.Key());
-  // Answers the challenge; `token` and `answerKey` let a case get either wrong.
-  const auto answer = [&](RawClient& client, const std::string& token,
-                          const wire::SessionCipher& cipher) {
-    client.Write(wire::kHello);
-    const std::string challenge = client.Read(16);
-    client.Write(token + Seal(cipher.Triple(), challenge));
-  };
-  const auto granted = [&](RawClient& client) {
-    answer(client, account.Token(), accountCipher);
-    const std::string grant = client.Read(wire::kGrantLength);
-    const std::string record = Unseal(accountCipher.Triple(), grant.substr(1)).value_or("");
-    return std::make_pair(std::string(record.substr(0, 4)),
-                          std::make_unique<wire::SessionCipher>(record.substr(4, 16)));
-  };
-  const auto header = [](const std::string& id, const wire::SessionCipher& cipher,
+  const auto header = [](const wire::SessionId& id, const wire::SessionCipher& cipher,
                          uint32_t checksum, uint32_t length) {
     wire::FrameHeader h;
-    std::copy(id.begin(), id.end(), h.sessionId.begin());
+    h.sessionId = id;
     h.checksum = checksum;
     h.length = length;
     return "\x02"s + Seal(cipher.Triple(), wire::EncodeHeader(h));
   };
-
-  const std::vector<std::pair<const char*, std::function<void(RawClient&)>>> cases = {
-      {"garbage instead of Hello", [](RawClient& c) { c.Write("GET / HTTP/1.0\r\n\r\n"); }},
-      {"wrong token", [&](RawClient& c) { answer(c, "BogusAccountId03", accountCipher); }},
-      {"challenge sealed under another key",
-       [&](RawClient& c) { answer(c, account.Token(), wire::SessionCipher("0123456789abcdef")); }},
-      {"answer cut short, then gone",
-       [&](RawClient& c) {
-         c.Write(wire::kHello);
-         c.Read(16);
-         c.Write(account.Token());
-         c.EndWriting();
-       }},
-      {"wrong frame marker",
-       [&](RawClient& c) {
-         auto [id, cipher] = granted(c);
-         std::string frame = header(id, *cipher, 0, 0);
-         frame[0] = 0x03;
-         c.Write(frame);
-       }},
-      {"wrong session id",
-       [&](RawClient& c) {
-         auto [id, cipher] = granted(c);
-         id[0] ^= 1;
-         c.Write(header(id, *cipher, 0, 0));
-       }},
-      {"huge announced length",
-       [&](RawClient& c) {
-         auto [id, cipher] = granted(c);
-         c.Write(header(id, *cipher, 0, 0xFFFFFFF0));
-       }},
-      {"wrong checksum",
-       [&](RawClient& c) {
-         auto [id, cipher] = granted(c);
-         const std::string payload = Seal(cipher->Triple(), "PS");
-         c.Write(header(id, *cipher, Crc32("PS") ^ 1, payload.size()) + payload);
-       }},
-      {"payload not sealed with the session key",
-       [&](RawClient& c) {
-         auto [id, cipher] = granted(c);
-         const std::string payload = Seal(accountCipher.Triple(), "PS");
-         c.Write(header(id, *cipher, Crc32("PS"), payload.size()) + payload);
-       }},
-  };
-  for (const auto& [name, script] : cases) {
-    RawClient client(peer.port());
-    script(client);
+  // Raw clients feed the endpoint bytes a real session never sends. After each case the endpoint
+  // has dropped that client and still serves the good session.
+  const auto expectDropped = [&](LoopbackSocket& client, const char* name) {
     EXPECT_TRUE(client.Dropped()) << name;
     uint8_t type = 0;
     EXPECT_EQ(Exchange(good, "still here", type), "still here") << name;
+  };
+
+  const std::pair<const char*, std::function<void(LoopbackSocket&)>> handshakes[] = {
+      {"garbage instead of Hello", [](LoopbackSocket& c) { c.SendAll("GET / HTTP/1.0\r\n\r\n"); }},
+      {"wrong token",
+       [&](LoopbackSocket& c) { test::AnswerChallenge(c, "BogusAccountId03", accountCipher); }},
+      {"challenge sealed under another key",
+       [&](LoopbackSocket& c) {
+         test::AnswerChallenge(c, account.Token(), wire::SessionCipher("0123456789abcdef"));
+       }},
+      {"answer cut short, then gone",
+       [&](LoopbackSocket& c) {
+         c.SendAll(wire::kHello);
+         c.Read(wire::kChallengeLength);
+         c.SendAll(account.Token());
+         c.EndWriting();
+       }},
+  };
+  for (const auto& [name, script] : handshakes) {
+    LoopbackSocket client = LoopbackSocket::Connect(peer.port());
+    script(client);
+    expectDropped(client, name);
+  }
+
+  // Frames sent on a granted session, given its identifier and cipher.
+  using Frame = std::function<std::string(wire::SessionId, const wire::SessionCipher&)>;
+  const std::pair<const char*, Frame> frames[] = {
+      {"wrong frame marker",
+       [&](wire::SessionId id, const wire::SessionCipher& cipher) {
+         std::string frame = header(id, cipher, 0, 0);
+         frame[0] = 0x03;
+         return frame;
+       }},
+      {"wrong session id",
+       [&](wire::SessionId id, const wire::SessionCipher& cipher) {
+         id[0] ^= 1;
+         return header(id, cipher, 0, 0);
+       }},
+      {"huge announced length",
+       [&](wire::SessionId id, const wire::SessionCipher& cipher) {
+         return header(id, cipher, 0, 0xFFFFFFF0);
+       }},
+      {"wrong checksum",
+       [&](wire::SessionId id, const wire::SessionCipher& cipher) {
+         const std::string payload = Seal(cipher.Triple(), "PS");
+         return header(id, cipher, Crc32("PS") ^ 1, payload.size()) + payload;
+       }},
+      {"payload not sealed with the session key",
+       [&](wire::SessionId id, const wire::SessionCipher& cipher) {
+         const std::string payload = Seal(accountCipher.Triple(), "PS");
+         return header(id, cipher, Crc32("PS"), payload.size()) + payload;
+       }},
+  };
+  for (const auto& [name, frame] : frames) {
+    LoopbackSocket client = LoopbackSocket::Connect(peer.port());
+    const test::SessionGrant grant = test::ClientHandshake(client);
+    ASSERT_TRUE(grant.cipher) << name;
+    client.SendAll(frame(grant.id, *grant.cipher));
+    expectDropped(client, name);
   }
   // A frame cut short: the endpoint waits for the rest and drops the connection when the client
   // goes away.
   {
-    RawClient client(peer.port());
-    auto [id, cipher] = granted(client);
-    const std::string payload = Seal(cipher->Triple(), "PS");
-    client.Write(header(id, *cipher, Crc32("PS"), payload.size()) + payload.substr(0, 5));
+    LoopbackSocket client = LoopbackSocket::Connect(peer.port());
+    const test::SessionGrant grant = test::ClientHandshake(client);
+    ASSERT_TRUE(grant.cipher);
+    const std::string payload = Seal(grant.cipher->Triple(), "PS");
+    client.SendAll(header(grant.id, *grant.cipher, Crc32("PS"), payload.size()) +
+                   payload.substr(0, 5));
   }
   uint8_t type = 0;
   EXPECT_EQ(Exchange(good, "PS", type), "PS");
@@ -193,7 +162,7 @@ TEST(ServiceEndpoint, SilentClientIsDroppedAfterIdleTimeoutAndStopCutsSessions) 
   TestPeer peer;
   ASSERT_TRUE(peer.started());
   peer.endpoint().SetIdleTimeout(1);
-  RawClient silent(peer.port());
+  LoopbackSocket silent = LoopbackSocket::Connect(peer.port());
   EXPECT_TRUE(silent.Dropped());
 
   ServiceSession session(peer.port());

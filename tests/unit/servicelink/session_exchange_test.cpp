@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -8,6 +9,7 @@
 
 #include "base/codec.h"
 #include "servicelink/service_session.h"
+#include "support/blocked_thread.h"
 #include "support/raw_session_peer.h"
 #include "support/session_vectors.h"
 
@@ -15,6 +17,7 @@ namespace orvane {
 namespace {
 
 using namespace std::string_literals;
+using test::LoopbackSocket;
 using test::RawPeer;
 using wire::PayloadSealing;
 
@@ -29,13 +32,13 @@ struct Command {
 };
 
 // Reads one command frame as the service would.
-Command ReadCommand(int fd) {
+Command ReadCommand(LoopbackSocket& connection) {
   Command command;
-  command.head = RawPeer::Read(fd, wire::kFrameHeadLength);
+  command.head = connection.Read(wire::kFrameHeadLength);
   if (command.head.size() != wire::kFrameHeadLength) return command;
   command.header = wire::DecodeHeader(Unseal(kCipher.Triple(), command.head.substr(1)).value_or(""))
                        .value_or(wire::FrameHeader{});
-  const std::string payload = RawPeer::Read(fd, command.header.length);
+  const std::string payload = connection.Read(command.header.length);
   if (!payload.empty()) command.text = Unseal(kCipher.Triple(), payload).value_or("?");
   return command;
 }
@@ -58,10 +61,10 @@ std::string ReplyFrame(uint8_t type, std::string_view payload, PayloadSealing se
 // Runs one granted session against a peer script that answers each command.
 class ExchangeTest : public ::testing::Test {
  protected:
-  void Serve(std::function<void(int fd)> script) {
-    peer_ = std::make_unique<RawPeer>([script = std::move(script)](int fd) {
-      RawPeer::Handshake(fd, kRecord);
-      script(fd);
+  void Serve(std::function<void(LoopbackSocket& connection)> script) {
+    peer_ = std::make_unique<RawPeer>([script = std::move(script)](LoopbackSocket& connection) {
+      RawPeer::Handshake(connection, kRecord);
+      script(connection);
     });
     session_ = std::make_unique<ServiceSession>(peer_->port());
     ASSERT_TRUE(session_->Open());
@@ -78,10 +81,10 @@ class ExchangeTest : public ::testing::Test {
 
 TEST_F(ExchangeTest, EmptyCommandIs25BytesAndEmptyReplySucceeds) {
   Command seen;
-  Serve([&](int fd) {
-    seen = ReadCommand(fd);
-    RawPeer::Write(fd, ReplyFrame(0x81, "", PayloadSealing::kClear));
-    RawPeer::Read(fd, 1);
+  Serve([&](LoopbackSocket& connection) {
+    seen = ReadCommand(connection);
+    connection.SendAll(ReplyFrame(0x81, "", PayloadSealing::kClear));
+    connection.Read(1);
   });
   std::string reply = "stale";
   uint8_t type = 1;
@@ -97,13 +100,13 @@ TEST_F(ExchangeTest, EmptyCommandIs25BytesAndEmptyReplySucceeds) {
 
 TEST_F(ExchangeTest, KnownReplyFrameIsOpenedAndItsSessionIdIsCarriedOn) {
   Command first, second;
-  Serve([&](int fd) {
-    first = ReadCommand(fd);
+  Serve([&](LoopbackSocket& connection) {
+    first = ReadCommand(connection);
     // Computed with openssl: type 4, "JPEG-part", session id 55 66 77 88.
-    RawPeer::Write(fd, test::kKnownReplyFrame);
-    second = ReadCommand(fd);
-    RawPeer::Write(fd, ReplyFrame(0, "ok", PayloadSealing::kTriple));
-    RawPeer::Read(fd, 1);
+    connection.SendAll(test::kKnownReplyFrame);
+    second = ReadCommand(connection);
+    connection.SendAll(ReplyFrame(0, "ok", PayloadSealing::kTriple));
+    connection.Read(1);
   });
   std::string reply;
   uint8_t type = 0;
@@ -126,14 +129,14 @@ TEST_F(ExchangeTest, KnownReplyFrameIsOpenedAndItsSessionIdIsCarriedOn) {
 
 TEST_F(ExchangeTest, ReplyArrivingInPiecesIsAssembled) {
   const std::string payload(30000, 'p');
-  Serve([&](int fd) {
-    ReadCommand(fd);
+  Serve([&](LoopbackSocket& connection) {
+    ReadCommand(connection);
     const std::string frame = ReplyFrame(9, payload, PayloadSealing::kTriple);
     for (size_t pos = 0; pos < frame.size(); pos += 7000) {
-      RawPeer::Write(fd, frame.substr(pos, 7000));
+      connection.SendAll(frame.substr(pos, 7000));
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    RawPeer::Read(fd, 1);
+    connection.Read(1);
   });
   std::string reply;
   uint8_t type = 0;
@@ -190,11 +193,11 @@ TEST_F(ExchangeTest, RepliesAreOpenedByTypeAndCheckedBeforeUse) {
        false, ""},
   };
   for (const ReplyCase& c : cases) {
-    Serve([&](int fd) {
-      ReadCommand(fd);
-      RawPeer::Write(fd, c.frame());
-      ::shutdown(fd, SHUT_WR);  // a cut-short reply ends in a close, not a wait
-      RawPeer::Read(fd, 1);
+    Serve([&](LoopbackSocket& connection) {
+      ReadCommand(connection);
+      connection.SendAll(c.frame());
+      connection.EndWriting();  // a cut-short reply ends in a close, not a wait
+      connection.Read(1);
     });
     std::string reply = "stale";
     uint8_t type = 0;
@@ -213,13 +216,13 @@ TEST_F(ExchangeTest, RandomPayloadsBehindValidHeadersFail) {
     for (char& c : payload) c = static_cast<char>(random());
     const auto type = static_cast<uint8_t>(random());
     const uint32_t checksum = random() | 1;  // never the checksum of an empty text
-    Serve([&](int fd) {
-      ReadCommand(fd);
+    Serve([&](LoopbackSocket& connection) {
+      ReadCommand(connection);
       const wire::FrameHeader header{
           {0x11, 0x22, 0x33, 0x44}, checksum, type, static_cast<uint32_t>(payload.size())};
-      RawPeer::Write(fd, "\x03"s + Seal(kCipher.Triple(), wire::EncodeHeader(header)) + payload);
-      ::shutdown(fd, SHUT_WR);
-      RawPeer::Read(fd, 1);
+      connection.SendAll("\x03"s + Seal(kCipher.Triple(), wire::EncodeHeader(header)) + payload);
+      connection.EndWriting();
+      connection.Read(1);
     });
     std::string reply;
     uint8_t replyType = 0;
@@ -230,13 +233,13 @@ TEST_F(ExchangeTest, RandomPayloadsBehindValidHeadersFail) {
 }
 
 TEST_F(ExchangeTest, HeaderSessionIdIsTakenEvenWhenThePayloadFails) {
-  Serve([&](int fd) {
-    ReadCommand(fd);
+  Serve([&](LoopbackSocket& connection) {
+    ReadCommand(connection);
     std::string body = Seal(kCipher.Triple(), "PS 0");
     const wire::FrameHeader header{
         {9, 8, 7, 6}, Crc32("PS 0") + 1, 0, static_cast<uint32_t>(body.size())};
-    RawPeer::Write(fd, "\x03"s + Seal(kCipher.Triple(), wire::EncodeHeader(header)) + body);
-    RawPeer::Read(fd, 1);
+    connection.SendAll("\x03"s + Seal(kCipher.Triple(), wire::EncodeHeader(header)) + body);
+    connection.Read(1);
   });
   std::string reply;
   uint8_t type = 0;
@@ -245,23 +248,31 @@ TEST_F(ExchangeTest, HeaderSessionIdIsTakenEvenWhenThePayloadFails) {
 }
 
 TEST_F(ExchangeTest, CloseFromAnotherThreadEndsABlockedExecute) {
-  std::promise<void> release;
+  std::promise<void> seen, release;
+  auto commandSeen = seen.get_future();
   auto released = release.get_future().share();
-  Serve([released](int fd) {
-    ReadCommand(fd);
-    released.wait();  // never answers on its own
+  Serve([&seen, released](LoopbackSocket& connection) {
+    if (ReadCommand(connection).text == "PS") seen.set_value();
+    // Never answers on its own; lets go at the latest well after the test stopped waiting.
+    released.wait_for(3 * test::kSocketDeadline);
   });
+  std::atomic<pid_t> executor{0};
   auto executing = std::async(std::launch::async, [&] {
+    executor = test::CurrentThreadId();
     std::string reply;
     uint8_t type = 0;
     return session_->Execute("PS", reply, type);
   });
-  while (executing.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
-    session_->Close();
-  }
+  // Close only once Execute really waits for the reply: a Close before it would fail it without a
+  // wake-up.
+  ASSERT_EQ(commandSeen.wait_for(test::kSocketDeadline), std::future_status::ready);
+  ASSERT_TRUE(test::WaitUntilBlocked(executor));
+  session_->Close();
+  const bool ended = executing.wait_for(test::kSocketDeadline) == std::future_status::ready;
+  release.set_value();  // the peer lets go, which would end an Execute that Close left blocked
+  EXPECT_TRUE(ended) << "Close did not wake the blocked Execute";
   EXPECT_FALSE(executing.get());
   EXPECT_FALSE(session_->IsConnected());
-  release.set_value();
 }
 
 }  // namespace

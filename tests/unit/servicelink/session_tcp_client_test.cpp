@@ -1,16 +1,19 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 
 #include "servicelink/service_port.h"
 #include "servicelink/tcp_client.h"
+#include "support/blocked_thread.h"
 #include "support/raw_session_peer.h"
 
 namespace orvane {
 namespace {
 
+using test::LoopbackSocket;
 using test::RawPeer;
 
 TEST(TcpClient, SetRemoteAddressSplitsHostAndPort) {
@@ -41,7 +44,7 @@ TEST(TcpClient, ConnectRefusesMissingPortAndSecondConnect) {
   EXPECT_EQ(client.LastError(), kErrorInvalidArgument);
   EXPECT_FALSE(client.IsConnected());
 
-  RawPeer peer([](int fd) { RawPeer::Write(fd, RawPeer::Read(fd, 4)); });
+  RawPeer peer([](LoopbackSocket& connection) { connection.SendAll(connection.Read(4)); });
   client.SetRemoteAddress("127.0.0.1:" + std::to_string(peer.port()));
   ASSERT_TRUE(client.Connect());
   EXPECT_FALSE(client.Connect());
@@ -57,25 +60,21 @@ TEST(TcpClient, ConnectRefusesMissingPortAndSecondConnect) {
 }
 
 TEST(TcpClient, RefusedConnectLeavesClientReusable) {
-  uint16_t freePort;
-  {
-    RawPeer probe([](int) {});
-    freePort = probe.port();
-  }
+  const uint16_t freePort = test::FreePort();
   TcpClient client;
   client.SetRemoteAddress("127.0.0.1:" + std::to_string(freePort));
   EXPECT_FALSE(client.Connect());
   EXPECT_EQ(client.LastError(), ECONNREFUSED);
   EXPECT_FALSE(client.IsConnected());
 
-  RawPeer peer([](int) {});
+  RawPeer peer([](LoopbackSocket&) {});
   client.SetRemoteAddress("127.0.0.1:" + std::to_string(peer.port()));
   EXPECT_TRUE(client.Connect());
 }
 
 TEST(TcpClient, LongMessageArrivesInPiecesAndPeerCloseIsAnEmptyReceive) {
   const std::string message(20000, 'm');
-  RawPeer peer([&](int fd) { RawPeer::Write(fd, message); });
+  RawPeer peer([&](LoopbackSocket& connection) { connection.SendAll(message); });
   TcpClient client;
   client.SetRemoteAddress("127.0.0.1:" + std::to_string(peer.port()));
   ASSERT_TRUE(client.Connect());
@@ -92,26 +91,36 @@ TEST(TcpClient, LongMessageArrivesInPiecesAndPeerCloseIsAnEmptyReceive) {
 }
 
 TEST(TcpClient, CloseFromAnotherThreadCutsABlockedReceive) {
-  std::promise<void> release;
+  std::promise<void> seen, release;
+  auto announced = seen.get_future();
   auto released = release.get_future();
-  RawPeer peer([&](int) { released.wait(); });  // never answers until told
+  // Hears the client announce its receive, then never answers until told (at the latest well after
+  // the test stopped waiting).
+  RawPeer peer([&](LoopbackSocket& connection) {
+    if (connection.Read(7) == "waiting") seen.set_value();
+    released.wait_for(3 * test::kSocketDeadline);
+  });
   TcpClient client;
   client.SetRemoteAddress("127.0.0.1:" + std::to_string(peer.port()));
   ASSERT_TRUE(client.Connect());
+  std::atomic<pid_t> receiver{0};
   auto receiving = std::async(std::launch::async, [&] {
+    receiver = test::CurrentThreadId();
     std::string data;
-    const bool ok = client.ReceiveText(data);
+    const bool ok = client.SendText("waiting") && client.ReceiveText(data);
     return ok && !data.empty();
   });
-  // Close until the blocked receive has returned; each Close after the first does nothing.
-  while (receiving.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
-    client.Close();
-  }
+  // Close only once the receive really waits: a Close before it would fail it without a wake-up.
+  ASSERT_EQ(announced.wait_for(test::kSocketDeadline), std::future_status::ready);
+  ASSERT_TRUE(test::WaitUntilBlocked(receiver));
+  client.Close();
+  const bool ended = receiving.wait_for(test::kSocketDeadline) == std::future_status::ready;
+  release.set_value();  // the peer lets go, which would end a receive that Close left blocked
+  EXPECT_TRUE(ended) << "Close did not wake the blocked receive";
   EXPECT_FALSE(receiving.get());
   EXPECT_FALSE(client.IsConnected());
   std::string data;
   EXPECT_FALSE(client.ReceiveText(data));
-  release.set_value();
 }
 
 TEST(ServicePort, EnvironmentOverridesOnlyWithAPortNumber) {
