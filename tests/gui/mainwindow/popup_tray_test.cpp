@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -122,18 +122,19 @@ TEST(TrayIconTest, AnimationFramesHintAndClickStopsAnimation) {
   tray.SetAnimated(true);
   EXPECT_FALSE(tray.Animated()) << "no frames yet";
 
-  tray.SetIcons({Solid(Qt::red), Solid(Qt::green)});
+  const QIcon first = Solid(Qt::red), second = Solid(Qt::green);
+  tray.SetIcons({first, second});
   tray.SetInterval(400);
   tray.SetActive(true);
   tray.SetAnimated(true);
   EXPECT_TRUE(tray.Animated());
   EXPECT_EQ(tray.Frame(), 0);
-  EXPECT_EQ(tray.CurrentIcon().cacheKey(), tray.CurrentIcon().cacheKey());
+  EXPECT_EQ(tray.CurrentIcon().cacheKey(), first.cacheKey());
 
-  QElapsedTimer clock;
-  clock.start();
-  while (tray.Frame() == 0 && clock.elapsed() < 10000) QApplication::processEvents();
+  // The timer moves on to the next frame.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tray.Frame() != 0; }, 10000));
   EXPECT_EQ(tray.Frame(), 1);
+  EXPECT_EQ(tray.CurrentIcon().cacheKey(), second.cacheKey());
 
   std::vector<int> clicks;
   QObject::connect(&tray, &TrayIcon::Click, [&](int button, QPoint) { clicks.push_back(button); });
