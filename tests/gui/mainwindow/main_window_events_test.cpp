@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "mainwindow/gui/popup_messenger.h"
@@ -14,6 +15,7 @@
 namespace orvane {
 namespace {
 
+using test::kDeadlineMs;
 using test::MainWindowTest;
 using test::RecordingPage;
 using PageKind = MainWindow::PageKind;
@@ -120,8 +122,7 @@ TEST_F(MainWindowTest, UnregisteredComputerShowsRegistrationPage) {
 
   // The posted registration-frame message replaces the placeholder on the same sheet.
   EXPECT_TRUE(registrationPage.isNull());
-  QApplication::processEvents();
-  ASSERT_FALSE(registrationPage.isNull());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !registrationPage.isNull(); }, kDeadlineMs));
   EXPECT_EQ(window->Page(PageKind::kRegistration), registrationPage.data());
   EXPECT_EQ(window->PageControl()->currentWidget(), registrationPage->parentWidget());
 
@@ -175,7 +176,7 @@ TEST_F(MainWindowTest, LocalSignInGoesThroughTheAccountPage) {
 TEST_F(MainWindowTest, RegisteredAfterRegistrationPageAsksForSignIn) {
   status.gateShown = false;
   window->HandleMessage(WM_GATE_STATE, 0, 0);
-  QApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !registrationPage.isNull(); }, kDeadlineMs));
   needsSignIn = true;
   status.popup.clear();
   GoToWorkingState();
