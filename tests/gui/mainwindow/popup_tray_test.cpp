@@ -76,23 +76,25 @@ TEST(PopupMessengerTest, LongWordGivesMinimumHeightAndTagClose) {
   EXPECT_EQ(w.window.height(), 230);
 }
 
-TEST(PopupMessengerTest, ReplacementBlinksSevenTimesFreshOnce) {
+// The blink itself is PopupBlink's (unit tested); here the icon follows it step by step, and a
+// message shown over an open one counts as a replacement.
+TEST(PopupMessengerTest, IconFollowsTheBlinkOfAFreshOrReplacingMessage) {
   PopupWindow w;
-  auto toggles = [&] {
-    int count = 0;
-    bool last = w.messenger->IconVisible();
-    for (int i = 0; i < 20 && w.messenger->Blinking(); ++i) {
+  for (const bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing" : "fresh");
+    PopupBlink expected;
+    expected.Start(replacing);
+    w.messenger->Show(replacing ? "second" : "first", true);
+    ASSERT_TRUE(w.messenger->Blinking());
+    do {
+      expected.Tick();
       w.messenger->BlinkStep();
-      if (w.messenger->IconVisible() != last) ++count;
-      last = w.messenger->IconVisible();
-    }
+      EXPECT_EQ(w.messenger->IconVisible(), expected.IconVisible());
+    } while (expected.Running() && w.messenger->Blinking());
+    EXPECT_FALSE(expected.Running());
+    EXPECT_FALSE(w.messenger->Blinking());
     EXPECT_TRUE(w.messenger->IconVisible());
-    return count;
-  };
-  w.messenger->Show("first", true);
-  EXPECT_EQ(toggles(), 2);  // hidden once, then shown again
-  w.messenger->Show("second", true);
-  EXPECT_EQ(toggles(), 8);  // seven toggles, then shown for good
+  }
 }
 
 TEST(PopupMessengerTest, RewrapFollowsTheWindowWidth) {
