@@ -11,7 +11,8 @@ function(orvane_glob out)
 endfunction()
 
 # orvane_test_folders(kind label libs...) : one GoogleTest program per sub-folder of tests/<kind>,
-# named <kind>_<folder>, labelled for ctest.
+# named <kind>_<folder>, labelled for ctest. Suites whose name ends in "Soak" are long runs: they
+# get the label soak instead, which the default run leaves out (ctest -LE soak).
 function(orvane_test_folders kind label)
   file(GLOB subdirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${kind}/*)
   foreach(dir ${subdirs})
@@ -34,8 +35,13 @@ function(orvane_test_folders kind label)
           ORVANE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
           ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
           ORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-        gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60
-          ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        foreach(part "${label};-*Soak.*" "soak;*Soak.*")
+          list(GET part 0 part_label)
+          list(GET part 1 part_filter)
+          gtest_discover_tests(${target} TEST_FILTER ${part_filter}
+            PROPERTIES LABELS ${part_label} DISCOVERY_TIMEOUT 60
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        endforeach()
       endif()
     endif()
   endforeach()

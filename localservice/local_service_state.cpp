@@ -6,8 +6,8 @@
 
 namespace orvane {
 
-LocalServiceState::LocalServiceState(CameraList cameras, ServiceEventLog* log)
-    : cameras_(std::move(cameras)), log_(log), motion_(cameras_.size()) {
+LocalServiceState::LocalServiceState(CameraList cameras, ServiceEventLog* log, SteadyClock clock)
+    : cameras_(std::move(cameras)), log_(log), clock_(std::move(clock)), motion_(cameras_.size()) {
   motionFrame_.Resize(kMotionFrameWidth, kMotionFrameHeight);
 }
 
@@ -83,7 +83,7 @@ bool LocalServiceState::ManualRecording() const {
 
 std::string LocalServiceState::StatusText() {
   const bool gateShown = !ReadSetting(cfg::kGateId).empty();
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = clock_();
   std::lock_guard lock(mutex_);
   std::string flags(kStatusFlagCount, '0');
   auto set = [&flags](int position, bool on) { flags[position] = on ? '1' : '0'; };
@@ -130,7 +130,7 @@ const MotionDetectionSettings& LocalServiceState::SettingsLocked(
 }
 
 MotionRecord LocalServiceState::Motion(std::chrono::system_clock::time_point when) {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = clock_();
   std::lock_guard lock(mutex_);
   MotionRecord record;
   for (int slot = 1; slot <= CameraList::kSlots; ++slot) {

@@ -23,6 +23,8 @@ class ServiceEventLog;
 class LocalServiceState {
  public:
   using RecordingNotifier = std::function<void(bool recording)>;
+  // The clock that spaces motion measurements and settings reads; tests pass their own.
+  using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
   static constexpr size_t kMaxMessages = 16;
   // Motion is measured at most this often per camera, on a small frame of its own.
   static constexpr std::chrono::milliseconds kMotionInterval{150};
@@ -31,7 +33,9 @@ class LocalServiceState {
   // Motion settings are read from the settings file again after this long.
   static constexpr std::chrono::milliseconds kSettingsRefresh{1000};
 
-  LocalServiceState(CameraList cameras, ServiceEventLog* log);
+  LocalServiceState(
+      CameraList cameras, ServiceEventLog* log,
+      SteadyClock clock = [] { return std::chrono::steady_clock::now(); });
 
   // Told (outside any lock) when manual recording starts or stops.
   void SetRecordingNotifier(RecordingNotifier notifier);
@@ -80,6 +84,7 @@ class LocalServiceState {
   mutable std::mutex mutex_;
   CameraList cameras_;
   ServiceEventLog* log_;
+  SteadyClock clock_;
   RecordingNotifier notifier_;
   bool offline_ = false;
   bool manualRecording_ = false;

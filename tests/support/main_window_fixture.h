@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -90,10 +90,17 @@ class RecordingPage : public PageFrame {
   QString title_;
 };
 
-inline void ProcessEventsFor(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QApplication::processEvents();
+// How long a window test waits for a condition: generous, since a step takes a few turns of the
+// event loop however busy the machine is.
+inline constexpr int kDeadlineMs = 15000;
+
+// Delivers every event posted so far: a marker posted now arrives after them, however long the
+// event loop takes to get there.
+inline bool RunPostedEvents() {
+  auto reached = std::make_shared<bool>(false);
+  QMetaObject::invokeMethod(
+      qApp, [reached] { *reached = true; }, Qt::QueuedConnection);
+  return QTest::qWaitFor([reached] { return *reached; }, kDeadlineMs);
 }
 
 // A main window in an isolated data folder with recording hooks for every other area.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QTest>
 #include <QToolButton>
 
 #include "base/settings.h"
@@ -11,6 +13,7 @@
 #include "servicelink/interface_gate.h"
 #include "servicelink/preview_composer.h"
 #include "servicelink/status_tracker.h"
+#include "support/main_window_fixture.h"
 #include "support/recording_link.h"
 #include "support/temp_dir.h"
 
@@ -55,6 +58,36 @@ TEST(PreviewSetup, FillsTheMainWindowHooksAndJoinsPanelAndCamerasPage) {
   EXPECT_TRUE(hooks.previewHotKey("ActionShowCam2"));
   EXPECT_EQ(setup.Panel()->SelectedView(), 2);
   EXPECT_FALSE(hooks.previewHotKey("ActionShowOptions"));
+}
+
+using test::MainWindowTest;
+
+// Placed in the main window, the preview shows its whole picture beside the pages: the picture
+// lies inside the panel, the preview area and the window's middle row, none of which clips it.
+TEST_F(MainWindowTest, PreviewShowsItsWholePictureBesideThePages) {
+  MainWindowHooks unused;
+  PreviewSetup preview(unused);
+  preview.PlaceIn(window->PreviewArea());
+  GoToWorkingState();
+  ASSERT_TRUE(window->isVisible());
+  ASSERT_TRUE(window->PreviewVisible());
+
+  const QWidget* picture = preview.Panel()->PictureLabel();
+  const auto inWindow = [&](const QWidget* w) {
+    return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+  };
+  const auto unclipped = [&] {
+    for (const QWidget* w = picture->parentWidget(); w != window.get(); w = w->parentWidget()) {
+      if (!inWindow(w).contains(inWindow(picture))) return false;
+    }
+    return window->rect().contains(inWindow(picture)) &&
+           !inWindow(window->PageControl()).intersects(inWindow(picture));
+  };
+  EXPECT_EQ(picture->size(), QSize(kPreviewWidth, kPreviewHeight));
+  EXPECT_TRUE(QTest::qWaitFor(unclipped, test::kDeadlineMs))
+      << "picture " << inWindow(picture).height() << " high at " << inWindow(picture).y()
+      << ", preview area " << inWindow(window->PreviewArea()).height() << " high at "
+      << inWindow(window->PreviewArea()).y();
 }
 
 }  // namespace

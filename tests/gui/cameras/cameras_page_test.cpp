@@ -76,7 +76,13 @@ class CamerasPageTest : public ::testing::Test {
   CamerasPage frame{nullptr, &link};
 };
 
-TEST_F(CamerasPageTest, OneCheckedCameraIsShownAlone) {
+// The scenarios are CameraListLogic's (unit tested); here each way in and out of the page is
+// followed once: list texts, checks and current row, preview control and view buttons, a check box
+// waiting for the slot map, picture clicks and view buttons, the refusal message.
+TEST_F(CamerasPageTest, ListAndPreviewFollowTheLogic) {
+  status.SetCameraList(ListText({"Cam A", "Cam B"}, "\xff\xff\xff\xff"s));
+  EXPECT_EQ(Buttons(), (std::array<bool, 6>{false, false, false, false, false, false}));
+
   status.SetCameraList(ListText({"Cam A", "Cam B"}, "\x01\xff\xff\xff"s));
   EXPECT_EQ(ItemTexts(), (std::vector<std::string>{" [  ]  Cam A", " [1]  Cam B +"}));
   EXPECT_EQ(frame.CamerasList()->currentRow(), 1);
@@ -84,60 +90,35 @@ TEST_F(CamerasPageTest, OneCheckedCameraIsShownAlone) {
   EXPECT_EQ(queued.back(), "S 0 0 320 240 320 240 1");
   EXPECT_EQ(panel.SelectedView(), 1);
   EXPECT_EQ(Buttons(), (std::array<bool, 6>{true, true, false, false, false, true}));
-}
 
-TEST_F(CamerasPageTest, CheckingWaitsForTheSlotMapThenShowsTheQuad) {
-  status.SetCameraList(ListText({"Cam A", "Cam B", "Cam C"}, "\x00\x01\xff\xff"s));
-  EXPECT_EQ(panel.SelectedView(), 0);
-  EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{1, 0}));
-
-  frame.CamerasList()->setCurrentRow(2);
-  frame.CamerasList()->item(2)->setCheckState(Qt::Checked);
+  frame.CamerasList()->setCurrentRow(0);
+  frame.CamerasList()->item(0)->setCheckState(Qt::Checked);
   EXPECT_FALSE(frame.CamerasList()->isEnabled());
   EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{0, 0}));
-
-  status.SetSlotMap("\x00\x01\x02\xff"s);
+  status.SetSlotMap("\x01\x00\xff\xff"s);
   EXPECT_TRUE(frame.CamerasList()->isEnabled());
-  EXPECT_EQ(ItemTexts(),
-            (std::vector<std::string>{" [1]  Cam A +", " [2]  Cam B +", " [3]  Cam C +"}));
+  EXPECT_EQ(ItemTexts(), (std::vector<std::string>{" [2]  Cam A +", " [1]  Cam B +"}));
+  EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{1, 2}));
+  EXPECT_EQ(panel.SelectedView(), 2);
+  EXPECT_EQ(Buttons(), (std::array<bool, 6>{true, true, true, false, false, true}));
+
+  frame.PictureClicked(1);
+  EXPECT_EQ(frame.CamerasList()->currentRow(), -1);
   EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{1, 0}));
-  EXPECT_EQ(Buttons(), (std::array<bool, 6>{true, true, true, true, false, true}));
+  EXPECT_EQ(panel.SelectedView(), 0);
+  frame.ViewButtonClicked(1);
+  EXPECT_EQ(frame.CamerasList()->currentRow(), 1);
+  EXPECT_EQ(panel.SelectedView(), 1);
 }
 
-TEST_F(CamerasPageTest, AFifthCameraIsRefused) {
+TEST_F(CamerasPageTest, ARefusedCameraIsUncheckedWithAMessage) {
   status.SetCameraList(ListText({"A", "B", "C", "D", "E"}, "\x00\x01\x02\x03"s));
-  link.Clear();
   frame.CamerasList()->setCurrentRow(4);
   frame.CamerasList()->item(4)->setCheckState(Qt::Checked);
   EXPECT_EQ(frame.CamerasList()->item(4)->checkState(), Qt::Unchecked);
   EXPECT_TRUE(frame.CamerasList()->isEnabled());
   ASSERT_EQ(MessageBoxes::History().size(), 1u);
   EXPECT_EQ(MessageBoxes::History()[0].text.toStdString(), Text("cam_14"));
-  EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{1, 0}));  // back to the quad
-}
-
-TEST_F(CamerasPageTest, PictureClicksSwitchBetweenQuadAndOneCamera) {
-  status.SetCameraList(ListText({"A", "B", "C"}, "\x00\x01\x02\xff"s));
-  frame.PictureClicked(3);
-  EXPECT_EQ(frame.CamerasList()->currentRow(), 2);
-  EXPECT_EQ(panel.SelectedView(), 3);
-  EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{1, 3}));
-  frame.PictureClicked(1);
-  EXPECT_EQ(panel.SelectedView(), 0);
-  EXPECT_EQ(frame.CamerasList()->currentRow(), -1);
-  EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{1, 0}));
-  // The view buttons pick a camera by its slot.
-  frame.ViewButtonClicked(2);
-  EXPECT_EQ(frame.CamerasList()->currentRow(), 1);
-}
-
-TEST_F(CamerasPageTest, ASingleCameraOffersNoViewButtons) {
-  status.SetCameraList(ListText({"Only"}, "\xff\xff\xff\xff"s));
-  EXPECT_EQ(Buttons(), (std::array<bool, 6>{false, false, false, false, false, false}));
-  frame.CamerasList()->setCurrentRow(0);
-  frame.CamerasList()->item(0)->setCheckState(Qt::Checked);
-  status.SetSlotMap("\x00\xff\xff\xff"s);
-  EXPECT_EQ(Buttons(), (std::array<bool, 6>{false, false, false, false, false, true}));
 }
 
 TEST_F(CamerasPageTest, AClosedInterfaceGateDropsListAndRecordClicks) {

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <atomic>
@@ -15,7 +16,6 @@
 #include "mainwindow/gui/notice_dialog.h"
 #include "mainwindow/gui/tray_icon.h"
 #include "platform/window_registry.h"
-#include "support/helper_window.h"
 #include "support/main_window_fixture.h"
 #include "widgets/window_helpers.h"
 
@@ -24,6 +24,7 @@ namespace {
 
 using test::MainWindowTest;
 using PageKind = MainWindow::PageKind;
+using test::kDeadlineMs;
 
 TEST_F(MainWindowTest, ClosingAnsweredNoKeepsEverythingRunning) {
   GoToWorkingState();
@@ -109,9 +110,10 @@ TEST_F(MainWindowTest, DownloadWindowOnceThenStartupUpdateCheck) {
   WriteSetting(cfg::kForceOnStart, true);
   GoToWorkingState();
   EXPECT_EQ(ReadSetting(cfg::kDownloadClientWindow), "0");
-  test::ProcessEventsFor(50);
+  // The download window comes first; the update check runs after it closed.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !updateChecks.empty(); }, kDeadlineMs));
   EXPECT_EQ(downloadShown, 1);
-  ASSERT_EQ(updateChecks.size(), 1u) << "runs again after the download window closed";
+  ASSERT_EQ(updateChecks.size(), 1u);
   EXPECT_EQ(updateChecks[0], std::pair(true, true));
   EXPECT_FALSE(ReadSetting(cfg::kForceOnStart));
 
@@ -121,7 +123,7 @@ TEST_F(MainWindowTest, DownloadWindowOnceThenStartupUpdateCheck) {
   updateChecks.clear();
   MakeWindow();
   GoToWorkingState();
-  test::ProcessEventsFor(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !updateChecks.empty(); }, kDeadlineMs));
   EXPECT_EQ(downloadShown, 0);
   EXPECT_EQ(updateChecks, (std::vector<std::pair<bool, bool>>{{true, false}}));
 }
@@ -129,13 +131,14 @@ TEST_F(MainWindowTest, DownloadWindowOnceThenStartupUpdateCheck) {
 TEST_F(MainWindowTest, DeferredActionsWaitForAVisibleWindow) {
   status.atLogon = true;
   GoToWorkingState();
-  test::ProcessEventsFor(50);
+  ASSERT_TRUE(test::RunPostedEvents());
   EXPECT_EQ(downloadShown, 0);
   EXPECT_TRUE(window->DownloadWindowPending());
+  EXPECT_TRUE(window->UpdateCheckPending());
   window->ShowFromTray();
-  test::ProcessEventsFor(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->UpdateCheckPending(); }, kDeadlineMs));
   EXPECT_EQ(downloadShown, 1);
-  EXPECT_FALSE(window->UpdateCheckPending());
+  EXPECT_FALSE(window->DownloadWindowPending());
 }
 
 TEST_F(MainWindowTest, HotKeysRespectToolWindowsAndPages) {
@@ -222,10 +225,7 @@ TEST_F(MainWindowTest, TrayClicksByState) {
   // Minimising puts the window away into the tray.
   window->ShowFromTray();
   window->showMinimized();
-  EXPECT_TRUE(test::WaitUntil([&] {
-    QApplication::processEvents();
-    return !window->isVisible();
-  }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kDeadlineMs));
   window->TrayClick(0, {10, 10});
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(window->isMinimized());
@@ -239,12 +239,12 @@ TEST_F(MainWindowTest, SendFromAnotherThreadRunsOnTheWindowThread) {
     window->Post(WM_RECORD_LIST, 0, 0);
     done = true;
   });
-  while (!done) QApplication::processEvents();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, kDeadlineMs));
   poller.join();
-  QApplication::processEvents();
+  // Send returns once the page has handled the message; the posted one follows.
   ASSERT_FALSE(camerasPage->messages.empty());
   EXPECT_EQ(camerasPage->messages.back().code, WM_CAMERA_LISTS);
-  ASSERT_FALSE(recordingsPage->messages.empty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !recordingsPage->messages.empty(); }, kDeadlineMs));
   EXPECT_EQ(recordingsPage->messages.back().code, WM_RECORD_LIST);
 }
 
@@ -254,15 +254,9 @@ TEST_F(MainWindowTest, LocalServicePostsThroughTheWindowRegistry) {
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->title, window->windowTitle().toStdString());
   ASSERT_TRUE(PostWindowMessage(*found, WM_NULL, kTrayAnimationStart, 0));
-  EXPECT_TRUE(test::WaitUntil([&] {
-    QApplication::processEvents();
-    return window->Tray()->Animated();
-  }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->Tray()->Animated(); }, kDeadlineMs));
   ASSERT_TRUE(PostWindowMessage(*found, WM_NULL, kTrayAnimationStop, 0));
-  EXPECT_TRUE(test::WaitUntil([&] {
-    QApplication::processEvents();
-    return !window->Tray()->Animated();
-  }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Tray()->Animated(); }, kDeadlineMs));
 }
 
 TEST_F(MainWindowTest, NotifyDialogRemembersDontRemindMe) {

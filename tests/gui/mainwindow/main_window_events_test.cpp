@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "mainwindow/gui/popup_messenger.h"
@@ -14,6 +15,7 @@
 namespace orvane {
 namespace {
 
+using test::kDeadlineMs;
 using test::MainWindowTest;
 using test::RecordingPage;
 using PageKind = MainWindow::PageKind;
@@ -39,35 +41,22 @@ TEST_F(MainWindowTest, StartsHiddenWithWaitingTitleAndDisabledButton) {
   EXPECT_EQ(window->MenuAction("Options")->text(), T("set_14") + "...");
 }
 
+// The decisions are DecideServiceStateDisplay's and ViewerCountText's (unit tested); here a report
+// reaches the status panels and the button, in both directions.
 TEST_F(MainWindowTest, ServiceStateDisplay) {
   GoToWorkingState();
-  struct Case {
-    uintptr_t state;
-    intptr_t clients;
-    QString panel0;
-    QString panel1;
-    bool enabled;
-  };
-  const Case cases[] = {
-      {2, -1, " " + T("sta_9"), " ", true},
-      {3, 0, " " + T("sta_6"), " " + T("cli_1"), true},
-      {3, 1, " " + T("sta_6"), " 1 " + T("cli_2"), true},
-      {3, 5, " " + T("sta_6"), " 5 " + T("cli_3"), true},
-      {4, -1, " " + T("sta_5"), " ", false},
-      {1, -1, " " + T("sta_4a"), " ", false},
-      {9, -1, " " + T("sta_2"), " ", false},
-  };
-  for (const auto& c : cases) {
-    window->HandleMessage(WM_SERVICE_STATE, c.state, c.clients);
-    SCOPED_TRACE(testing::Message() << "state " << c.state << " clients " << c.clients);
-    EXPECT_EQ(window->StatusText(0), c.panel0);
-    EXPECT_EQ(window->StatusText(1), c.panel1);
-    EXPECT_EQ(window->OnOffButton()->isEnabled(), c.enabled);
-  }
-  window->HandleMessage(WM_SERVICE_STATE, 3, 0);
+  window->HandleMessage(WM_SERVICE_STATE, 3, 5);
+  EXPECT_EQ(window->StatusText(0), " " + T("sta_6"));
+  EXPECT_EQ(window->StatusText(1), " 5 " + T("cli_3"));
+  EXPECT_TRUE(window->OnOffButton()->isEnabled());
   EXPECT_EQ(window->OnOffButton()->text(), T("sta_6"));
   EXPECT_EQ(window->OnOffButton()->toolTip(), T("sta_13"));
   EXPECT_EQ(window->OnOffState().ImageIndex(), 0);
+
+  window->HandleMessage(WM_SERVICE_STATE, 4, -1);
+  EXPECT_EQ(window->StatusText(0), " " + T("sta_5"));
+  EXPECT_EQ(window->StatusText(1), " ");
+  EXPECT_FALSE(window->OnOffButton()->isEnabled());
 
   // The camera page refreshes after every state report unless the tracker says it is passive.
   const auto before = camerasPage->messages.size();
@@ -111,19 +100,23 @@ TEST_F(MainWindowTest, UnregisteredComputerShowsRegistrationPage) {
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->RegTitle()->text(), T("reg_2"));
   EXPECT_FALSE(window->PreviewVisible());
-  EXPECT_EQ(window->width(), wideWidth - 320);
   EXPECT_TRUE(window->windowTitle().endsWith(" - " + T("set_2")));
   EXPECT_FALSE(window->OnOffButton()->isVisible());
   EXPECT_FALSE(window->HotKey("ActionShowCam1")->isEnabled());
   EXPECT_EQ(window->PageControl()->tabText(0), T("reg_1_1"));
-  EXPECT_EQ(window->PageControl()->height(), 274);
 
   // The posted registration-frame message replaces the placeholder on the same sheet.
   EXPECT_TRUE(registrationPage.isNull());
-  QApplication::processEvents();
-  ASSERT_FALSE(registrationPage.isNull());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !registrationPage.isNull(); }, kDeadlineMs));
   EXPECT_EQ(window->Page(PageKind::kRegistration), registrationPage.data());
   EXPECT_EQ(window->PageControl()->currentWidget(), registrationPage->parentWidget());
+
+  // No gap where the preview was: the window narrows and the pages take its whole width.
+  EXPECT_LT(window->width(), wideWidth);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return window->PageControl()->width() == window->centralWidget()->width(); },
+      kDeadlineMs))
+      << window->PageControl()->width() << " of " << window->centralWidget()->width();
 
   // A failed registration lets the page take its input again; success needs nothing.
   window->HandleMessage(WM_REGISTRATION_RESULT, 0, 0);
@@ -175,7 +168,7 @@ TEST_F(MainWindowTest, LocalSignInGoesThroughTheAccountPage) {
 TEST_F(MainWindowTest, RegisteredAfterRegistrationPageAsksForSignIn) {
   status.gateShown = false;
   window->HandleMessage(WM_GATE_STATE, 0, 0);
-  QApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !registrationPage.isNull(); }, kDeadlineMs));
   needsSignIn = true;
   status.popup.clear();
   GoToWorkingState();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QToolButton>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 namespace orvane {
 namespace {
 
+using test::kDeadlineMs;
 using test::MainWindowTest;
 
 // The real status tracker, fed from another thread as the poller feeds it, with the main window as
@@ -35,9 +37,16 @@ TEST_F(MainWindowTest, StatusTrackerRepliesReachTheWindow) {
     tracker.ApplyStatusReply(reply, statusSeen);
     done = true;
   });
-  while (!done) QApplication::processEvents();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, kDeadlineMs));
   poller.join();
-  QApplication::processEvents();
+  // The replies become posted messages; wait for the last of their effects.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return window->GetRegistrationState() == RegistrationState::kWorking &&
+               window->StatusText(1) == " 3 " + Q(Text("cli_3")) &&
+               window->OnOffButton()->isEnabled();
+      },
+      kDeadlineMs));
 
   EXPECT_EQ(host.calls, (std::vector<std::string>{"start"})) << "presence was reported (sent)";
   EXPECT_EQ(window->GetRegistrationState(), RegistrationState::kWorking);
@@ -46,16 +55,15 @@ TEST_F(MainWindowTest, StatusTrackerRepliesReachTheWindow) {
   EXPECT_TRUE(window->OnOffButton()->isEnabled());
 
   tracker.SetPopupText("RNicoWThe camera service is back.");
-  QApplication::processEvents();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->Messenger()->Tag() == "RN"; }, kDeadlineMs));
   EXPECT_TRUE(window->Messenger()->IsOpen());
-  EXPECT_EQ(window->Messenger()->Tag(), "RN");
 
   // The failure popup flag is cleared by the window once it queued the popup.
   tracker.ApplyStatusReply("0001100000001" + std::string(4, '\0'), statusSeen);
-  QApplication::processEvents();
-  EXPECT_FALSE(tracker.FailurePopup());
-  QApplication::processEvents();  // the popup it queued
-  EXPECT_EQ(window->Messenger()->Icon(), NoticeIcon::kError);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !tracker.FailurePopup(); }, kDeadlineMs));
+  // Then the popup it queued.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->Messenger()->Icon() == NoticeIcon::kError; },
+                              kDeadlineMs));
   EXPECT_EQ(window->Messenger()->Message(), Q(Text("sta_4")));
 
   tracker.SetNoticeText("icoWDisc nearly full");

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,23 +76,25 @@ TEST(PopupMessengerTest, LongWordGivesMinimumHeightAndTagClose) {
   EXPECT_EQ(w.window.height(), 230);
 }
 
-TEST(PopupMessengerTest, ReplacementBlinksSevenTimesFreshOnce) {
+// The blink itself is PopupBlink's (unit tested); here the icon follows it step by step, and a
+// message shown over an open one counts as a replacement.
+TEST(PopupMessengerTest, IconFollowsTheBlinkOfAFreshOrReplacingMessage) {
   PopupWindow w;
-  auto toggles = [&] {
-    int count = 0;
-    bool last = w.messenger->IconVisible();
-    for (int i = 0; i < 20 && w.messenger->Blinking(); ++i) {
+  for (const bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing" : "fresh");
+    PopupBlink expected;
+    expected.Start(replacing);
+    w.messenger->Show(replacing ? "second" : "first", true);
+    ASSERT_TRUE(w.messenger->Blinking());
+    do {
+      expected.Tick();
       w.messenger->BlinkStep();
-      if (w.messenger->IconVisible() != last) ++count;
-      last = w.messenger->IconVisible();
-    }
+      EXPECT_EQ(w.messenger->IconVisible(), expected.IconVisible());
+    } while (expected.Running() && w.messenger->Blinking());
+    EXPECT_FALSE(expected.Running());
+    EXPECT_FALSE(w.messenger->Blinking());
     EXPECT_TRUE(w.messenger->IconVisible());
-    return count;
-  };
-  w.messenger->Show("first", true);
-  EXPECT_EQ(toggles(), 2);  // hidden once, then shown again
-  w.messenger->Show("second", true);
-  EXPECT_EQ(toggles(), 8);  // seven toggles, then shown for good
+  }
 }
 
 TEST(PopupMessengerTest, RewrapFollowsTheWindowWidth) {
@@ -122,18 +124,19 @@ TEST(TrayIconTest, AnimationFramesHintAndClickStopsAnimation) {
   tray.SetAnimated(true);
   EXPECT_FALSE(tray.Animated()) << "no frames yet";
 
-  tray.SetIcons({Solid(Qt::red), Solid(Qt::green)});
+  const QIcon first = Solid(Qt::red), second = Solid(Qt::green);
+  tray.SetIcons({first, second});
   tray.SetInterval(400);
   tray.SetActive(true);
   tray.SetAnimated(true);
   EXPECT_TRUE(tray.Animated());
   EXPECT_EQ(tray.Frame(), 0);
-  EXPECT_EQ(tray.CurrentIcon().cacheKey(), tray.CurrentIcon().cacheKey());
+  EXPECT_EQ(tray.CurrentIcon().cacheKey(), first.cacheKey());
 
-  QElapsedTimer clock;
-  clock.start();
-  while (tray.Frame() == 0 && clock.elapsed() < 10000) QApplication::processEvents();
+  // The timer moves on to the next frame.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tray.Frame() != 0; }, 10000));
   EXPECT_EQ(tray.Frame(), 1);
+  EXPECT_EQ(tray.CurrentIcon().cacheKey(), second.cacheKey());
 
   std::vector<int> clicks;
   QObject::connect(&tray, &TrayIcon::Click, [&](int button, QPoint) { clicks.push_back(button); });

@@ -154,15 +154,14 @@ TEST_F(PreviewPanelTest, ARefusalIsShownAsTheCaption) {
   EXPECT_TRUE(gate.IsOpen());
 }
 
+// Which tile lies under a point is PreviewTileAt's (unit tested); here a click on the picture
+// reaches the page with its own coordinates, x and y unswapped: the top right tile is 2.
 TEST_F(PreviewPanelTest, ClicksOnThePictureNameTheTile) {
   panel.show();
   StartLive(0);
   composer.PictureReply(SolidTile(0, 0, Qt::gray, true), 4);
-  const struct { int x, y, tile; } clicks[] = {{161, 10, 2}, {10, 121, 3}, {160, 120, 1}};
-  for (const auto& c : clicks) {
-    QTest::mousePress(panel.PictureLabel(), Qt::LeftButton, {}, QPoint(c.x, c.y));
-  }
-  EXPECT_EQ(page.tiles, (std::vector<int>{2, 3, 1}));
+  QTest::mousePress(panel.PictureLabel(), Qt::LeftButton, {}, QPoint(300, 10));
+  EXPECT_EQ(page.tiles, std::vector<int>{2});
   QTest::mouseClick(panel.ViewButton(4), Qt::LeftButton);
   EXPECT_EQ(panel.SelectedView(), 4);
   EXPECT_EQ(page.views, std::vector<int>{4});

@@ -84,7 +84,10 @@ class PollerLiveTest : public ::testing::Test {
   uint16_t port_ = test::FreePort();
 };
 
-TEST_F(PollerLiveTest, QuadLiveViewRunsWithoutAFailedExchange) {
+// A minute of live view: a soak (its own ctest label, outside the default run).
+using PollerLiveSoak = PollerLiveTest;
+
+TEST_F(PollerLiveSoak, QuadLiveViewRunsWithoutAFailedExchange) {
   test::ServiceProcess service(port_);
   ASSERT_TRUE(service.listening());
   PanelSide panel(port_);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
-#include <thread>
 
 #include "base/codec.h"
 #include "base/des_cipher.h"
@@ -228,10 +227,11 @@ TEST_F(CommandHandlerTest, MotionHonoursIgnoreAndThreshold) {
     if (c.threshold) {
       WriteSetting(cfg::MotionsSection("Demo camera 1"), cfg::kMotionLevel, c.threshold);
     }
-    LocalServiceState state(CameraList::Build(4, {}), nullptr);
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    LocalServiceState state(CameraList::Build(4, {}), nullptr, [&now] { return now; });
     state.Motion(moving);
     // Measurements are spaced by at least the motion interval.
-    std::this_thread::sleep_for(LocalServiceState::kMotionInterval + milliseconds(10));
+    now += LocalServiceState::kMotionInterval;
     const MotionRecord record = state.Motion(moving + milliseconds(400));
     EXPECT_GT(record.levels[0], 20) << (c.ignore ? c.ignore : "-");
     EXPECT_EQ((record.flags & 1) != 0, c.flagged)

@@ -15,8 +15,13 @@ TEST(ComputerIdentifier, CombinesMachineIdAndAdapter) {
   EXPECT_EQ(ComputerIdentifier("", 0xA0B1C2D3E4F5), "0-A0B1C2D3E4F5");
   EXPECT_EQ(ComputerIdentifier("  \n", 0), "UNKNOWN");
   EXPECT_EQ(ComputerIdentifier("id", 0), "id-000000000000");
-  std::string here = ComputerIdentifier();
-  EXPECT_FALSE(here.empty());
+}
+
+// This computer's identifier is made of its machine id, read here on its own, and its adapter.
+TEST(ComputerIdentifier, ReadsThisComputersMachineId) {
+  std::string machineId;
+  std::ifstream("/etc/machine-id") >> machineId;
+  EXPECT_EQ(ComputerIdentifier(), ComputerIdentifier(machineId, AdapterAddress()));
 }
 
 // Reads the same answer from sysfs, a different source than the one the code uses.

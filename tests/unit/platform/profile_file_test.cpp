@@ -1,7 +1,6 @@
 #include "platform/profile_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <random>
 
@@ -120,14 +119,16 @@ TEST_F(ProfileFileTest, RejectsNamesAndValuesThatWouldCorruptTheFile) {
   EXPECT_EQ(Content(), "[A]\na=1\n");
 }
 
+// Paths that no one can write, root included: the write reports the path and changes nothing.
 TEST_F(ProfileFileTest, FailedWriteReportsPathAndKeepsFile) {
-  std::string missing = (dir_ / "no" / "s.ini").string();
-  EXPECT_EQ(ProfileWrite(missing, "A", "a", "2"), "Unable to write to " + missing);
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
-  Put("[A]\na=1\n");
-  chmod(Path().c_str(), 0444);
-  EXPECT_EQ(ProfileWrite(Path(), "A", "a", "2"), "Unable to write to " + Path());
-  EXPECT_EQ(Content(), "[A]\na=1\n");
+  dir_.write("plain", "[A]\na=1\n");
+  dir_.write("s.ini/inside", "kept");  // a folder where the file should be
+  for (const std::string& path :
+       {(dir_ / "no" / "s.ini").string(), (dir_ / "plain" / "s.ini").string(), Path()}) {
+    EXPECT_EQ(ProfileWrite(path, "A", "a", "2"), "Unable to write to " + path);
+  }
+  EXPECT_EQ(dir_.read("plain"), "[A]\na=1\n");
+  EXPECT_EQ(dir_.read("s.ini/inside"), "kept");
 }
 
 // Random files of sections, keys, comments and stray lines with mixed line ends: a write changes

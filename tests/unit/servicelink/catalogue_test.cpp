@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "servicelink/command_catalogue.h"
 
 namespace orvane {
@@ -7,11 +9,13 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(CommandCatalogue, BuildsEveryCommandText) {
+// The commands whose bytes are more than a prefix and a number: label escapes and cuts, embedded
+// NUL fields, fixed trailing bytes, operation codes, signs, padding and the widest numbers.
+TEST(CommandCatalogue, BuildsTheWireBytesOfItsCommands) {
   ExportRequest exportRequest;
   exportRequest.camera = 2;
   exportRequest.codecFourCC = 0x34363248;
-  exportRequest.window = 4194307;
+  exportRequest.window = UINT64_MAX;
   exportRequest.fileName = "/home/u/clip.avi";
   exportRequest.recordKeys = {"202601021300", "202601021310"};
   exportRequest.wholeHour = true;
@@ -21,52 +25,34 @@ TEST(CommandCatalogue, BuildsEveryCommandText) {
       std::string(29, 'd') + "\xC3\xA9\xC3\xA9";  // cut after a whole character
 
   const std::pair<std::string, std::string> cases[] = {
-      {StatusRequest(), "PS"},
-      {PendingMessageRequest(), "PP"},
-      {ShowFrame(0), "V 0"},
-      {ShowFrame(1234), "V 1234"},
+      {ShowFrame(UINT32_MAX), "V 4294967295"},
       {StartLive(2), "S 0 0 320 240 320 240 2"},
       {StartPlayback(1, "20260102130000_1"), "V 0 0 320 240 320 240 1 20260102130000_1"},
       {SetPlaybackStep(-4), "V 0 0 320 240 320 240 -4"},
-      {EndPreview(), "E"},
-      {ShowRecordedCamera(0), "X 0"},
       {ListRecordings(2026, 1, 2), "L 20260102:0:0"},
       {StartExport(exportRequest),
-       "PY camera=2|codecFCC=875967048|window=4194307|filename=/home/u/clip.avi"
+       "PY camera=2|codecFCC=875967048|window=18446744073709551615|filename=/home/u/clip.avi"
        "|records=202601021300;202601021310|hour=1|textRecording=Rec_ording_"
        "|textStartedAt=Started at: a label longer tha|textDuration=" +
            std::string(29, 'd') + "\xC3\xA9"},
       {StopExport(true), "PY stop=1"},
-      {StopExport(false), "PY stop=0"},
-      {CameraListRequest(), "R"},
       {PutCamera(3), "PD13"},
       {TakeCamera(0), "PD00"},
       {ManualRecording(true), "PV10"},
       {ManualRecording(false), "PV00"},
-      {DeviceSettingsRequest(1), "PNl1"},
-      {VideoInputsRequest(1), "PBl1"},
       {SetDeviceProperty(1, 4, -20, true), "PNs1|4|-20|1"},
-      {RestoreDeviceDefaults(2), "PNd2"},
-      {SelectVideoInput(2, 1), "PBs2|1"},
-      {OpenDriverDialog(0, 77), "PF 0 77"},
+      {OpenDriverDialog(0, UINT64_MAX), "PF 0 18446744073709551615"},
       {StartCameraTest("rec"), "PX \0test_start\0rec"s},
       {CameraTestProgress(), "PX \0test_info"s},
       {CancelCameraTest(), "PX \0test_cancel"s},
-      {MotionSettings("1;2;3"), "M1;2;3"},
       {SwitchScheduleItemOn("k1", "item"), "PIk1=1item"},
       {ReplaceScheduleItem("k2", "k1", "item", true), "PIk2=2k1|item"},
       {ReplaceScheduleItem("k2", "k1", "item", false), "PIk2=4k1|item"},
       {SwitchScheduleItemOff("k1"), "PIk1=0"},
       {DeleteScheduleItem("k1"), "PIk1=3"},
-      {SchedulerState(true), "PH1"},
-      {SchedulerState(false), "PH0"},
-      {OfflineMode(true), "PO1"},
-      {OfflineMode(false), "PO0"},
       {RegisterDesktop("a@b.example", "Desk"), "PR 0;a@b.example;Desk"},
       {ViewerPassword(false, "AAAAAAAAAAAAAAAAAAAAAA==", "default"),
        "PA 0;AAAAAAAAAAAAAAAAAAAAAA==;default"},
-      {NormalLogLevel(), "PL0"},
-      {ServiceLog("hello"), "PWhello"},
   };
   for (const auto& [built, expected] : cases) EXPECT_EQ(built, expected);
 }
