@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/window_messages.h"
+#include "support/blocked_thread.h"
 #include "support/helper_window.h"
 #include "support/temp_dir.h"
 
@@ -111,11 +112,15 @@ TEST(ProcessControlTest, RestartedPanelWaitsUntilTheOldOneIsGone) {
   PanelInstance successor;
   ASSERT_TRUE(successor.ClaimSingleInstance());
   std::atomic<bool> handedOver = false;
+  std::atomic<pid_t> waiter = 0;
   std::thread start([&] {
+    waiter = test::CurrentThreadId();
     successor.WaitForRestartHandOver();
     handedOver = true;
   });
-  std::this_thread::sleep_for(100ms);
+  // The successor must be asleep on the restart mutex, not merely not yet started.
+  ASSERT_TRUE(test::WaitFor([&] { return waiter != 0; }));
+  ASSERT_TRUE(test::WaitUntilBlocked(waiter));
   EXPECT_FALSE(handedOver) << "the successor went on while the old panel still ran";
   old.reset();
   start.join();

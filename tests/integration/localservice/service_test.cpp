@@ -66,27 +66,26 @@ TEST_F(ServiceTest, ServesStatusCamerasAndQuadPictures) {
   EXPECT_EQ(list.second.substr(0, 18), "W000Demo camera 1;");
   EXPECT_EQ(list.second.substr(list.second.size() - 4), std::string("\x00\x01\x02\x03", 4));
 
-  // Two pictures of the quad view, taken apart: each decodes into four tiles and the scenes move.
+  // Pictures of the quad view until the scenes have moved (the printed time changes every second
+  // even while the shapes rest): each decodes into four tiles.
   std::vector<test::PictureReader> pictures;
   auto reply = Exchange(session, "S 0 0 320 240 320 240 0");
-  for (int picture = 0; picture < 2; ++picture) {
-    if (picture > 0) {
-      // More than a second apart, so the printed time differs even while the shapes rest.
-      std::this_thread::sleep_for(1100ms);
-      reply = Exchange(session, "", 1);
-    }
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  do {
+    if (!pictures.empty()) reply = Exchange(session, "", 1);
     test::PictureReader reader;
     reader.Read(reply.second);
     while (reply.first == 1) {
       reply = Exchange(session, "");
       reader.Read(reply.second);
     }
-    EXPECT_EQ(reply.first, 4);
+    ASSERT_EQ(reply.first, 4);
     EXPECT_EQ(reader.faults, 0);
     ASSERT_EQ(reader.tiles.size(), 4u);
     pictures.push_back(reader);
-  }
-  EXPECT_NE(pictures[0].tiles[0].rgb, pictures[1].tiles[0].rgb);
+  } while (pictures.front().tiles[0].rgb == pictures.back().tiles[0].rgb &&
+           std::chrono::steady_clock::now() < deadline);
+  EXPECT_NE(pictures.front().tiles[0].rgb, pictures.back().tiles[0].rgb);
   Exchange(session, "E");
 
   Exchange(session, "PD03");
@@ -255,10 +254,12 @@ std::array<int, 3> QuadrantMean(const std::vector<uint8_t>& rgb, int quadrant) {
 
 TEST_F(ServiceTest, CommandLineClientSavesTheFourMovingScenes) {
   ASSERT_TRUE(service_.listening());
+  // Saves pictures until time has moved the scenes on, within a deadline.
   std::vector<std::vector<uint8_t>> pictures;
-  for (const char* name : {"first.jpg", "second.jpg"}) {
-    if (!pictures.empty()) std::this_thread::sleep_for(1100ms);
-    const std::string path = (env_.appdata().path() / name).string();
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  do {
+    const std::string path =
+        (env_.appdata().path() / ("picture" + std::to_string(pictures.size()) + ".jpg")).string();
     const auto saved =
         test::RunOrvanectlOn(service_.port(), {"picture", "--slot", "0", "-o", path});
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
@@ -267,14 +268,16 @@ TEST_F(ServiceTest, CommandLineClientSavesTheFourMovingScenes) {
     ASSERT_EQ(picture->width, 320);
     ASSERT_EQ(picture->height, 240);
     pictures.push_back(std::move(picture->rgb));
-  }
+  } while ((pictures.size() < 2 || pictures.front() == pictures.back()) &&
+           std::chrono::steady_clock::now() < deadline);
   // Four different scenes, one per quadrant, and time goes on between the two pictures.
   for (int a = 0; a < 4; ++a) {
     for (int b = a + 1; b < 4; ++b) {
-      EXPECT_NE(QuadrantMean(pictures[0], a), QuadrantMean(pictures[0], b)) << a << " " << b;
+      EXPECT_NE(QuadrantMean(pictures.front(), a), QuadrantMean(pictures.front(), b))
+          << a << " " << b;
     }
   }
-  EXPECT_NE(pictures[0], pictures[1]);
+  EXPECT_NE(pictures.front(), pictures.back());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "support/temp_dir.h"
 #include "support/test_peer.h"
 #include "support/virtual_poller_clock.h"
+#include "support/wait_for.h"
 
 namespace orvane {
 namespace {
@@ -28,15 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 
 // Polls a condition until it holds or a generous deadline passes.
-bool Eventually(const std::function<bool()>& condition, std::chrono::seconds deadline = 20s) {
-  auto until = std::chrono::steady_clock::now() + deadline;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
 const std::string kIdleStatus = "PS 0000000000000";
 
 // A request as the peer saw it, with the poller's virtual time.
@@ -82,7 +74,7 @@ struct PollerFixture : ::testing::Test {
     return seen;
   }
   bool WaitForRequests(size_t n) {
-    return Eventually([&] { return SeenRequests().size() >= n; });
+    return test::WaitFor([&] { return SeenRequests().size() >= n; });
   }
   // Index of the first request after `from` with this command text, or -1.
   int Find(const std::string& command, size_t from = 0) {
@@ -177,7 +169,7 @@ TEST_F(PollerFixture, PendingMessageIsFetchedAndShown) {
     return {0, "", {}};
   });
   Begin();
-  ASSERT_TRUE(Eventually([&] { return Find("PP") >= 0; }));
+  ASSERT_TRUE(test::WaitFor([&] { return Find("PP") >= 0; }));
   int pp = Find("PP");
   EXPECT_EQ(SeenRequests()[pp - 1].command, "PS") << "PP is the very next exchange";
   ASSERT_TRUE(link.WaitFor(WM_POPUP));
@@ -191,7 +183,7 @@ TEST_F(PollerFixture, MarkersAndVisibilityChooseTheRequestType) {
   poller->Enqueue("rfrsh");
   poller->Enqueue("frm");
   poller->Enqueue("R");
-  ASSERT_TRUE(Eventually([&] { return Find("R") >= 0; }));
+  ASSERT_TRUE(test::WaitFor([&] { return Find("R") >= 0; }));
   auto all = SeenRequests();
   int r = Find("R");
   ASSERT_GE(r, 2);
@@ -203,7 +195,7 @@ TEST_F(PollerFixture, MarkersAndVisibilityChooseTheRequestType) {
   poller->SetMainWindowVisible(true);
   size_t before = SeenRequests().size();
   poller->Enqueue("frm");
-  ASSERT_TRUE(Eventually([&] {
+  ASSERT_TRUE(test::WaitFor([&] {
     auto now = SeenRequests();
     for (size_t i = before; i < now.size(); ++i)
       if (now[i].type == 1) return true;
@@ -272,7 +264,7 @@ TEST_F(PollerFixture, RepliesAreDispatchedByType) {
   EXPECT_EQ(status.VideoInputsText(), "1|a;b");
   EXPECT_EQ(status.SchedulerStateText(), "state");
   ASSERT_TRUE(
-      Eventually([&] { return Find("M refused") >= 0 && Find("PS", Find("M refused")) >= 0; }));
+      test::WaitFor([&] { return Find("M refused") >= 0 && Find("PS", Find("M refused")) >= 0; }));
   {
     std::lock_guard lock(seenLock);
     EXPECT_EQ(pxSeen, "result");
@@ -323,7 +315,7 @@ TEST_F(PollerFixture, RefusalEndsThePreviewAndLateRepliesAreDropped) {
   poller->Enqueue("s 0 0 320 240 320 240 3");  // the type byte 8 follows a start in lower case
   ASSERT_TRUE(link.WaitFor(WM_PREVIEW_TEXT));
   EXPECT_EQ(composer.RefusalText(), "icoECamera 3 is off");
-  ASSERT_TRUE(Eventually([&] { return Find("E") >= 0; }));
+  ASSERT_TRUE(test::WaitFor([&] { return Find("E") >= 0; }));
   EXPECT_EQ(composer.ActiveOrNone(), nullptr);
   size_t tiles = link.Count(WM_PICTURE_TILE);
   ASSERT_TRUE(WaitForRequests(SeenRequests().size() + 3));
@@ -342,7 +334,7 @@ TEST_F(PollerFixture, FailedExchangeReconnectsWithANewHandshake) {
   ASSERT_TRUE(WaitForRequests(1));
   poller->Enqueue("boom");
   poller->Enqueue("after");
-  ASSERT_TRUE(Eventually([&] { return Find("after") >= 0; }));
+  ASSERT_TRUE(test::WaitFor([&] { return Find("after") >= 0; }));
   auto all = SeenRequests();
   int boom = Find("boom"), after = Find("after");
   EXPECT_NE(all[boom].connection, all[after].connection) << "a new session after the failure";
@@ -355,14 +347,14 @@ TEST_F(PollerFixture, QueueIsDroppedOnlyWhileTheServiceWindowIsAbsent) {
   peer.endpoint().Stop();
   Begin();
   poller->Enqueue("kept");
-  ASSERT_TRUE(Eventually([&] { return link.Count(WM_SERVICE_RUNNING) >= 1; }));
+  ASSERT_TRUE(test::WaitFor([&] { return link.Count(WM_SERVICE_RUNNING) >= 1; }));
   std::this_thread::sleep_for(50ms);  // several refused connections, window present
   ASSERT_TRUE(peer.endpoint().Start(port));
-  ASSERT_TRUE(Eventually([&] { return Find("kept") >= 0; }));
+  ASSERT_TRUE(test::WaitFor([&] { return Find("kept") >= 0; }));
 
   peer.endpoint().Stop();
   windowExists = false;
-  ASSERT_TRUE(Eventually([&] { return !status.ServicePresent(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return !status.ServicePresent(); }));
   poller->Enqueue("lost");
   std::this_thread::sleep_for(50ms);
   size_t before = SeenRequests().size();
@@ -386,7 +378,7 @@ TEST_F(PollerFixture, StopEndsABlockedExchangeAndServesAWaitingMessage) {
   ASSERT_TRUE(WaitForRequests(1));
   block = true;
   poller->Enqueue("slow");
-  ASSERT_TRUE(Eventually([&] { return Find("slow") >= 0; }));
+  ASSERT_TRUE(test::WaitFor([&] { return Find("slow") >= 0; }));
   auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(poller->Stop());
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
@@ -425,7 +417,7 @@ TEST_F(PollerFixture, StopThatTimesOutLeavesTheThreadToEndByItself) {
   EXPECT_FALSE(poller->Stop());
   EXPECT_TRUE(poller->IsRunning());
   release = true;
-  ASSERT_TRUE(Eventually([&] { return !poller->IsRunning(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return !poller->IsRunning(); }));
   link.SetHandler({});
   ASSERT_TRUE(poller->Start()) << "the next start joins the old thread";
   ASSERT_TRUE(WaitForRequests(1));
@@ -461,7 +453,7 @@ TEST(PollerReconnectTest, ReplyAnnouncingMoreThan16MiBFailsTheExchangeAndTheSess
       test::RawPeer::Serves::kEveryConnection);
   ServicePoller poller(status, nullptr, peer.port(), &clock);
   ASSERT_TRUE(poller.Start());
-  EXPECT_TRUE(Eventually([&] { return sessions >= 3; }, 20s))
+  EXPECT_TRUE(test::WaitFor([&] { return sessions >= 3; }, 20s))
       << "each failed exchange ends the session and the next poll opens a new one";
   poller.Stop();
 }
