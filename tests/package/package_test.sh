@@ -21,7 +21,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   exit 77
 fi
 
-work=$(mktemp -d /tmp/orvane-package-XXXXXX)
+work=$(mktemp -d -t orvane-package-XXXXXX)
 server=""
 cleanup() {
   if [ -n "$server" ]; then kill -KILL "$server" 2>/dev/null || true; fi
@@ -148,8 +148,8 @@ umask 022
 ORVANE_SERVICE_PORT=$port "$programs/orvane_server" >"$work/server.out" 2>&1 &
 server=$!
 ctl=$root/usr/bin/orvanectl
-if wait_for "the unpacked orvane_server answering orvanectl status" \
-  "$ctl" --port "$port" status >"$work/status.out" 2>&1; then
+status_answered() { "$ctl" --port "$port" status >"$work/status.out" 2>&1; }
+if wait_for "the unpacked orvane_server answering orvanectl status" status_answered; then
   grep -q '^online: ' "$work/status.out" || fail "orvanectl status printed: $(cat "$work/status.out")"
   "$ctl" --port "$port" send "PA 0;AAAAAAAAAAAAAAAAAAAAAA==;viewer" >"$work/send.out" 2>&1 ||
     fail "orvanectl send PA failed: $(cat "$work/send.out")"
