@@ -27,3 +27,6 @@ if(ORVANE_BUILD_GUI)
   find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
   set(CMAKE_AUTOMOC ON)
 endif()
+# Manual pages: orvanectl's is made from its help text, and both are gzipped.
+find_program(HELP2MAN_PROGRAM help2man REQUIRED)
+find_program(GZIP_PROGRAM gzip REQUIRED)

@@ -51,7 +51,7 @@ bool WriteLog(std::string_view source, std::string_view message, int level) {
   line += " - ";
   AppendOnOneLine(line, message);
   line += "\r\n";
-  int fd = open(LogFilePath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = open(LogFilePath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   // One write per line, so lines of concurrent writers never interleave.
   std::string_view rest = line;

@@ -11,6 +11,7 @@
 #include "base/event_log.h"
 #include "base/product.h"
 #include "platform/profile_file.h"
+#include "platform/shared_folder.h"
 
 namespace orvane {
 namespace {
@@ -76,6 +77,9 @@ void InitFolders() {
   Folders& f = TheFolders();
   std::lock_guard lock(f.mutex);
   ChooseFolders(f);
+  // The installed data folder is shared by its group: the desktop users and the service must be
+  // able to replace the settings file and append to the logs that another of them created.
+  KeepGroupWriteForSharedFolder(f.data);
 }
 
 std::string DataFolder() {

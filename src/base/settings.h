@@ -17,7 +17,9 @@ namespace orvane {
 
 // Chooses the data folder: $ORVANE_COMMON_APPDATA (else /var/lib) + "/Orvane/Orvane/" when that
 // folder exists, the program folder otherwise. Runs by itself on first use; the program calls it
-// once at start, tests again after changing the environment.
+// once at start, tests again after changing the environment. When the data folder is shared by its
+// group (set-group-ID, group-writable), the files the process creates from then on stay writable
+// for that group.
 void InitFolders();
 std::string DataFolder();
 std::string ProgramFolder();         // folder of the running executable

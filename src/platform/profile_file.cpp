@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/no_case.h"
+#include "platform/shared_folder.h"
 
 namespace orvane {
 namespace {
@@ -366,7 +367,8 @@ std::string Transact(const std::string& path, Edit&& edit) {
   std::string current;
   FileState state = ReadFile(path, current);
   if (state == FileState::kUnreadable) return failure;
-  mode_t mode = 0644;
+  // A new file gets the permissions the file-creation mask allows, as open() would give it.
+  mode_t mode = 0666 & ~FileCreationMask();
   if (state == FileState::kRead) {
     struct stat st {};
     if (stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 #include "platform/no_case.h"
@@ -129,6 +130,26 @@ TEST_F(ProfileFileTest, FailedWriteReportsPathAndKeepsFile) {
   }
   EXPECT_EQ(dir_.read("plain"), "[A]\na=1\n");
   EXPECT_EQ(dir_.read("s.ini/inside"), "kept");
+}
+
+TEST_F(ProfileFileTest, NewFileFollowsTheCreationMaskAndARewriteKeepsTheMode) {
+  const mode_t saved = umask(022);
+  auto modeOf = [this] {
+    struct stat st {};
+    return stat(Path().c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  };
+  const std::pair<mode_t, mode_t> cases[] = {{022, 0644}, {002, 0664}, {077, 0600}};
+  for (auto [mask, mode] : cases) {
+    std::remove(Path().c_str());
+    umask(mask);
+    ASSERT_EQ(ProfileWrite(Path(), "A", "a", "1"), "");
+    EXPECT_EQ(modeOf(), mode) << std::oct << mask;
+  }
+  chmod(Path().c_str(), 0640);
+  umask(002);
+  ASSERT_EQ(ProfileWrite(Path(), "A", "a", "2"), "");
+  EXPECT_EQ(modeOf(), 0640u);
+  umask(saved);
 }
 
 // Random files of sections, keys, comments and stray lines with mixed line ends: a write changes

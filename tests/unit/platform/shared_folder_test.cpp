@@ -1,0 +1,39 @@
+#include "platform/shared_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/temp_dir.h"
+
+namespace orvane {
+namespace {
+
+TEST(SharedFolder, KeepsGroupWriteOnlyForASetGroupIdGroupWritableFolder) {
+  const mode_t saved = umask(022);
+  test::TempDir dir;
+  struct Case {
+    mode_t folderMode;
+    bool shared;
+    mode_t maskAfter;
+  } cases[] = {
+      {02775, true, 002},
+      {02770, true, 002},
+      {0775, false, 022},   // group-writable but files would not take the folder's group
+      {02755, false, 022},  // set-group-ID but the group may not write
+  };
+  for (const Case& c : cases) {
+    umask(022);
+    const std::string folder = (dir / std::to_string(c.folderMode)).string();
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    EXPECT_EQ(KeepGroupWriteForSharedFolder(folder), c.shared) << std::oct << c.folderMode;
+    EXPECT_EQ(FileCreationMask(), c.maskAfter) << std::oct << c.folderMode;
+  }
+  umask(027);
+  EXPECT_FALSE(KeepGroupWriteForSharedFolder((dir / "missing").string()));
+  EXPECT_EQ(FileCreationMask(), 027);
+  umask(saved);
+}
+
+}  // namespace
+}  // namespace orvane
