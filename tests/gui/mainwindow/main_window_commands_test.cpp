@@ -109,10 +109,10 @@ TEST_F(MainWindowTest, GalleryIsCreatedAndOpenedHelpPagesGoToTheSite) {
 TEST_F(MainWindowTest, DownloadWindowOnceThenStartupUpdateCheck) {
   WriteSetting(cfg::kForceOnStart, true);
   GoToWorkingState();
-  EXPECT_EQ(ReadSetting(cfg::kDownloadClientWindow), "0");
   // The download window comes first; the update check runs after it closed.
   ASSERT_TRUE(QTest::qWaitFor([&] { return !updateChecks.empty(); }, kDeadlineMs));
   EXPECT_EQ(downloadShown, 1);
+  EXPECT_EQ(ReadSetting(cfg::kDownloadClientWindow), "0");
   ASSERT_EQ(updateChecks.size(), 1u);
   EXPECT_EQ(updateChecks[0], std::pair(true, true));
   EXPECT_FALSE(ReadSetting(cfg::kForceOnStart));
@@ -126,6 +126,18 @@ TEST_F(MainWindowTest, DownloadWindowOnceThenStartupUpdateCheck) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !updateChecks.empty(); }, kDeadlineMs));
   EXPECT_EQ(downloadShown, 0);
   EXPECT_EQ(updateChecks, (std::vector<std::pair<bool, bool>>{{true, false}}));
+}
+
+TEST_F(MainWindowTest, DeferredActionsThatDoNotExistKeepTheirSettings) {
+  MainWindowHooks hooks;
+  window = std::make_unique<MainWindow>(&host, std::move(hooks));
+  window->AttachServiceLink(&status, &gate);
+  WriteSetting(cfg::kForceOnStart, true);
+  GoToWorkingState();
+  ASSERT_TRUE(window->isVisible());
+  ASSERT_TRUE(test::RunPostedEvents());
+  EXPECT_EQ(ReadSetting(cfg::kDownloadClientWindow), "1");
+  EXPECT_TRUE(ReadSetting(cfg::kForceOnStart));
 }
 
 TEST_F(MainWindowTest, DeferredActionsWaitForAVisibleWindow) {
