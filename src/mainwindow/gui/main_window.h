@@ -120,6 +120,7 @@ class MainWindow : public QMainWindow, public IMainWindowLink, public IServiceCo
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -138,6 +139,7 @@ class MainWindow : public QMainWindow, public IMainWindowLink, public IServiceCo
   PageFrame* ActiveFrame() const;
   void UpdateFramesByServiceState();
   void RunDeferredActions();
+  void ReportVisibility();
   void QueueDeferredActions();
   // Service events (main_window_events.cpp).
   void OnRegistrationFrame();

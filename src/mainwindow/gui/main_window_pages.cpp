@@ -254,7 +254,19 @@ void MainWindow::showEvent(QShowEvent* event) {
       move(screen->availableGeometry().center() - rect().center());
     }
   }
+  ReportVisibility();
   QueueDeferredActions();
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+  QMainWindow::hideEvent(event);
+  ReportVisibility();
+}
+
+void MainWindow::ReportVisibility() {
+  // Put away into the tray or minimised, the window shows no pictures. The window system also sends
+  // show and hide events of its own, so the state is read rather than the event's kind.
+  if (host_ != nullptr) host_->SetMainWindowVisible(isVisible() && !isMinimized());
 }
 
 void MainWindow::QueueDeferredActions() {

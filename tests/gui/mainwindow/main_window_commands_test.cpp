@@ -227,20 +227,29 @@ TEST_F(MainWindowTest, TrayClicksByState) {
   EXPECT_EQ(accountRaised, 1) << "state 0 counts only the left button";
   EXPECT_FALSE(window->isVisible());
 
+  // Every showing and hiding reaches the program, which tells the poller whether the pictures
+  // are watched.
+  const auto reported = [&] { return host.visibility.empty() ? -1 : int(host.visibility.back()); };
   status.atLogon = true;
   GoToWorkingState();
+  EXPECT_EQ(reported(), -1) << "started at logon, the window stays in the tray";
   window->TrayClick(0, {10, 10});
   EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(reported(), 1);
   window->MenuAction("ShowHide")->trigger();
   EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(reported(), 0);
 
   // Minimising puts the window away into the tray.
   window->ShowFromTray();
+  EXPECT_EQ(reported(), 1);
   window->showMinimized();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kDeadlineMs));
+  EXPECT_EQ(reported(), 0);
   window->TrayClick(0, {10, 10});
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(window->isMinimized());
+  EXPECT_EQ(reported(), 1);
 }
 
 TEST_F(MainWindowTest, SendFromAnotherThreadRunsOnTheWindowThread) {
