@@ -52,7 +52,12 @@ class DesktopListLogic {
   // Where the user's password comes from when the dialog is shown (the sign-in dialog's box).
   void SetPasswordSource(std::function<std::string()> source) { passwordSource_ = source; }
   void SetMode(Mode mode) { mode_ = mode; }
-  void SetFetchOnShow(bool on) { fetchOnShow_ = on; }
+  // Before the main window's menu shows the list: menu mode, and the account is read again so
+  // that desktops added or changed since the start are there.
+  void PrepareForMainWindow() {
+    mode_ = kFromMainWindow;
+    fetchOnShow_ = true;
+  }
 
   void OnShow();
   void OnWorkerResult(uint32_t code, int result, int outcome);

@@ -22,6 +22,9 @@ class IMainWindowHost {
   virtual void RestartControlPanel() = 0;
   // Queues a command for the local service through the poller.
   virtual void Enqueue(const std::string& command) = 0;
+  // The main window was shown or hidden (tray, minimise); a hidden panel asks the poller for no
+  // pictures meant for the screen.
+  virtual void SetMainWindowVisible(bool visible) = 0;
 };
 
 }  // namespace orvane

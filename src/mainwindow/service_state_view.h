@@ -15,7 +15,7 @@ enum class RegistrationState { kStarting = 0, kAccountPages = 1, kWorking = 2 };
 
 // What one service state report changes on the main window.
 struct ServiceStateDisplay {
-  std::string statusKey;  // language key for status panel 0; empty keeps the shown text
+  std::string statusKey;  // language key for status panel 0; empty clears the panel
   bool buttonEnabled = false;
   bool buttonOnline = false;       // the on/off button shows on-line (only meaningful when enabled)
   bool queueFailurePopup = false;  // clear the tracker's failure-popup flag and queue the popup

@@ -50,7 +50,9 @@ class ServicePoller {
   // Queues a command text; any thread; never blocks on the service.
   void Enqueue(std::string command);
 
+  // Live pictures are asked for with request type 1 while the main window is visible, else 0.
   void SetMainWindowVisible(bool visible) { visible_ = visible; }
+  bool MainWindowVisible() const { return visible_; }
   void SetMotionViewer(std::shared_ptr<MotionPollPeriod> viewer);
   // code is the second letter of the reply code ('X' for PX, 'Y' for PY).
   void SetTextReplyHandler(char code, TextReplyHandler handler);

@@ -31,6 +31,9 @@ struct RecordingHost : IMainWindowHost {
   void StopPoller() override { calls.push_back("stop poller"); }
   void RestartControlPanel() override { calls.push_back("restart panel"); }
   void Enqueue(const std::string& command) override { calls.push_back("enqueue " + command); }
+  // Kept apart from the calls: every show and hide of the window reports it.
+  std::vector<bool> visibility;
+  void SetMainWindowVisible(bool visible) override { visibility.push_back(visible); }
 };
 
 // The status tracker's side as a plain store the test sets up.

@@ -19,6 +19,9 @@ PreviewSetup::PreviewSetup(MainWindowHooks& hooks) : panel_(new PreviewPanel()) 
   hooks.clearPreview = [this] {
     if (panel_) panel_->ClearPreview();
   };
+  hooks.applyPreviewTexts = [this] {
+    if (panel_) panel_->ApplyTexts();
+  };
   hooks.createCamerasFrame = [this](QWidget* sheet, IMainWindowLink* owner) {
     auto* frame = new CamerasPage(sheet, owner);
     frame->SetServiceLink(status_, poller_, gate_);

@@ -81,7 +81,7 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   };
   hooks.showDesktopList = [&desktops] {
     if (!desktops) return;
-    desktops->logic().SetMode(DesktopListLogic::kFromMainWindow);
+    desktops->logic().PrepareForMainWindow();
     desktops->exec();
   };
   hooks.raiseAccountDialog = [&] {

@@ -44,10 +44,14 @@ ProgramEntryFrame::ProgramEntryFrame(PanelInstance& instance, std::string firstA
     : instance_(instance),
       firstArgument_(std::move(firstArgument)),
       service_(std::move(serviceProgram)),
-      restartProgram_(ExecutablePath()) {}
+      restartProgram_(ExecutablePath()) {
+  // Help pages, mail addresses and the gallery folder open in the user's own programs.
+  SetShell(&shell_);
+}
 
 ProgramEntryFrame::~ProgramEntryFrame() {
   StopPoller();
+  if (Shell() == &shell_) SetShell(nullptr);
 }
 
 void ProgramEntryFrame::SetMainWindow(MainWindow* window) {
@@ -83,7 +87,10 @@ void ProgramEntryFrame::StartServiceLink() {
 
 void ProgramEntryFrame::StartPoller() {
   if (!status_) return;
-  if (!poller_) poller_ = std::make_unique<ServicePoller>(*status_, composer_.get(), ServicePort());
+  if (!poller_) {
+    poller_ = std::make_unique<ServicePoller>(*status_, composer_.get(), ServicePort());
+    poller_->SetMainWindowVisible(mainWindowVisible_);
+  }
   std::string error;
   if (!poller_->Start(&error))
     status_->SetPopupText("icoEServerPollingThread create fail: " + error);
@@ -97,6 +104,11 @@ void ProgramEntryFrame::StopPoller() {
 
 void ProgramEntryFrame::Enqueue(const std::string& command) {
   if (poller_) poller_->Enqueue(command);
+}
+
+void ProgramEntryFrame::SetMainWindowVisible(bool visible) {
+  mainWindowVisible_ = visible;
+  if (poller_) poller_->SetMainWindowVisible(visible);
 }
 
 void ProgramEntryFrame::RestartControlPanel() {

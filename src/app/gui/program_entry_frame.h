@@ -5,6 +5,7 @@
 #include <string>
 
 #include "account/program_frame.h"
+#include "app/gui/desktop_shell.h"
 #include "app/process_control.h"
 #include "app/service_control.h"
 #include "mainwindow/main_window_host.h"
@@ -17,9 +18,10 @@ class PreviewComposer;
 class ServicePoller;
 class StatusTracker;
 
-// The frame of one run of the control panel: owns the process-wide objects (the interface gate,
-// the local service process, the status tracker and the poller) and carries out what the main
-// window and the account dialogs ask of the program. Everything runs on the window thread.
+// The frame of one run of the control panel: owns the process-wide objects (the desktop shell,
+// the interface gate, the local service process, the status tracker and the poller) and carries
+// out what the main window and the account dialogs ask of the program. Everything runs on the
+// window thread.
 class ProgramEntryFrame : public IMainWindowHost, public IProgramFrame, public IServiceLink {
  public:
   // `instance` holds the single-instance and restart mutexes for the whole run.
@@ -52,6 +54,8 @@ class ProgramEntryFrame : public IMainWindowHost, public IProgramFrame, public I
   void RestartControlPanel() override;
   // Dropped while there is no poller yet.
   void Enqueue(const std::string& command) override;
+  // Kept for a poller made later.
+  void SetMainWindowVisible(bool visible) override;
 
   // IProgramFrame
   void RestartProgram() override { RestartControlPanel(); }
@@ -68,6 +72,7 @@ class ProgramEntryFrame : public IMainWindowHost, public IProgramFrame, public I
 
   PanelInstance& instance_;
   const std::string firstArgument_;
+  DesktopShell shell_;
   InterfaceGate gate_;
   LocalServiceProcess service_;
   MainWindow* window_ = nullptr;
@@ -78,6 +83,7 @@ class ProgramEntryFrame : public IMainWindowHost, public IProgramFrame, public I
   std::unique_ptr<StatusView> statusView_;
   std::unique_ptr<ServicePoller> poller_;
   std::string restartProgram_;
+  bool mainWindowVisible_ = false;  // the main window is created hidden
   bool ending_ = false;
 };
 

@@ -265,6 +265,7 @@ void MainWindow::LocalizeInterface() {
   for (const auto& c : kActions) {
     if (QAction* action = MenuAction(c.name)) action->setText(Q(Text(c.key)) + c.suffix);
   }
+  if (hooks_.applyPreviewTexts) hooks_.applyPreviewTexts();
   ShowTitleKey();
   onOff_->setText(Q(Text("sta_9")));
   tray_->SetHint(title);

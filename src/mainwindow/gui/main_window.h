@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/window_messages.h"
+#include "mainwindow/deferred_actions.h"
 #include "mainwindow/gui/main_window_hooks.h"
 #include "mainwindow/hot_keys.h"
 #include "mainwindow/main_window_host.h"
@@ -111,14 +112,15 @@ class MainWindow : public QMainWindow, public IMainWindowLink, public IServiceCo
   const OnOffButtonState& OnOffState() const { return onOffState_; }
   QLabel* RegTitle() const { return regTitle_; }
   QLabel* RegNum() const { return regNum_; }
-  bool DownloadWindowPending() const { return downloadPending_; }
-  bool UpdateCheckPending() const { return updatePending_; }
+  bool DownloadWindowPending() const { return deferred_.DownloadWindowPending(); }
+  bool UpdateCheckPending() const { return deferred_.UpdateCheckPending(); }
   QAction* MenuAction(std::string_view name) const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -137,6 +139,7 @@ class MainWindow : public QMainWindow, public IMainWindowLink, public IServiceCo
   PageFrame* ActiveFrame() const;
   void UpdateFramesByServiceState();
   void RunDeferredActions();
+  void ReportVisibility();
   void QueueDeferredActions();
   // Service events (main_window_events.cpp).
   void OnRegistrationFrame();
@@ -159,6 +162,7 @@ class MainWindow : public QMainWindow, public IMainWindowLink, public IServiceCo
   void ViewGallery();
   void Logout();
   void OpenHelpPage(std::string_view path);
+  bool CanShowDownloadClient() const;
   void ShowDownloadClient();
   void OnOffClick();
   // Hot keys (main_window_hot_keys.cpp).
@@ -177,8 +181,7 @@ class MainWindow : public QMainWindow, public IMainWindowLink, public IServiceCo
   RegistrationState registration_ = RegistrationState::kStarting;
   std::array<QPointer<PageFrame>, 4> pages_;
   std::string titleKey_;
-  bool downloadPending_ = false;
-  bool updatePending_ = false;
+  DeferredActions deferred_;
   bool checkingUpdates_ = false;
   bool closeConfirmed_ = false;
   bool shownBefore_ = false;

@@ -169,8 +169,8 @@ void MainWindow::OnServiceState(uintptr_t state, intptr_t clients) {
     status_->ClearFailurePopup();
     QueuePopup("icoE" + Text("sta_4"));
   }
-  if (!d.statusKey.empty()) statusPanels_[0]->setText(Q(Text(d.statusKey)));
-  statusPanels_[0]->setText(" " + statusPanels_[0]->text().trimmed());
+  const std::string status = d.statusKey.empty() ? std::string() : Text(d.statusKey);
+  statusPanels_[0]->setText(" " + Q(status).trimmed());
   statusPanels_[1]->setText(
       Q(ViewerCountText(clients, [](std::string_view key) { return Text(key); })));
   SetOnOffButton(d.buttonEnabled ? d.buttonOnline : onOffState_.Online(), d.buttonEnabled);

@@ -33,6 +33,7 @@ struct MainWindowHooks {
   std::function<bool(uint32_t code, uintptr_t wParam, intptr_t lParam)> previewMessage;
   std::function<bool(std::string_view action)> previewHotKey;
   std::function<void()> clearPreview;
+  std::function<void()> applyPreviewTexts;  // after a language change
 
   std::function<void(bool working)> openOptions;  // modal
   std::function<void(bool automatic, bool forced)> checkForUpdates;

@@ -48,10 +48,14 @@ void MainWindow::OpenHelpPage(std::string_view path) {
   OpenAddress("https://" + ProductValue("PRODUCT_HOMEPAGE_URL") + std::string(path));
 }
 
+bool MainWindow::CanShowDownloadClient() const {
+  const QAction* item = MenuAction("DownloadClient");
+  return item != nullptr && item->isVisible() && item->isEnabled() && hooks_.showDownloadClient;
+}
+
 void MainWindow::ShowDownloadClient() {
-  QAction* item = MenuAction("DownloadClient");
-  if (item == nullptr || !item->isVisible() || !item->isEnabled()) return;
-  if (hooks_.showDownloadClient) hooks_.showDownloadClient();
+  if (!CanShowDownloadClient()) return;
+  hooks_.showDownloadClient();
   QueueDeferredActions();
 }
 

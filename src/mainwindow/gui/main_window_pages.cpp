@@ -9,7 +9,6 @@
 #include <QToolButton>
 
 #include "base/l10n.h"
-#include "base/settings.h"
 #include "mainwindow/gui/main_window.h"
 #include "mainwindow/gui/popup_messenger.h"
 #include "platform/window_registry.h"
@@ -159,11 +158,7 @@ PageFrame* MainWindow::ShowPage(PageKind kind) {
       ActivatePage(kind);
       if (!running) frame->DisableControls();
       EnableHotKeys(true);
-      if (ReadSetting(cfg::kDownloadClientWindow) == "1") {
-        WriteSetting(cfg::kDownloadClientWindow, "0");
-        downloadPending_ = true;
-      }
-      updatePending_ = true;
+      deferred_.CamerasPageCreated();
       break;
     }
     case PageKind::kRecordings:
@@ -259,7 +254,19 @@ void MainWindow::showEvent(QShowEvent* event) {
       move(screen->availableGeometry().center() - rect().center());
     }
   }
+  ReportVisibility();
   QueueDeferredActions();
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+  QMainWindow::hideEvent(event);
+  ReportVisibility();
+}
+
+void MainWindow::ReportVisibility() {
+  // Put away into the tray or minimised, the window shows no pictures. The window system also sends
+  // show and hide events of its own, so the state is read rather than the event's kind.
+  if (host_ != nullptr) host_->SetMainWindowVisible(isVisible() && !isMinimized());
 }
 
 void MainWindow::QueueDeferredActions() {
@@ -268,16 +275,17 @@ void MainWindow::QueueDeferredActions() {
 }
 
 void MainWindow::RunDeferredActions() {
-  if (downloadPending_) {
-    downloadPending_ = false;
-    ShowDownloadClient();
-    return;
-  }
-  if (updatePending_) {
-    updatePending_ = false;
-    const bool force = ReadSetting(cfg::kForceOnStart);
-    if (force) WriteSetting(cfg::kForceOnStart, false);
-    CheckForUpdates(true, force);
+  const DeferredActions::Next next =
+      deferred_.Take(CanShowDownloadClient(), hooks_.checkForUpdates && !checkingUpdates_);
+  switch (next.step) {
+    case DeferredActions::Step::kShowDownloadWindow:
+      ShowDownloadClient();  // runs the deferred actions again when it closes
+      break;
+    case DeferredActions::Step::kCheckForUpdates:
+      CheckForUpdates(true, next.forced);
+      break;
+    case DeferredActions::Step::kNone:
+      break;
   }
 }
 

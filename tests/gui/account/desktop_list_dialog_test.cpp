@@ -35,11 +35,10 @@ class DesktopListDialogTest : public AccountDialogTest {
       if (entry->text() == name) entry->setChecked(true);
     }
   }
-  std::unique_ptr<DesktopListDialog> Open(DesktopListLogic::Mode mode, bool fetch = false) {
+  std::unique_ptr<DesktopListDialog> Open(DesktopListLogic::Mode mode) {
     auto dialog = std::make_unique<DesktopListDialog>(*parser_, frame_);
     dialog->logic().SetPasswordSource([] { return std::string(kPassword); });
     dialog->logic().SetMode(mode);
-    dialog->logic().SetFetchOnShow(fetch);
     dialog->show();
     return dialog;
   }
@@ -128,8 +127,12 @@ TEST_F(DesktopListDialogTest, RefusedOrIncompleteBindingsChangeNothingOnDisk) {
 TEST_F(DesktopListDialogTest, FromTheMainWindowTheAccountIsReadAgain) {
   SignedIn("ann@mail.example", "d-gone");
   parser_->account.desktops.Clear();
-  auto dialog = Open(DesktopListLogic::kFromMainWindow, true);
+  auto dialog = std::make_unique<DesktopListDialog>(*parser_, frame_);
+  dialog->logic().SetPasswordSource([] { return std::string(kPassword); });
+  dialog->logic().PrepareForMainWindow();
+  dialog->show();
   ASSERT_TRUE(Settled(*dialog));
+  EXPECT_EQ(dialog->logic().mode(), DesktopListLogic::kFromMainWindow);
   EXPECT_EQ(dialog->activeEntries().size(), 4);
   EXPECT_EQ(Selected(*dialog), "");
   EXPECT_EQ(dialog->logic().desktopState(), DesktopListLogic::kNotReady);
@@ -195,8 +198,7 @@ TEST_F(DesktopListDialogTest, SavedPasswordIsUsedWhenTheSignInBoxIsEmpty) {
   SignedIn("ann@mail.example", "d-office");
   WriteSetting(cfg::kServerPwd, EncodeStoredSecret(kPassword));
   auto dialog = std::make_unique<DesktopListDialog>(*parser_, frame_);
-  dialog->logic().SetMode(DesktopListLogic::kFromMainWindow);
-  dialog->logic().SetFetchOnShow(true);
+  dialog->logic().PrepareForMainWindow();
   dialog->show();
   ASSERT_TRUE(Settled(*dialog));
   EXPECT_EQ(dialog->logic().desktopState(), DesktopListLogic::kReady);

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <QAction>
+#include <QGuiApplication>
 #include <QTest>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "app/gui/program_entry_frame.h"
 #include "base/l10n.h"
 #include "base/settings.h"
 #include "mainwindow/gui/main_window.h"
+#include "servicelink/service_poller.h"
 #include "support/helper_window.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
@@ -51,7 +58,15 @@ TEST_F(PanelServiceTest, LaunchesAbsentServiceRelaunchesItWhenKilledAndClosesItO
   frame.SetMainWindow(&window);
   frame.StartServiceLink();
 
+  // The poller asks for pictures to show only while the window is on the screen.
+  ASSERT_NE(frame.poller(), nullptr);
+  EXPECT_FALSE(frame.poller()->MainWindowVisible()) << "the window starts hidden";
   ASSERT_TRUE(WaitOnLine(window)) << window.StatusText(0).toStdString();
+  window.hide();
+  EXPECT_FALSE(frame.poller()->MainWindowVisible());
+  window.show();
+  EXPECT_TRUE(frame.poller()->MainWindowVisible());
+
   ChildProcess& service = frame.service().process();
   ASSERT_TRUE(service.IsRunning());
   const pid_t first = service.pid();
@@ -111,6 +126,49 @@ TEST_F(PanelServiceTest, RestartClosesTheServiceAndHandsOverToTheNewCopy) {
   EXPECT_TRUE(next.ClaimSingleInstance());
   NamedMutex restart(kRestartMutexName);
   EXPECT_FALSE(restart.TryAcquire());
+}
+
+// The program frame installs the desktop's own opener: help pages and the gallery folder go to
+// xdg-open, here a stand-in early on PATH that notes its arguments. The offscreen platform opens
+// nothing, so ctest runs this test again on a virtual X display (gui_app.DesktopShellOnX).
+TEST_F(PanelServiceTest, HelpPagesAndTheGalleryOpenThroughXdgOpen) {
+  if (QGuiApplication::platformName() == "offscreen") {
+    GTEST_SKIP() << "the offscreen platform has no desktop services";
+  }
+  test::TempDir dir;
+  dir.write("bin/xdg-open",
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + (dir / "opened.txt").string() + "\"\n");
+  chmod((dir / "bin/xdg-open").c_str(), 0755);
+  struct PathFirst {
+    std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    explicit PathFirst(const std::string& folder) {
+      setenv("PATH", (folder + ":" + saved).c_str(), 1);
+    }
+    ~PathFirst() { setenv("PATH", saved.c_str(), 1); }
+  } path((dir / "bin").string());
+  const std::string gallery = (dir / "Pictures").string() + "/";
+  WriteSetting(cfg::kGalleryDir, gallery);
+
+  ProgramEntryFrame frame(instance_, "", ServiceProgram());
+  MainWindow window(&frame, MainWindowHooks{});
+  window.MenuAction("FAQ")->trigger();
+  window.MenuAction("Support")->trigger();
+  window.MenuAction("Galery")->trigger();
+  std::vector<std::string> opened;
+  EXPECT_TRUE(test::WaitUntil([&] {
+    opened.clear();
+    std::istringstream lines(dir.read("opened.txt"));
+    for (std::string line; std::getline(lines, line);) opened.push_back(line);
+    return opened.size() >= 3;
+  }));
+  // Each opening is a process of its own; they may finish in any order.
+  std::sort(opened.begin(), opened.end());
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{"file://" + gallery, "https://www.orvane.example/en/help",
+                                      "https://www.orvane.example/en/support"}));
+  std::ifstream log(env_.dataFolder() / "desktopreg.log");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(log)), {}).find("View Galery"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "support/main_window_fixture.h"
 #include "support/recording_link.h"
 #include "support/temp_dir.h"
+#include "widgets/window_helpers.h"
 
 namespace orvane {
 namespace {
@@ -58,6 +59,32 @@ TEST(PreviewSetup, FillsTheMainWindowHooksAndJoinsPanelAndCamerasPage) {
   EXPECT_TRUE(hooks.previewHotKey("ActionShowCam2"));
   EXPECT_EQ(setup.Panel()->SelectedView(), 2);
   EXPECT_FALSE(hooks.previewHotKey("ActionShowOptions"));
+}
+
+// A language change reaches the preview: the main window's text routine applies the hints of the
+// view and snapshot buttons again.
+TEST(PreviewSetup, LanguageChangeRefreshesThePreviewHints) {
+  test::IsolatedEnvironment env;
+  InitFolders();
+  ResetL10n();
+  MainWindowHooks hooks;
+  PreviewSetup setup(hooks);
+  test::RecordingHost host;
+  MainWindow window(&host, hooks);
+  setup.PlaceIn(window.PreviewArea());
+  PreviewPanel* panel = setup.Panel();
+  EXPECT_EQ(panel->SnapshotButton()->toolTip(), Q(Text("title_snapshot")));
+
+  test::TempDir dir;
+  dir.write("lang.ini",
+            "[Other]\ncc_title_snapshot=Snap\ncc_hint_quad=Four\ncc_hint_quad1=One\n"
+            "cc_hint_quad2=Two\ncc_hint_quad3=Three\ncc_hint_quad4=Four alone\n");
+  L10n().Open((dir / "lang.ini").string());
+  window.LocalizeInterface();
+  EXPECT_EQ(panel->SnapshotButton()->toolTip(), "Snap");
+  const QStringList hints = {"Four", "One", "Two", "Three", "Four alone"};
+  for (int view = 0; view <= 4; ++view) EXPECT_EQ(panel->ViewButton(view)->toolTip(), hints[view]);
+  ResetL10n();
 }
 
 using test::MainWindowTest;

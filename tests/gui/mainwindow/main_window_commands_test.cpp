@@ -109,10 +109,10 @@ TEST_F(MainWindowTest, GalleryIsCreatedAndOpenedHelpPagesGoToTheSite) {
 TEST_F(MainWindowTest, DownloadWindowOnceThenStartupUpdateCheck) {
   WriteSetting(cfg::kForceOnStart, true);
   GoToWorkingState();
-  EXPECT_EQ(ReadSetting(cfg::kDownloadClientWindow), "0");
   // The download window comes first; the update check runs after it closed.
   ASSERT_TRUE(QTest::qWaitFor([&] { return !updateChecks.empty(); }, kDeadlineMs));
   EXPECT_EQ(downloadShown, 1);
+  EXPECT_EQ(ReadSetting(cfg::kDownloadClientWindow), "0");
   ASSERT_EQ(updateChecks.size(), 1u);
   EXPECT_EQ(updateChecks[0], std::pair(true, true));
   EXPECT_FALSE(ReadSetting(cfg::kForceOnStart));
@@ -126,6 +126,18 @@ TEST_F(MainWindowTest, DownloadWindowOnceThenStartupUpdateCheck) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !updateChecks.empty(); }, kDeadlineMs));
   EXPECT_EQ(downloadShown, 0);
   EXPECT_EQ(updateChecks, (std::vector<std::pair<bool, bool>>{{true, false}}));
+}
+
+TEST_F(MainWindowTest, DeferredActionsThatDoNotExistKeepTheirSettings) {
+  MainWindowHooks hooks;
+  window = std::make_unique<MainWindow>(&host, std::move(hooks));
+  window->AttachServiceLink(&status, &gate);
+  WriteSetting(cfg::kForceOnStart, true);
+  GoToWorkingState();
+  ASSERT_TRUE(window->isVisible());
+  ASSERT_TRUE(test::RunPostedEvents());
+  EXPECT_EQ(ReadSetting(cfg::kDownloadClientWindow), "1");
+  EXPECT_TRUE(ReadSetting(cfg::kForceOnStart));
 }
 
 TEST_F(MainWindowTest, DeferredActionsWaitForAVisibleWindow) {
@@ -215,20 +227,29 @@ TEST_F(MainWindowTest, TrayClicksByState) {
   EXPECT_EQ(accountRaised, 1) << "state 0 counts only the left button";
   EXPECT_FALSE(window->isVisible());
 
+  // Every showing and hiding reaches the program, which tells the poller whether the pictures
+  // are watched.
+  const auto reported = [&] { return host.visibility.empty() ? -1 : int(host.visibility.back()); };
   status.atLogon = true;
   GoToWorkingState();
+  EXPECT_EQ(reported(), -1) << "started at logon, the window stays in the tray";
   window->TrayClick(0, {10, 10});
   EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(reported(), 1);
   window->MenuAction("ShowHide")->trigger();
   EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(reported(), 0);
 
   // Minimising puts the window away into the tray.
   window->ShowFromTray();
+  EXPECT_EQ(reported(), 1);
   window->showMinimized();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kDeadlineMs));
+  EXPECT_EQ(reported(), 0);
   window->TrayClick(0, {10, 10});
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(window->isMinimized());
+  EXPECT_EQ(reported(), 1);
 }
 
 TEST_F(MainWindowTest, SendFromAnotherThreadRunsOnTheWindowThread) {

@@ -72,13 +72,12 @@ TEST_F(MainWindowTest, ServiceStateDisplay) {
 TEST_F(MainWindowTest, FailureAndOnlineDriveThePopup) {
   GoToWorkingState();
   status.popup.clear();
-  window->HandleMessage(WM_SERVICE_STATE, 2, -1);
-  const QString before = window->StatusText(0);
+  window->HandleMessage(WM_SERVICE_STATE, 3, 0);
   status.failurePopup = true;
   window->HandleMessage(WM_SERVICE_STATE, 1, -1);
   EXPECT_FALSE(status.failurePopup);
   EXPECT_EQ(status.popup, "icoE" + Text("sta_4"));
-  EXPECT_EQ(window->StatusText(0), before) << "the popup tells it, the status text stays";
+  EXPECT_EQ(window->StatusText(0), " ") << "the popup tells it; no stale on-line text stays";
 
   window->HandleMessage(WM_POPUP, 0, 0);
   EXPECT_TRUE(window->Messenger()->IsOpen());

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
+#include <vector>
 
 #include "base/l10n.h"
 
@@ -28,6 +32,49 @@ void CollectKeys(const std::string& source, std::set<std::string>& keys) {
       if (end != std::string::npos) keys.insert(source.substr(pos + 1, end - pos - 1));
     }
   }
+}
+
+// Keys defined more than once in one section, as "section key (lines a, b)". Only the first of
+// them counts when texts are looked up, so a second one is a text nobody sees. Names compare
+// without case, as lookups do.
+std::vector<std::string> DuplicateKeys(std::istream& in) {
+  std::vector<std::string> found;
+  std::string section;
+  std::map<std::string, int> seen;  // lower-cased key -> line
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      section = line;
+      seen.clear();
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    std::string key = line.substr(0, equals);
+    key.erase(key.find_last_not_of(" \t") + 1);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    auto [at, fresh] = seen.emplace(key, number);
+    if (!fresh) {
+      found.push_back(section + " " + key + " (lines " + std::to_string(at->second) + ", " +
+                      std::to_string(number) + ")");
+    }
+  }
+  return found;
+}
+
+TEST(LanguageFile, NoKeyIsDefinedTwiceInASection) {
+  std::ifstream in(fs::path(ORVANE_SOURCE_DIR) / "data/orvane_lang.ini", std::ios::binary);
+  ASSERT_TRUE(in.is_open());
+  EXPECT_EQ(DuplicateKeys(in), std::vector<std::string>{});
+
+  std::istringstream planted(
+      "; a = comment\n[English]\ncc_a=1\ncc_b=2\nCC_A =3\n[Other]\ncc_a=4\ncc_b=5\r\ncc_b=6\n");
+  EXPECT_EQ(DuplicateKeys(planted),
+            (std::vector<std::string>{"[English] cc_a (lines 3, 5)", "[Other] cc_b (lines 8, 9)"}));
 }
 
 TEST(LanguageFile, EnglishHasEveryKeyTheCodeLooksUp) {
