@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -14,6 +16,7 @@
 #include "base/settings.h"
 #include "base/window_messages.h"
 #include "platform/window_registry.h"
+#include "service_settings.h"
 #include "servicelink/service_session.h"
 #include "servicelink/session_wire.h"
 #include "support/jpeg_decode.h"
@@ -221,6 +224,31 @@ TEST_F(ServiceTest, ViewerPasswordAndRegistrationAreKept) {
   const std::string message = Exchange(session, "PP").second;
   EXPECT_EQ(message, "PP RG1" + ReadSetting(cfg::kGateId) + " registered");
   EXPECT_EQ(Exchange(session, "PS").second.substr(3, 5), "00101");
+}
+
+// The settings file holds secrets and the log private records: the service creates both, and the
+// settings lock, readable by its own user only, and keeps the mode an administrator chose.
+TEST_F(ServiceTest, FilesItCreatesArePrivate) {
+  ASSERT_TRUE(service_.listening());
+  const auto modeOf = [](const std::filesystem::path& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  const auto ini = env_.dataFolder() / "orvane_server.ini";
+  std::filesystem::remove(ini);
+  std::filesystem::remove(env_.dataFolder() / "orvane_server.ini.lock");
+  ServiceSession session(service_.port());
+  ASSERT_TRUE(session.Open());
+  Exchange(session, "PD03");
+  ASSERT_EQ(ReadSetting(svc::kSlots), "0,1,2,-1");
+  EXPECT_EQ(modeOf(ini), 0600u);
+  EXPECT_EQ(modeOf(env_.dataFolder() / "orvane_server.ini.lock"), 0600u);
+  EXPECT_EQ(modeOf(env_.dataFolder() / "orvane_server.log"), 0600u);
+
+  ASSERT_EQ(chmod(ini.c_str(), 0640), 0);
+  Exchange(session, "PD13");
+  ASSERT_EQ(ReadSetting(svc::kSlots), "0,1,2,3");
+  EXPECT_EQ(modeOf(ini), 0640u);
 }
 
 TEST_F(ServiceTest, CommandLineClientWorksAgainstIt) {

@@ -1,6 +1,8 @@
 #include "platform/profile_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -129,6 +131,34 @@ TEST_F(ProfileFileTest, FailedWriteReportsPathAndKeepsFile) {
   }
   EXPECT_EQ(dir_.read("plain"), "[A]\na=1\n");
   EXPECT_EQ(dir_.read("s.ini/inside"), "kept");
+}
+
+// The file may hold secrets: a new one and its lock are private, and a replacement keeps the
+// owner, group and mode that an administrator gave the file (owner and group only as root).
+TEST_F(ProfileFileTest, NewFileIsPrivateAndReplacementKeepsOwnerGroupAndMode) {
+  const auto stat = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
+  };
+  ASSERT_EQ(ProfileWrite(Path(), "A", "a", "1"), "");
+  EXPECT_EQ(stat(Path()).st_mode & 07777, 0600u);
+  EXPECT_EQ(stat(Path() + ".lock").st_mode & 07777, 0600u);
+
+  const bool root = geteuid() == 0;
+  const uid_t nobody = 65534;
+  ASSERT_EQ(chmod(Path().c_str(), 0640), 0);
+  if (root) {
+    ASSERT_EQ(chown(Path().c_str(), nobody, nobody), 0);
+  }
+  ASSERT_EQ(ProfileWrite(Path(), "A", "a", "2"), "");
+  ASSERT_EQ(Read("A", "a"), "2");
+  const struct stat replaced = stat(Path());
+  EXPECT_EQ(replaced.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(replaced.st_uid, nobody);
+    EXPECT_EQ(replaced.st_gid, nobody);
+  }
 }
 
 // Random files of sections, keys, comments and stray lines with mixed line ends: a write changes
