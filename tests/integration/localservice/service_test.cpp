@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -249,6 +250,26 @@ TEST_F(ServiceTest, FilesItCreatesArePrivate) {
   Exchange(session, "PD13");
   ASSERT_EQ(ReadSetting(svc::kSlots), "0,1,2,3");
   EXPECT_EQ(modeOf(ini), 0640u);
+}
+
+// The session's account key is in every copy of the panel, so only the service's own user gets
+// in: a client run as another user is dropped before the handshake, with a log line.
+TEST_F(ServiceTest, ClientsOfOtherUsersAreRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "running a client as another user needs root";
+  ASSERT_TRUE(service_.listening());
+  const auto other = test::RunOrvanectlOnAsNobody(service_.port(), {"status"});
+  EXPECT_EQ(other.exitCode, 2) << other.out << other.err;
+  EXPECT_EQ(other.out, "");
+  EXPECT_TRUE(test::WaitFor([this] {
+    return env_.appdata()
+               .read("Orvane/Orvane/orvane_server.log")
+               .find(" refused: it comes from user 65534, the service runs as user 0") !=
+           std::string::npos;
+  }));
+
+  const auto own = test::RunOrvanectlOn(service_.port(), {"status"});
+  EXPECT_EQ(own.exitCode, 0) << own.err;
+  EXPECT_NE(own.out.find("online: on"), std::string::npos) << own.out;
 }
 
 TEST_F(ServiceTest, CommandLineClientWorksAgainstIt) {
