@@ -18,6 +18,7 @@
 #include "base/window_messages.h"
 #include "platform/window_registry.h"
 #include "service_settings.h"
+#include "servicelink/command_catalogue.h"
 #include "servicelink/service_session.h"
 #include "servicelink/session_wire.h"
 #include "support/jpeg_decode.h"
@@ -270,6 +271,31 @@ TEST_F(ServiceTest, ClientsOfOtherUsersAreRefused) {
   const auto own = test::RunOrvanectlOn(service_.port(), {"status"});
   EXPECT_EQ(own.exitCode, 0) << own.err;
   EXPECT_NE(own.out.find("online: on"), std::string::npos) << own.out;
+}
+
+// A simulated webcam that its settings call unplugged fails: while it is in a slot the status
+// carries the failure flags and a pop-up names it; plugged in again, the flags clear.
+TEST_F(ServiceTest, UnpluggedCameraInASlotIsAFailureUntilPluggedIn) {
+  ASSERT_TRUE(service_.listening());
+  ServiceSession session(service_.port());
+  ASSERT_TRUE(session.Open());
+  const auto failureFlags = [&] {
+    const std::string status = Exchange(session, "PS").second;
+    return status.size() > 3 + kFlagFailurePopup
+               ? std::string{status[3 + kFlagFailure], status[3 + kFlagFailurePopup]}
+               : std::string();
+  };
+  EXPECT_EQ(failureFlags(), "00");
+  const std::string camera = cfg::CameraSection("Demo camera 2");
+
+  ASSERT_EQ(WriteSetting(camera, svc::kUnplugged, true), "");
+  EXPECT_TRUE(test::WaitFor([&] { return failureFlags() == "11"; }));
+  EXPECT_EQ(Exchange(session, "PP").second,
+            "PP POPUP: icoEDemo camera 2 has stopped working: the camera is unplugged.");
+
+  ASSERT_EQ(WriteSetting(camera, svc::kUnplugged, false), "");
+  EXPECT_TRUE(test::WaitFor([&] { return failureFlags() == "00"; }));
+  EXPECT_EQ(Exchange(session, "PP").second, "PP POPUP: icoIDemo camera 2 works again.");
 }
 
 TEST_F(ServiceTest, CommandLineClientWorksAgainstIt) {
