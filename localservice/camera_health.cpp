@@ -33,8 +33,4 @@ std::string CameraFailedMessage(std::string_view name, std::string_view reason) 
   return text + ".";
 }
 
-std::string CameraRecoveredMessage(std::string_view name) {
-  return "POPUP: icoI" + std::string(name) + " works again.";
-}
-
 }  // namespace orvane

@@ -39,8 +39,7 @@ class CameraHealth {
   std::vector<Camera> cameras_;
 };
 
-// The pop-ups for the panel when a camera in a slot fails, and when it works again.
+// The pop-up for the panel when a camera in a slot fails.
 std::string CameraFailedMessage(std::string_view name, std::string_view reason);
-std::string CameraRecoveredMessage(std::string_view name);
 
 }  // namespace orvane

@@ -140,9 +140,8 @@ void LocalServiceState::ReportCameraHealthLocked(int index, bool working, std::s
     log_->Write(working ? name + " works again"
                         : name + " has stopped working: " + std::string(reason));
   }
-  if (cameras_.SlotOf(index)) {
-    QueueMessageLocked(working ? CameraRecoveredMessage(name) : CameraFailedMessage(name, reason));
-  }
+  // A recovery needs no pop-up: the panel's status returns to normal with the flags.
+  if (!working && cameras_.SlotOf(index)) QueueMessageLocked(CameraFailedMessage(name, reason));
 }
 
 // A simulated webcam fails when its settings call it unplugged. It is looked at as often as the

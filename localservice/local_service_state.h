@@ -64,8 +64,8 @@ class LocalServiceState {
   // What a camera's source reports: the camera delivers pictures, or it has stopped and why. Any
   // source may report from any thread as often as it likes; changes are logged. While a camera in
   // a slot has failed, the status carries the failure flags and its picture says NO PICTURE; the
-  // panel gets a pop-up naming the camera when it fails (or is put into a slot failed) and when
-  // it works again. Simulated webcams report by themselves when the status is asked for.
+  // panel gets a pop-up naming the camera when it fails (or is put into a slot failed). Simulated
+  // webcams report by themselves when the status is asked for.
   void ReportCameraHealth(int index, bool working, std::string_view reason = {});
 
   // Motion of the four slots now (levels always, flags only for cameras with detection on).

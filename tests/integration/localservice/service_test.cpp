@@ -295,7 +295,7 @@ TEST_F(ServiceTest, UnpluggedCameraInASlotIsAFailureUntilPluggedIn) {
 
   ASSERT_EQ(WriteSetting(camera, svc::kUnplugged, false), "");
   EXPECT_TRUE(test::WaitFor([&] { return failureFlags() == "00"; }));
-  EXPECT_EQ(Exchange(session, "PP").second, "PP POPUP: icoIDemo camera 2 works again.");
+  EXPECT_EQ(Exchange(session, "PP").second, "");
 }
 
 TEST_F(ServiceTest, CommandLineClientWorksAgainstIt) {

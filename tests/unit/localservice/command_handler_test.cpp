@@ -158,7 +158,7 @@ TEST_F(CommandHandlerTest, StatusFlagsFollowTheState) {
 
 // Any camera source reports through the state. Only a failed camera in a slot raises the failure
 // flags (3 and 12), with a pop-up naming it when it fails or is put into a slot failed; recovery
-// clears them. A failed camera shows no picture.
+// clears them quietly. A failed camera shows no picture.
 TEST_F(CommandHandlerTest, FailedCameraInASlotRaisesTheFailureFlags) {
   const auto failureFlags = [this] {
     const std::string status = Send("PS").payload;
@@ -181,7 +181,7 @@ TEST_F(CommandHandlerTest, FailedCameraInASlotRaisesTheFailureFlags) {
 
   state_.ReportCameraHealth(network, true);
   EXPECT_EQ(failureFlags(), "00");
-  EXPECT_EQ(Send("PP").payload, "PP POPUP: icoINetwork camera #1 works again.");
+  EXPECT_EQ(Send("PP").payload, "");
 
   EXPECT_FALSE(state_.CameraInSlot(2)->second.style.noPicture);
   state_.ReportCameraHealth(1, false, "unplugged");
