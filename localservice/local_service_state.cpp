@@ -7,7 +7,11 @@
 namespace orvane {
 
 LocalServiceState::LocalServiceState(CameraList cameras, ServiceEventLog* log, SteadyClock clock)
-    : cameras_(std::move(cameras)), log_(log), clock_(std::move(clock)), motion_(cameras_.size()) {
+    : cameras_(std::move(cameras)),
+      log_(log),
+      clock_(std::move(clock)),
+      motion_(cameras_.size()),
+      health_(cameras_.size()) {
   motionFrame_.Resize(kMotionFrameWidth, kMotionFrameHeight);
 }
 
@@ -25,7 +29,13 @@ std::optional<std::pair<int, CameraEntry>> LocalServiceState::CameraInSlot(int s
   std::lock_guard lock(mutex_);
   const int index = cameras_.CameraInSlot(slot);
   if (index < 0) return std::nullopt;
-  return std::make_pair(index, cameras_.cameras()[index]);
+  CameraEntry entry = cameras_.cameras()[index];
+  entry.style = SceneStyleLocked(index);
+  return std::make_pair(index, std::move(entry));
+}
+
+SceneStyle LocalServiceState::SceneStyleLocked(int index) const {
+  return health_.Failed(index) ? NoPictureStyle() : cameras_.cameras()[index].style;
 }
 
 void LocalServiceState::SlotsChangedLocked() {
@@ -41,9 +51,9 @@ std::string LocalServiceState::PutInSlot(int index) {
   if (slot && !wasInUse) {
     SlotsChangedLocked();
     const std::string& name = cameras_.cameras()[index].name;
-    messages_.push_back("POPUP: icoI" + name + " is shown in slot " + std::to_string(slot) + ".");
-    if (messages_.size() > kMaxMessages) messages_.pop_front();
+    QueueMessageLocked("POPUP: icoI" + name + " is shown in slot " + std::to_string(slot) + ".");
     if (log_) log_->Write(name + " put into slot " + std::to_string(slot));
+    if (health_.Failed(index)) QueueMessageLocked(CameraFailedMessage(name, health_.Reason(index)));
   }
   return cameras_.SlotMapText();
 }
@@ -85,6 +95,7 @@ std::string LocalServiceState::StatusText() {
   const bool gateShown = !ReadSetting(cfg::kGateId).empty();
   const auto now = clock_();
   std::lock_guard lock(mutex_);
+  LookAtSimulatedCamerasLocked(now);
   std::string flags(kStatusFlagCount, '0');
   auto set = [&flags](int position, bool on) { flags[position] = on ? '1' : '0'; };
   set(kFlagMessagePending, !messages_.empty());
@@ -99,6 +110,9 @@ std::string LocalServiceState::StatusText() {
     if (index >= 0 && SettingsLocked(index, now).detect) motionOn = true;
   }
   set(kFlagMotionDetection, motionOn);
+  const bool cameraFailed = CameraInSlotFailedLocked();
+  set(kFlagFailure, cameraFailed);
+  set(kFlagFailurePopup, cameraFailed);
   listChanged_ = false;
   if (!offline_) flags.append(4, '\0');  // no remote viewers are connected
   return flags;
@@ -106,8 +120,49 @@ std::string LocalServiceState::StatusText() {
 
 void LocalServiceState::PostMessage(std::string text) {
   std::lock_guard lock(mutex_);
+  QueueMessageLocked(std::move(text));
+}
+
+void LocalServiceState::QueueMessageLocked(std::string text) {
   messages_.push_back(std::move(text));
   if (messages_.size() > kMaxMessages) messages_.pop_front();
+}
+
+void LocalServiceState::ReportCameraHealth(int index, bool working, std::string_view reason) {
+  std::lock_guard lock(mutex_);
+  ReportCameraHealthLocked(index, working, reason);
+}
+
+void LocalServiceState::ReportCameraHealthLocked(int index, bool working, std::string_view reason) {
+  if (!health_.Report(index, working, reason)) return;
+  const std::string& name = cameras_.cameras()[index].name;
+  if (log_) {
+    log_->Write(working ? name + " works again"
+                        : name + " has stopped working: " + std::string(reason));
+  }
+  // A recovery needs no pop-up: the panel's status returns to normal with the flags.
+  if (!working && cameras_.SlotOf(index)) QueueMessageLocked(CameraFailedMessage(name, reason));
+}
+
+// A simulated webcam fails when its settings call it unplugged. It is looked at as often as the
+// other camera settings are read, and only while it is in a slot, where its failure counts.
+void LocalServiceState::LookAtSimulatedCamerasLocked(std::chrono::steady_clock::time_point now) {
+  for (int slot = 1; slot <= CameraList::kSlots; ++slot) {
+    const int index = cameras_.CameraInSlot(slot);
+    if (index < 0 || cameras_.cameras()[index].network ||
+        !health_.DueForLook(index, now, kSettingsRefresh)) {
+      continue;
+    }
+    const bool unplugged = ReadCameraUnplugged(cameras_.cameras()[index].name);
+    ReportCameraHealthLocked(index, !unplugged, "the camera is unplugged");
+  }
+}
+
+bool LocalServiceState::CameraInSlotFailedLocked() const {
+  for (int slot = 1; slot <= CameraList::kSlots; ++slot) {
+    if (health_.Failed(cameras_.CameraInSlot(slot))) return true;
+  }
+  return false;
 }
 
 std::optional<std::string> LocalServiceState::TakeMessage() {
@@ -139,7 +194,7 @@ MotionRecord LocalServiceState::Motion(std::chrono::system_clock::time_point whe
     CameraMotion& m = motion_[index];
     if (now - m.sampledAt >= kMotionInterval) {
       const CameraEntry& camera = cameras_.cameras()[index];
-      RenderScene(motionFrame_, camera.style, camera.name, when);
+      RenderScene(motionFrame_, SceneStyleLocked(index), camera.name, when);
       m.detector.Feed(motionFrame_);
       m.sampledAt = now;
     }

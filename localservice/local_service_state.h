@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_health.h"
 #include "camera_list.h"
 #include "motion_detector.h"
 #include "picture_stream.h"
@@ -60,6 +61,13 @@ class LocalServiceState {
   void PostMessage(std::string text);
   std::optional<std::string> TakeMessage();
 
+  // What a camera's source reports: the camera delivers pictures, or it has stopped and why. Any
+  // source may report from any thread as often as it likes; changes are logged. While a camera in
+  // a slot has failed, the status carries the failure flags and its picture says NO PICTURE; the
+  // panel gets a pop-up naming the camera when it fails (or is put into a slot failed). Simulated
+  // webcams report by themselves when the status is asked for.
+  void ReportCameraHealth(int index, bool working, std::string_view reason = {});
+
   // Motion of the four slots now (levels always, flags only for cameras with detection on).
   MotionRecord Motion(std::chrono::system_clock::time_point when);
 
@@ -80,6 +88,11 @@ class LocalServiceState {
   const MotionDetectionSettings& SettingsLocked(int index,
                                                 std::chrono::steady_clock::time_point now);
   void SlotsChangedLocked();
+  void QueueMessageLocked(std::string text);
+  void ReportCameraHealthLocked(int index, bool working, std::string_view reason);
+  void LookAtSimulatedCamerasLocked(std::chrono::steady_clock::time_point now);
+  bool CameraInSlotFailedLocked() const;
+  SceneStyle SceneStyleLocked(int index) const;
 
   mutable std::mutex mutex_;
   CameraList cameras_;
@@ -92,6 +105,7 @@ class LocalServiceState {
   int lastLiveSlot_ = -1;
   std::deque<std::string> messages_;
   std::vector<CameraMotion> motion_;
+  CameraHealth health_;
   RgbFrame motionFrame_;
 };
 

@@ -15,6 +15,7 @@
 #include "service_settings.h"
 #include "servicelink/service_endpoint.h"
 #include "servicelink/service_port.h"
+#include "session_admission.h"
 
 int main() {
   using namespace orvane;
@@ -41,6 +42,9 @@ int main() {
         return ServiceReply{reply.type, std::move(reply.payload), std::nullopt};
       },
       [&handler](uint64_t connection) { handler.Closed(connection); });
+  endpoint.SetAdmission([&log](uint64_t connection, int socket) {
+    return AdmitServiceUserOnly(connection, socket, log);
+  });
   const uint16_t port = ServicePort();
   if (!endpoint.Start(port)) {
     log.Write("Cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + endpoint.LastError());

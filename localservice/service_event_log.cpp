@@ -1,10 +1,12 @@
 #include "service_event_log.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
+
+#include "platform/private_file.h"
 
 namespace orvane {
 
@@ -21,11 +23,16 @@ void ServiceEventLog::Write(std::string_view text) {
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
 
   std::lock_guard lock(mutex_);
-  std::error_code ec;
-  if (std::filesystem::file_size(path_, ec) > kMaxFileSize && !ec) {
-    std::filesystem::rename(path_, path_ + ".old", ec);
+  // The first log is private; a log that replaces one moved aside keeps that one's mode.
+  mode_t mode = kPrivateFileMode;
+  struct stat st {};
+  if (stat(path_.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+    if (static_cast<uintmax_t>(st.st_size) > kMaxFileSize) {
+      std::rename(path_.c_str(), (path_ + ".old").c_str());
+    }
   }
-  std::ofstream(path_, std::ios::app | std::ios::binary) << stamp << line << '\n';
+  AppendToFile(path_, stamp + line + '\n', mode);
 }
 
 }  // namespace orvane

@@ -9,7 +9,9 @@ namespace orvane {
 
 // The local service's own log file: one time-stamped line per entry. Control characters of a line
 // are replaced by blanks (a line never splits or forges another), long lines are cut, and the file
-// is moved aside to <path>.old when it grows past its limit. Safe to call from any thread.
+// is moved aside to <path>.old when it grows past its limit. A new log is readable by the
+// service's user only; a log that replaces one moved aside keeps that one's mode. Safe to call
+// from any thread.
 class ServiceEventLog {
  public:
   static constexpr size_t kMaxLine = 2000;

@@ -31,4 +31,8 @@ MotionDetectionSettings ReadMotionSettings(const std::string& camera) {
   return settings;
 }
 
+bool ReadCameraUnplugged(const std::string& camera) {
+  return ReadSetting(cfg::CameraSection(camera), svc::kUnplugged, false);
+}
+
 }  // namespace orvane

@@ -17,6 +17,11 @@ inline constexpr cfg::IntSetting kSimulatedCameras{kLocalService, "SimulatedCame
 inline constexpr cfg::StringSetting kSlots{kLocalService, "Slots", ""};
 // Bound on the number of network camera records read at start.
 inline constexpr int kMaxNetworkCameras = 64;
+// [Camera|name] Unplugged=1 unplugs a simulated webcam: the camera stops delivering pictures (its
+// picture says NO PICTURE) and counts as failed; while it is in a slot the status carries the
+// failure flags and the panel gets a pop-up naming it. Unplugged=0, or no key, plugs it in again.
+// Read about once a second while the camera is in a slot.
+inline constexpr std::string_view kUnplugged = "Unplugged";
 }  // namespace svc
 
 // The names of the network camera records of [IpCameras], in record order; records without a
@@ -33,5 +38,8 @@ struct MotionDetectionSettings {
   int threshold = cfg::kMotionLevelDefault;
 };
 MotionDetectionSettings ReadMotionSettings(const std::string& camera);
+
+// Whether the settings call a simulated webcam unplugged, [Camera|name] Unplugged.
+bool ReadCameraUnplugged(const std::string& camera);
 
 }  // namespace orvane

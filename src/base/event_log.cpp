@@ -1,13 +1,10 @@
 #include "base/event_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <ctime>
 #include <string>
 
 #include "base/settings.h"
+#include "platform/private_file.h"
 
 namespace orvane {
 namespace {
@@ -51,18 +48,8 @@ bool WriteLog(std::string_view source, std::string_view message, int level) {
   line += " - ";
   AppendOnOneLine(line, message);
   line += "\r\n";
-  int fd = open(LogFilePath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  // One write per line, so lines of concurrent writers never interleave.
-  std::string_view rest = line;
-  bool ok = true;
-  while (ok && !rest.empty()) {
-    ssize_t n = write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) rest.remove_prefix(static_cast<size_t>(n));
-  }
-  return close(fd) == 0 && ok;
+  // One write per line, so lines of concurrent writers never interleave. A new log is private.
+  return AppendToFile(LogFilePath(), line);
 }
 
 }  // namespace orvane

@@ -11,7 +11,7 @@
 #include <set>
 
 #include "platform/no_case.h"
-#include "platform/shared_folder.h"
+#include "platform/private_file.h"
 
 namespace orvane {
 namespace {
@@ -283,8 +283,9 @@ bool EditMoveSection(std::string_view text, std::string_view from, std::string_v
 
 class FileLock {
  public:
+  // A new lock file takes the mode of the file it guards, so whoever may write that may lock it.
   explicit FileLock(const std::string& path) {
-    fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd_ = OpenOrCreate(path + ".lock", O_RDWR, FileModeOr(path, kPrivateFileMode));
     if (fd_ < 0) return;
     while (flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) {
@@ -338,12 +339,24 @@ void RemoveStaleTemporaries(const std::string& path) {
   closedir(dir);
 }
 
-bool ReplaceFile(const std::string& path, std::string_view content, mode_t mode) {
+// The owner, group and mode that a replacement takes over: those of the file it replaces, or this
+// process's and a private mode for a new file.
+struct FileAccess {
+  mode_t mode = kPrivateFileMode;
+  std::optional<std::pair<uid_t, gid_t>> owner;
+};
+
+bool ReplaceFile(const std::string& path, std::string_view content, const FileAccess& access) {
   RemoveStaleTemporaries(path);
   std::string temp = path + std::string(kTempSuffix);
   int fd = mkstemp(temp.data());
   if (fd < 0) return false;
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
+  // Keeping the group matters to a file made group-readable on purpose. Only root may give the
+  // file away; anyone may keep a group they belong to.
+  if (access.owner && fchown(fd, access.owner->first, access.owner->second) != 0) {
+    [[maybe_unused]] int ignored = fchown(fd, static_cast<uid_t>(-1), access.owner->second);
+  }
+  bool ok = fchmod(fd, access.mode) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
     unlink(temp.c_str());
@@ -367,16 +380,19 @@ std::string Transact(const std::string& path, Edit&& edit) {
   std::string current;
   FileState state = ReadFile(path, current);
   if (state == FileState::kUnreadable) return failure;
-  // A new file gets the permissions the file-creation mask allows, as open() would give it.
-  mode_t mode = 0666 & ~FileCreationMask();
+  FileAccess kept;
+  kept.mode = NewFileMode(kPrivateFileMode);
   if (state == FileState::kRead) {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (stat(path.c_str(), &st) == 0) {
+      kept.mode = st.st_mode & 07777;
+      kept.owner.emplace(st.st_uid, st.st_gid);
+    }
     if (access(path.c_str(), W_OK) != 0) return failure;
   }
   std::string updated;
   if (!edit(std::string_view(current), updated)) return {};
-  return ReplaceFile(path, updated, mode) ? std::string() : failure;
+  return ReplaceFile(path, updated, kept) ? std::string() : failure;
 }
 
 // One buffer per thread for the read path, so a read allocates only for its result.

@@ -18,6 +18,8 @@ namespace orvane {
 // (temporary file, fsync, rename) while holding an exclusive flock on "<path>.lock", so processes
 // sharing the file never lose each other's keys and a crash never leaves a half-written file.
 // Writers return an error text, empty on success; a failed write leaves the file as it was.
+// The file may hold secrets: a new file and its lock file are readable by their owner only; a
+// replacement keeps the owner, group and mode of the file it replaces.
 
 inline constexpr size_t kProfileMaxValue = 2047;
 // Larger files are treated as unreadable (reads give nothing, writes fail).

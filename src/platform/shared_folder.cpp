@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/private_file.h"
+
 namespace orvane {
 
 mode_t FileCreationMask() {
@@ -23,6 +25,7 @@ bool KeepGroupWriteForSharedFolder(const std::string& folder) {
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   if ((st.st_mode & (S_ISGID | S_IWGRP)) != (S_ISGID | S_IWGRP)) return false;
   umask(FileCreationMask() & ~S_IWGRP);
+  SharePrivateFilesWithGroup(true);
   return true;
 }
 

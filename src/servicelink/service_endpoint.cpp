@@ -181,7 +181,7 @@ void ServiceEndpoint::Serve(Connection& connection) {
   }
   std::unique_ptr<SessionCipher> cipher;
   SessionId sessionId{};
-  if (Handshake(fd, cipher, sessionId)) {
+  if (Admitted(id, fd) && Handshake(fd, cipher, sessionId)) {
     while (ServeCommand(fd, id, *cipher, sessionId)) {
     }
   }
@@ -190,6 +190,15 @@ void ServiceEndpoint::Serve(Connection& connection) {
   ::close(connection.fd);
   connection.fd = -1;
   connection.done = true;
+}
+
+bool ServiceEndpoint::Admitted(uint64_t connection, int fd) const {
+  if (!admission_) return true;
+  try {
+    return admission_(connection, fd);
+  } catch (...) {
+    return false;
+  }
 }
 
 bool ServiceEndpoint::Handshake(int fd, std::unique_ptr<SessionCipher>& cipher, SessionId& id) {

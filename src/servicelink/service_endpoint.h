@@ -18,6 +18,7 @@ namespace orvane {
 //
 // Start() listens on 127.0.0.1 (port 0 picks a free port, see Port()). Each accepted connection
 // runs on its own thread:
+//   0. asks the admission, when one is set, whether to serve it at all (see SetAdmission);
 //   1. expects the 4-byte Hello, sends a fresh 16-byte random challenge;
 //   2. expects the 48-byte answer: the account token, then the challenge sealed with triple DES
 //      under the account key; anything else drops the connection;
@@ -62,6 +63,10 @@ class ServiceEndpoint {
   using Handler = std::function<ServiceReply(const ServiceRequest&)>;
   // Told on the connection's thread when a connection has ended (after the handshake or not).
   using CloseHandler = std::function<void(uint64_t connection)>;
+  // Decides on the connection's thread, before the handshake, whether an accepted connection is
+  // served; one it refuses (or that throws) is closed at once. It may look at the socket (its
+  // addresses, its peer) but not read, write or close it.
+  using Admission = std::function<bool(uint64_t connection, int socket)>;
 
   static constexpr int kMaxConnections = 32;
 
@@ -69,6 +74,9 @@ class ServiceEndpoint {
   ~ServiceEndpoint();
   ServiceEndpoint(const ServiceEndpoint&) = delete;
   ServiceEndpoint& operator=(const ServiceEndpoint&) = delete;
+
+  // Set before Start(); without one every connection is served.
+  void SetAdmission(Admission admission) { admission_ = std::move(admission); }
 
   // Listens on 127.0.0.1:port. False with an error text in LastError() when the port cannot be
   // bound or the endpoint already runs.
@@ -92,6 +100,7 @@ class ServiceEndpoint {
 
   void AcceptLoop();
   void Serve(Connection& connection);
+  bool Admitted(uint64_t connection, int fd) const;
   bool Handshake(int fd, std::unique_ptr<wire::SessionCipher>& cipher, wire::SessionId& id);
   bool ServeCommand(int fd, uint64_t connection, const wire::SessionCipher& cipher,
                     wire::SessionId& id);
@@ -99,6 +108,7 @@ class ServiceEndpoint {
 
   Handler handler_;
   CloseHandler onClose_;
+  Admission admission_;
   std::string lastError_;
   uint16_t port_ = 0;
   std::atomic<int> idleTimeout_{300};

@@ -83,6 +83,7 @@ class LoopbackSocket {
   }
 
   bool valid() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
 
   // False when the connection is gone before all of it was sent.
   bool SendAll(std::string_view data) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "support/wait_for.h"
 
 extern char** environ;
@@ -25,16 +26,18 @@ struct OrvanectlResult {
   std::string err;
 };
 
-// Runs build/bin/orvanectl with `arguments` (no shell in between) and this process's environment,
-// in which the "NAME=value" entries of `environment` replace or add variables. Collects its
-// standard output and error until it ends; past the deadline it is killed.
-inline OrvanectlResult RunOrvanectl(const std::vector<std::string>& arguments,
-                                    const std::vector<std::string>& environment = {},
-                                    std::chrono::milliseconds deadline = std::chrono::seconds(60)) {
+inline const std::string kOrvanectlProgram = ORVANE_BINARY_DIR "/bin/orvanectl";
+
+// Runs `command` (a program, found on PATH unless it names a path, and its arguments; no shell in
+// between) with this process's environment, in which the "NAME=value" entries of `environment`
+// replace or add variables. Collects its standard output and error until it ends; past the
+// deadline it is killed.
+inline OrvanectlResult RunCommand(const std::vector<std::string>& command,
+                                  const std::vector<std::string>& environment = {},
+                                  std::chrono::milliseconds deadline = std::chrono::seconds(60)) {
   const auto until = std::chrono::steady_clock::now() + deadline;
-  const std::string program = ORVANE_BINARY_DIR "/bin/orvanectl";
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
   const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
@@ -61,8 +64,7 @@ inline OrvanectlResult RunOrvanectl(const std::vector<std::string>& arguments,
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
   pid_t pid = -1;
-  const int spawned =
-      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   close(err[1]);
@@ -105,10 +107,32 @@ inline OrvanectlResult RunOrvanectl(const std::vector<std::string>& arguments,
   return result;
 }
 
+// Runs build/bin/orvanectl with `arguments` as RunCommand does.
+inline OrvanectlResult RunOrvanectl(std::vector<std::string> arguments,
+                                    const std::vector<std::string>& environment = {},
+                                    std::chrono::milliseconds deadline = std::chrono::seconds(60)) {
+  arguments.insert(arguments.begin(), kOrvanectlProgram);
+  return RunCommand(arguments, environment, deadline);
+}
+
 // The same against the service on `port`, named with --port ahead of `arguments`.
 inline OrvanectlResult RunOrvanectlOn(uint16_t port, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), {"--port", std::to_string(port)});
   return RunOrvanectl(arguments);
+}
+
+// The same as the user nobody (group nogroup, no other groups), through setpriv; needs root. The
+// program runs from a copy in a folder that user can reach, since the build folder may not be.
+inline OrvanectlResult RunOrvanectlOnAsNobody(uint16_t port, std::vector<std::string> arguments) {
+  TempDir folder;
+  const auto program = folder / "orvanectl";
+  std::error_code error;
+  std::filesystem::permissions(folder.path(), std::filesystem::perms(0755), error);
+  std::filesystem::copy_file(kOrvanectlProgram, program, error);
+  arguments.insert(arguments.begin(),
+                   {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                    program.string(), "--port", std::to_string(port)});
+  return RunCommand(arguments);
 }
 
 }  // namespace orvane::test

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -14,6 +17,8 @@
 #include "base/settings.h"
 #include "base/window_messages.h"
 #include "platform/window_registry.h"
+#include "service_settings.h"
+#include "servicelink/command_catalogue.h"
 #include "servicelink/service_session.h"
 #include "servicelink/session_wire.h"
 #include "support/jpeg_decode.h"
@@ -221,6 +226,76 @@ TEST_F(ServiceTest, ViewerPasswordAndRegistrationAreKept) {
   const std::string message = Exchange(session, "PP").second;
   EXPECT_EQ(message, "PP RG1" + ReadSetting(cfg::kGateId) + " registered");
   EXPECT_EQ(Exchange(session, "PS").second.substr(3, 5), "00101");
+}
+
+// The settings file holds secrets and the log private records: the service creates both, and the
+// settings lock, readable by its own user only, and keeps the mode an administrator chose.
+TEST_F(ServiceTest, FilesItCreatesArePrivate) {
+  ASSERT_TRUE(service_.listening());
+  const auto modeOf = [](const std::filesystem::path& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  const auto ini = env_.dataFolder() / "orvane_server.ini";
+  std::filesystem::remove(ini);
+  std::filesystem::remove(env_.dataFolder() / "orvane_server.ini.lock");
+  ServiceSession session(service_.port());
+  ASSERT_TRUE(session.Open());
+  Exchange(session, "PD03");
+  ASSERT_EQ(ReadSetting(svc::kSlots), "0,1,2,-1");
+  EXPECT_EQ(modeOf(ini), 0600u);
+  EXPECT_EQ(modeOf(env_.dataFolder() / "orvane_server.ini.lock"), 0600u);
+  EXPECT_EQ(modeOf(env_.dataFolder() / "orvane_server.log"), 0600u);
+
+  ASSERT_EQ(chmod(ini.c_str(), 0640), 0);
+  Exchange(session, "PD13");
+  ASSERT_EQ(ReadSetting(svc::kSlots), "0,1,2,3");
+  EXPECT_EQ(modeOf(ini), 0640u);
+}
+
+// The session's account key is in every copy of the panel, so only the service's own user gets
+// in: a client run as another user is dropped before the handshake, with a log line.
+TEST_F(ServiceTest, ClientsOfOtherUsersAreRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "running a client as another user needs root";
+  ASSERT_TRUE(service_.listening());
+  const auto other = test::RunOrvanectlOnAsNobody(service_.port(), {"status"});
+  EXPECT_EQ(other.exitCode, 2) << other.out << other.err;
+  EXPECT_EQ(other.out, "");
+  EXPECT_TRUE(test::WaitFor([this] {
+    return env_.appdata()
+               .read("Orvane/Orvane/orvane_server.log")
+               .find(" refused: it comes from user 65534, the service runs as user 0") !=
+           std::string::npos;
+  }));
+
+  const auto own = test::RunOrvanectlOn(service_.port(), {"status"});
+  EXPECT_EQ(own.exitCode, 0) << own.err;
+  EXPECT_NE(own.out.find("online: on"), std::string::npos) << own.out;
+}
+
+// A simulated webcam that its settings call unplugged fails: while it is in a slot the status
+// carries the failure flags and a pop-up names it; plugged in again, the flags clear.
+TEST_F(ServiceTest, UnpluggedCameraInASlotIsAFailureUntilPluggedIn) {
+  ASSERT_TRUE(service_.listening());
+  ServiceSession session(service_.port());
+  ASSERT_TRUE(session.Open());
+  const auto failureFlags = [&] {
+    const std::string status = Exchange(session, "PS").second;
+    return status.size() > 3 + kFlagFailurePopup
+               ? std::string{status[3 + kFlagFailure], status[3 + kFlagFailurePopup]}
+               : std::string();
+  };
+  EXPECT_EQ(failureFlags(), "00");
+  const std::string camera = cfg::CameraSection("Demo camera 2");
+
+  ASSERT_EQ(WriteSetting(camera, svc::kUnplugged, true), "");
+  EXPECT_TRUE(test::WaitFor([&] { return failureFlags() == "11"; }));
+  EXPECT_EQ(Exchange(session, "PP").second,
+            "PP POPUP: icoEDemo camera 2 has stopped working: the camera is unplugged.");
+
+  ASSERT_EQ(WriteSetting(camera, svc::kUnplugged, false), "");
+  EXPECT_TRUE(test::WaitFor([&] { return failureFlags() == "00"; }));
+  EXPECT_EQ(Exchange(session, "PP").second, "");
 }
 
 TEST_F(ServiceTest, CommandLineClientWorksAgainstIt) {

@@ -1,9 +1,12 @@
 #include "base/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "base/event_log.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -84,6 +87,27 @@ TEST_F(SettingsTest, WritesAreReadBackAndReportFailures) {
   std::filesystem::create_directory(Ini());  // a settings "file" that cannot be written
   EXPECT_EQ(WriteSetting("Gate", "Email", "x"), "Unable to write to " + Ini());
   EXPECT_EQ(ReadSetting("Gate", "Email", "dflt"), "dflt");
+}
+
+// The panel's own files hold secrets (settings) and private records (event log): each is created
+// readable by its owner only, and a later write keeps the mode an administrator chose.
+TEST_F(SettingsTest, PanelFilesArePrivateAndKeepTheirMode) {
+  const auto modeOf = [](const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  const std::pair<std::string, std::function<bool()>> writes[] = {
+      {Ini(), [n = 0]() mutable { return WriteSetting(cfg::kName, std::to_string(++n)).empty(); }},
+      {LogFilePath(), [] { return WriteLog("Main App", "Load config", kLogInformation); }},
+  };
+  for (const auto& [path, write] : writes) {
+    ASSERT_TRUE(write()) << path;
+    EXPECT_EQ(modeOf(path), 0600u) << path;
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(write()) << path;
+    EXPECT_EQ(modeOf(path), 0640u) << path;
+  }
+  EXPECT_EQ(modeOf(Ini() + ".lock"), 0600u);
 }
 
 TEST_F(SettingsTest, ProxyInUse) {

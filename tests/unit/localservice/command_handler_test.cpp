@@ -156,6 +156,42 @@ TEST_F(CommandHandlerTest, StatusFlagsFollowTheState) {
   EXPECT_EQ(Send("PS").payload.substr(0, 16), "PS 1010100000000");
 }
 
+// Any camera source reports through the state. Only a failed camera in a slot raises the failure
+// flags (3 and 12), with a pop-up naming it when it fails or is put into a slot failed; recovery
+// clears them quietly. A failed camera shows no picture.
+TEST_F(CommandHandlerTest, FailedCameraInASlotRaisesTheFailureFlags) {
+  const auto failureFlags = [this] {
+    const std::string status = Send("PS").payload;
+    return std::string{status[3 + kFlagFailure], status[3 + kFlagFailurePopup]};
+  };
+  const int network = 4;  // not in a slot
+  state_.ReportCameraHealth(network, false, "it does not answer");
+  EXPECT_EQ(failureFlags(), "00");
+  EXPECT_EQ(Send("PP").payload, "");
+
+  Send("PD00");
+  Send("PD14");
+  EXPECT_EQ(failureFlags(), "11");
+  EXPECT_EQ(Send("PP").payload, "PP POPUP: icoINetwork camera #1 is shown in slot 1.");
+  EXPECT_EQ(Send("PP").payload,
+            "PP POPUP: icoENetwork camera #1 has stopped working: it does not answer.");
+  state_.ReportCameraHealth(network, false, "still no answer");
+  EXPECT_EQ(Send("PP").payload, "") << "only changes are announced";
+  EXPECT_EQ(failureFlags(), "11");
+
+  state_.ReportCameraHealth(network, true);
+  EXPECT_EQ(failureFlags(), "00");
+  EXPECT_EQ(Send("PP").payload, "");
+
+  EXPECT_FALSE(state_.CameraInSlot(2)->second.style.noPicture);
+  state_.ReportCameraHealth(1, false, "unplugged");
+  EXPECT_TRUE(state_.CameraInSlot(2)->second.style.noPicture);
+  const std::string log = env_.appdata().read("Orvane/Orvane/orvane_server.log");
+  EXPECT_NE(log.find("Network camera #1 has stopped working: it does not answer\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("Network camera #1 works again\n"), std::string::npos);
+}
+
 TEST_F(CommandHandlerTest, ManualRecordingIsAnnouncedOnChangeOnly) {
   std::vector<bool> notices;
   state_.SetRecordingNotifier([&notices](bool on) { notices.push_back(on); });

@@ -1,11 +1,13 @@
 #include "platform/profile_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <random>
 
 #include "platform/no_case.h"
+#include "platform/private_file.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -132,24 +134,46 @@ TEST_F(ProfileFileTest, FailedWriteReportsPathAndKeepsFile) {
   EXPECT_EQ(dir_.read("s.ini/inside"), "kept");
 }
 
-TEST_F(ProfileFileTest, NewFileFollowsTheCreationMaskAndARewriteKeepsTheMode) {
-  const mode_t saved = umask(022);
-  auto modeOf = [this] {
+// The file may hold secrets: a new one and its lock are private, and a replacement keeps the
+// owner, group and mode that an administrator gave the file (owner and group only as root).
+TEST_F(ProfileFileTest, NewFileIsPrivateAndReplacementKeepsOwnerGroupAndMode) {
+  const auto stat = [](const std::string& path) {
     struct stat st {};
-    return stat(Path().c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
   };
-  const std::pair<mode_t, mode_t> cases[] = {{022, 0644}, {002, 0664}, {077, 0600}};
-  for (auto [mask, mode] : cases) {
-    std::remove(Path().c_str());
-    umask(mask);
-    ASSERT_EQ(ProfileWrite(Path(), "A", "a", "1"), "");
-    EXPECT_EQ(modeOf(), mode) << std::oct << mask;
+  ASSERT_EQ(ProfileWrite(Path(), "A", "a", "1"), "");
+  EXPECT_EQ(stat(Path()).st_mode & 07777, 0600u);
+  EXPECT_EQ(stat(Path() + ".lock").st_mode & 07777, 0600u);
+
+  const bool root = geteuid() == 0;
+  const uid_t nobody = 65534;
+  ASSERT_EQ(chmod(Path().c_str(), 0640), 0);
+  if (root) {
+    ASSERT_EQ(chown(Path().c_str(), nobody, nobody), 0);
   }
-  chmod(Path().c_str(), 0640);
-  umask(002);
   ASSERT_EQ(ProfileWrite(Path(), "A", "a", "2"), "");
-  EXPECT_EQ(modeOf(), 0640u);
-  umask(saved);
+  ASSERT_EQ(Read("A", "a"), "2");
+  const struct stat replaced = stat(Path());
+  EXPECT_EQ(replaced.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(replaced.st_uid, nobody);
+    EXPECT_EQ(replaced.st_gid, nobody);
+  }
+}
+
+// In a data folder shared through its group, the group may replace the settings too.
+TEST_F(ProfileFileTest, NewFileInAGroupSharedFolderIsSharedWithTheGroup) {
+  SharePrivateFilesWithGroup(true);
+  const std::string error = ProfileWrite(Path(), "A", "a", "1");
+  SharePrivateFilesWithGroup(false);
+  ASSERT_EQ(error, "");
+  struct stat file {
+  }, lock{};
+  ASSERT_EQ(stat(Path().c_str(), &file), 0);
+  ASSERT_EQ(stat((Path() + ".lock").c_str(), &lock), 0);
+  EXPECT_EQ(file.st_mode & 07777, 0660u);
+  EXPECT_EQ(lock.st_mode & 07777, 0660u);
 }
 
 // Random files of sections, keys, comments and stray lines with mixed line ends: a write changes

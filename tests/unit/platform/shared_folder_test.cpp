@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/private_file.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -23,12 +24,15 @@ TEST(SharedFolder, KeepsGroupWriteOnlyForASetGroupIdGroupWritableFolder) {
   };
   for (const Case& c : cases) {
     umask(022);
+    SharePrivateFilesWithGroup(false);
     const std::string folder = (dir / std::to_string(c.folderMode)).string();
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
     EXPECT_EQ(KeepGroupWriteForSharedFolder(folder), c.shared) << std::oct << c.folderMode;
     EXPECT_EQ(FileCreationMask(), c.maskAfter) << std::oct << c.folderMode;
+    EXPECT_EQ(NewFileMode(kPrivateFileMode), c.shared ? 0660u : 0600u) << std::oct << c.folderMode;
   }
+  SharePrivateFilesWithGroup(false);
   umask(027);
   EXPECT_FALSE(KeepGroupWriteForSharedFolder((dir / "missing").string()));
   EXPECT_EQ(FileCreationMask(), 027);

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <stdexcept>
 
 #include "base/codec.h"
 #include "servicelink/service_session.h"
@@ -173,6 +178,39 @@ TEST(ServiceEndpoint, SilentClientIsDroppedAfterIdleTimeoutAndStopCutsSessions) 
   EXPECT_FALSE(session.Execute("PS", reply, type));
   ServiceSession late(peer.port());
   EXPECT_FALSE(late.Open());
+}
+
+// The admission decides on the accepted socket before the handshake: a connection it refuses, or
+// whose admission throws, is closed at once; one it admits is served.
+TEST(ServiceEndpoint, AdmissionDecidesBeforeTheHandshake) {
+  enum Verdict { kRefuse, kThrow, kAdmit };
+  std::atomic<int> verdict{kRefuse};
+  std::atomic<int> calls{0};
+  std::atomic<uint16_t> admissionPort{0};
+  ServiceEndpoint endpoint(TestPeer::Echo);
+  endpoint.SetAdmission([&](uint64_t, int socket) {
+    ++calls;
+    sockaddr_in own{};
+    socklen_t length = sizeof own;
+    getsockname(socket, reinterpret_cast<sockaddr*>(&own), &length);
+    admissionPort = ntohs(own.sin_port);
+    if (verdict == kThrow) throw std::runtime_error("no verdict");
+    return verdict == kAdmit;
+  });
+  ASSERT_TRUE(endpoint.Start(0));
+
+  for (const Verdict refusal : {kRefuse, kThrow}) {
+    verdict = refusal;
+    ServiceSession refused(endpoint.Port());
+    EXPECT_FALSE(refused.Open()) << refusal;
+  }
+  verdict = kAdmit;
+  ServiceSession admitted(endpoint.Port());
+  ASSERT_TRUE(admitted.Open());
+  uint8_t type = 0;
+  EXPECT_EQ(Exchange(admitted, "PS", type), "PS");
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(admissionPort, endpoint.Port());
 }
 
 TEST(ServiceEndpoint, StartFailsOnAPortInUse) {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// Whether each camera delivers pictures, as its source last reported it: a simulated webcam whose
+// settings call it unplugged, a network camera that stops answering. Every camera starts working.
+// Not thread-safe; the service state guards it.
+class CameraHealth {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+
+  explicit CameraHealth(size_t cameras) : cameras_(cameras) {}
+
+  // Records what a camera's source reports; true when it changes the camera's state. Reports for
+  // indices that are not cameras are ignored.
+  bool Report(int index, bool working, std::string_view reason);
+  bool Failed(int index) const;
+  // Why the camera failed, as its source put it; empty while it works.
+  std::string Reason(int index) const;
+
+  // For a source that is looked at rather than heard from: true when the camera has not been
+  // looked at within `interval` before `now`, and marks it looked at.
+  bool DueForLook(int index, TimePoint now, std::chrono::milliseconds interval);
+
+ private:
+  struct Camera {
+    bool failed = false;
+    std::string reason;
+    std::optional<TimePoint> lookedAt;
+  };
+  bool Known(int index) const { return index >= 0 && static_cast<size_t>(index) < cameras_.size(); }
+
+  std::vector<Camera> cameras_;
+};
+
+// The pop-up for the panel when a camera in a slot fails.
+std::string CameraFailedMessage(std::string_view name, std::string_view reason);
+
+}  // namespace orvane
