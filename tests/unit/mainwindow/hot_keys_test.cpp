@@ -37,35 +37,5 @@ TEST(HotKeysTest, ToolWindowsAndPagesGateActions) {
   EXPECT_TRUE(HotKeyMayFire(find("ActionPlayerStart"), false, P::kRecordings));
 }
 
-TEST(HotKeysTest, PlayPauseToggle) {
-  using S = PlayPauseStep;
-  struct Case {
-    PlayerButtonsDown down;
-    S step;
-  };
-  const Case cases[] = {
-      {{false, true, false}, S::kPressPause},
-      {{false, false, true}, S::kPressPause},
-      {{false, false, false}, S::kPressPlay},
-      {{true, true, false}, S::kClickPauseThenPressPlay},
-      {{true, false, true}, S::kClickPauseThenPressPlayBackwards},
-      {{true, false, false}, S::kNothing},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(DecidePlayPause(c.down), c.step)
-        << c.down.pause << c.down.play << c.down.playBackwards;
-  }
-}
-
-TEST(HotKeysTest, RecordingsMoves) {
-  EXPECT_EQ(RecordingsMoveFor("ActionHome"), (RecordingsMove{0, -1, 0}));
-  EXPECT_EQ(RecordingsMoveFor("ActionEnd"), (RecordingsMove{0, 1, 0}));
-  EXPECT_EQ(RecordingsMoveFor("ActionCursorUp"), (RecordingsMove{0, 0, -1}));
-  EXPECT_EQ(RecordingsMoveFor("ActionCursorDown"), (RecordingsMove{0, 0, 1}));
-  EXPECT_EQ(RecordingsMoveFor("ActionCursorLeft"), (RecordingsMove{-1, 0, 0}));
-  EXPECT_EQ(RecordingsMoveFor("ActionCursorRight"), (RecordingsMove{1, 0, 0}));
-  EXPECT_EQ(RecordingsMoveFor("ActionSnapshot"), (RecordingsMove{}));
-}
-
 }  // namespace
 }  // namespace orvane

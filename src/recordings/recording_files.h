@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "recordings/recording_items.h"
+
+namespace orvane {
+
+// Whether a recording file belongs to the item: its name without extension begins with the item's
+// date and hour and continues with a minute in the item's range.
+bool IsFileOfItem(std::string_view fileName, const RecordingItem& item);
+
+// Deletes the files (not folders) of the item in the recordings folder, or every file of the
+// folder when item is null. False when a file could not be deleted or the folder could not be
+// read; the files that could be deleted stay deleted. An empty folder setting deletes nothing and
+// is a failure: the path would name the program's working folder.
+bool DeleteRecordingFiles(const std::string& folder, const RecordingItem* item);
+
+}  // namespace orvane
