@@ -45,6 +45,7 @@ class RecordingsLogic : private IPlayerHost {
   explicit RecordingsLogic(IRecordingsHost& host) : host_(host), player_(*this) {}
 
   void SetComposer(PreviewComposer* composer);
+  PreviewComposer* Composer() const { return composer_; }
   PlayerLogic& Player() { return player_; }
   const PlayerLogic& Player() const { return player_; }
 
