@@ -61,27 +61,22 @@ QPixmap Glyph(PlayerGlyph glyph, const QColor& ink) {
   return pixmap;
 }
 
-// A waste bin; with `stack`, a second one behind it (every recording).
-QPixmap Bin(const QColor& ink, bool stack) {
+// A waste bin; with `all`, three lines of a list beside it (every recording).
+QPixmap Bin(const QColor& ink, bool all) {
   QPixmap pixmap = Canvas();
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
-  const auto draw = [&](int dx, int dy, const QColor& colour) {
-    p.setPen(QPen(colour, 1.2));
-    p.setBrush(Qt::NoBrush);
-    p.drawLine(QPointF(3 + dx, 4.5 + dy), QPointF(12 + dx, 4.5 + dy));
-    p.drawLine(QPointF(6 + dx, 3 + dy), QPointF(9 + dx, 3 + dy));
-    p.drawRoundedRect(QRectF(4.5 + dx, 5.5 + dy, 6, 8), 1, 1);
-    p.drawLine(QPointF(6.5 + dx, 7.5 + dy), QPointF(6.5 + dx, 11.5 + dy));
-    p.drawLine(QPointF(8.5 + dx, 7.5 + dy), QPointF(8.5 + dx, 11.5 + dy));
-  };
-  if (stack) {
-    QColor back = ink;
-    back.setAlpha(110);
-    draw(2, -1, back);
-    draw(-1, 1, ink);
-  } else {
-    draw(0, 0, ink);
+  const double dx = all ? 3 : 0;
+  p.setPen(QPen(ink, 1.2));
+  p.setBrush(Qt::NoBrush);
+  p.drawLine(QPointF(3 + dx, 4.5), QPointF(12 + dx, 4.5));
+  p.drawLine(QPointF(6 + dx, 3), QPointF(9 + dx, 3));
+  p.drawRoundedRect(QRectF(4.5 + dx, 5.5, 6, 8), 1, 1);
+  p.drawLine(QPointF(6.5 + dx, 7.5), QPointF(6.5 + dx, 11.5));
+  p.drawLine(QPointF(8.5 + dx, 7.5), QPointF(8.5 + dx, 11.5));
+  if (all) {
+    p.setPen(QPen(ink, 1.5));
+    for (double y : {7.0, 10.0, 13.0}) p.drawLine(QPointF(0.5, y), QPointF(4, y));
   }
   return pixmap;
 }

@@ -69,6 +69,18 @@ RecordingsPage::RecordingsPage(QWidget* parentSheet, IMainWindowLink* ownerWindo
     : PageFrame(parentSheet, ownerWindow) {
   setObjectName("TVideoRecordsFrame");
   setFocusPolicy(Qt::StrongFocus);
+  // The days of recording left, at the right end of the title.
+  spaceLabel_ = new QLabel(TitleLabel());
+  spaceLabel_->setObjectName("LSpace");
+  QFont spaceFont = spaceLabel_->font();
+  spaceFont.setBold(false);
+  spaceLabel_->setFont(spaceFont);
+  spaceLabel_->setForegroundRole(QPalette::PlaceholderText);
+  auto* titleRow = new QHBoxLayout(TitleLabel());
+  titleRow->setContentsMargins(0, 0, 0, 0);
+  titleRow->addStretch(1);
+  titleRow->addWidget(spaceLabel_);
+
   QWidget* content = Content();
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -118,7 +130,10 @@ RecordingsPage::RecordingsPage(QWidget* parentSheet, IMainWindowLink* ownerWindo
   calendar_->setSelectedDate(today);
 
   refresh_.setInterval(kRefreshMs);
-  connect(&refresh_, &QTimer::timeout, this, [this] { logic_.ListDay(true); });
+  connect(&refresh_, &QTimer::timeout, this, [this] {
+    logic_.ListDay(true);
+    UpdateSpace();
+  });
   refresh_.start();
 
   ApplyTexts();
@@ -283,9 +298,20 @@ bool RecordingsPage::RunHotKey(std::string_view action) {
 
 void RecordingsPage::PageShown() {
   if (preview_ != nullptr) preview_->EnableViewButtons(true);
+  UpdateSpace();
   if (!serviceUp_) return;
   logic_.ListDay(false);
   setFocus();
+}
+
+void RecordingsPage::UpdateSpace() {
+  const auto space = MeasureRecordingSpace(ReadSetting(cfg::kVideoDir));
+  const auto days = space ? space->DaysLeft() : std::nullopt;
+  spaceLabel_->setVisible(days.has_value());
+  if (days) spaceLabel_->setText(Q(Text("ply_daysLeft")) + " " + QString::number(*days));
+  if (lowSpace_.Update(days) && status_ != nullptr) {
+    status_->SetPopupText("icoW" + Text("ply_dayLeftWarning"));
+  }
 }
 
 void RecordingsPage::ViewButtonClicked(int view) {

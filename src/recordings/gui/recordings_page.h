@@ -7,6 +7,7 @@
 #include <string>
 
 #include "preview/preview_page.h"
+#include "recordings/recording_space.h"
 #include "recordings/recordings_logic.h"
 #include "widgets/page_frame.h"
 
@@ -97,6 +98,9 @@ class RecordingsPage : public PageFrame,
   SeekSlider* Slider() const { return slider_; }
   TrackImageView* TrackImage() const { return track_; }
   QTimer& RefreshTimer() { return refresh_; }
+  QLabel* SpaceLabel() const { return spaceLabel_; }
+  // Measures the recordings folder again: the days of recording left, and the warning below one.
+  void UpdateSpace();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -139,6 +143,8 @@ class RecordingsPage : public PageFrame,
   SeekSlider* slider_ = nullptr;
   TrackImageView* track_ = nullptr;
   std::array<QToolButton*, kButtonCount> buttons_{};
+  QLabel* spaceLabel_ = nullptr;
+  LowSpaceWarning lowSpace_;
   QTimer refresh_;
 };
 

@@ -13,19 +13,12 @@
 #include <filesystem>
 
 #include "base/l10n.h"
-#include "base/settings.h"
-#include "preview/gui/preview_panel.h"
-#include "recordings/export_job.h"
+#include "page_fixture.h"
 #include "recordings/gui/day_grid_view.h"
 #include "recordings/gui/export_dialog.h"
 #include "recordings/gui/export_progress_window.h"
-#include "recordings/gui/recordings_page.h"
 #include "recordings/video_codecs.h"
 #include "servicelink/day_record.h"
-#include "servicelink/interface_gate.h"
-#include "servicelink/preview_composer.h"
-#include "servicelink/status_tracker.h"
-#include "support/recording_link.h"
 #include "support/temp_dir.h"
 #include "widgets/message_boxes.h"
 
@@ -33,10 +26,7 @@ namespace orvane {
 namespace {
 
 using B = RecordingsPage::Button;
-
-std::string TodayKey(const char* rest) {
-  return QDate::currentDate().toString("yyyyMMdd").toStdString() + rest;
-}
+using test::TodayKey;
 
 // Answers the settings dialog as a user would: the camera entry `camera`, then OK.
 void AnswerSettings(int cameraEntry, bool* seen) {
@@ -49,23 +39,10 @@ void AnswerSettings(int cameraEntry, bool* seen) {
   });
 }
 
-class ExportTest : public ::testing::Test {
+class ExportTest : public test::RecordingsPageFixture {
  protected:
   void SetUp() override {
-    InitFolders();
-    MessageBoxes::SetTestMode(true);
-    MessageBoxes::ClearTestState();
-    link.SetHandler([this](const test::RecordingLink::Message& m) -> intptr_t {
-      if (m.code == WM_RECORD_LIST) return page.HandleServiceMessage(m.code, m.wParam, m.lParam);
-      return panel.HandleServiceMessage(m.code, m.wParam, m.lParam);
-    });
-    panel.SetComposer(&composer);
-    panel.SetRecordingSource([this] { return page.SelectedKey(); });
-    page.SetServiceLink(&status, &gate, &composer);
-    page.SetCommandSink([this](const std::string& c) { queued.push_back(c); });
-    page.SetPreviewPanel(&panel);
-    page.SetExportJob(&job);
-    page.show();
+    RecordingsPageFixture::SetUp();
     page.PageShown();
     const QDate today = QDate::currentDate();
     DayRecord day{today.year(), today.month(), today.day(), {}};
@@ -73,22 +50,9 @@ class ExportTest : public ::testing::Test {
     status.SetRecordingsList(DayRecordBytes(day));
     gate.SetOpen(true);
   }
-  void TearDown() override {
-    link.SetHandler({});
-    MessageBoxes::ClearTestState();
-  }
 
-  test::IsolatedEnvironment env;
   test::TempDir folder;
-  test::RecordingLink link;
-  InterfaceGate gate;
-  std::vector<std::string> queued;
-  StatusTracker status{link, gate, [] { return true; }, ""};
-  PreviewComposer composer{link, [this](const std::string& c) { queued.push_back(c); }, {}};
-  PreviewPanel panel;
-  ExportJob job{[this](const std::string& c) { queued.push_back(c); }};
   ExportProgressWindow progress{job, nullptr};
-  RecordingsPage page{nullptr, &link};
 };
 
 TEST_F(ExportTest, TheSettingsAndTheFileMakeTheExportCommand) {

@@ -15,24 +15,18 @@
 #include <filesystem>
 
 #include "base/l10n.h"
-#include "base/settings.h"
-#include "preview/gui/preview_panel.h"
-#include "recordings/export_job.h"
+#include "page_fixture.h"
 #include "recordings/gui/day_grid_view.h"
 #include "servicelink/day_record.h"
-#include "servicelink/interface_gate.h"
-#include "servicelink/preview_composer.h"
-#include "servicelink/status_tracker.h"
 #include "support/picture_stream.h"
-#include "support/recording_link.h"
 #include "support/temp_dir.h"
-#include "widgets/message_boxes.h"
 #include "widgets/seek_slider.h"
+#include "widgets/window_helpers.h"
 
 namespace orvane {
 namespace {
 
-using test::RecordingLink;
+using test::TodayKey;
 using B = RecordingsPage::Button;
 
 std::string Today(int hour, int minute, int length, int kind = 1) {
@@ -42,40 +36,8 @@ std::string Today(int hour, int minute, int length, int kind = 1) {
   return DayRecordBytes(day);
 }
 
-std::string TodayKey(const char* hourMinute) {
-  return QDate::currentDate().toString("yyyyMMdd").toStdString() + hourMinute;
-}
-
-class RecordingsPageTest : public ::testing::Test {
+class RecordingsPageTest : public test::RecordingsPageFixture {
  protected:
-  void SetUp() override {
-    InitFolders();
-    MessageBoxes::SetTestMode(true);
-    MessageBoxes::ClearTestState();
-    link.SetHandler([this](const RecordingLink::Message& m) -> intptr_t {
-      if (m.code == WM_RECORD_LIST || m.code == WM_RECORD_PARAMETERS ||
-          m.code == WM_RELIST_RECORDINGS) {
-        return page.HandleServiceMessage(m.code, m.wParam, m.lParam);
-      }
-      return panel.HandleServiceMessage(m.code, m.wParam, m.lParam);
-    });
-    panel.SetComposer(&composer);
-    panel.SetGate(&gate);
-    panel.AddPage(&page, &page);
-    panel.SetPlaybackPage(&page, &page);
-    panel.SetRecordingSource([this] { return page.SelectedKey(); });
-    page.SetServiceLink(&status, &gate, &composer);
-    page.SetCommandSink([this](const std::string& c) { queued.push_back(c); });
-    page.SetPreviewPanel(&panel);
-    page.SetExportJob(&job);
-    page.resize(470, 250);
-    page.show();
-  }
-  void TearDown() override {
-    link.SetHandler({});
-    MessageBoxes::ClearTestState();
-  }
-
   // The service's answers: a playback description and a picture of frame `index`.
   void Describe(uint32_t frames, uint8_t camera = 0) {
     std::string d(15, '\0');
@@ -96,16 +58,6 @@ class RecordingsPageTest : public ::testing::Test {
   std::vector<std::string> Since(size_t from) const {
     return {queued.begin() + std::min(from, queued.size()), queued.end()};
   }
-
-  test::IsolatedEnvironment env;
-  RecordingLink link;
-  InterfaceGate gate;
-  std::vector<std::string> queued;
-  StatusTracker status{link, gate, [] { return true; }, ""};
-  PreviewComposer composer{link, [this](const std::string& c) { queued.push_back(c); }, {}};
-  PreviewPanel panel;
-  ExportJob job{[this](const std::string& c) { queued.push_back(c); }};
-  RecordingsPage page{nullptr, &link};
 };
 
 TEST_F(RecordingsPageTest, ADayListOpensItsFirstRunAndPlaysItInThePreview) {
@@ -260,6 +212,26 @@ TEST_F(RecordingsPageTest, TheCalendarListsTheDayClicked) {
   EXPECT_EQ(queued.back(), "L " + other.toString("yyyyMMdd").toStdString() + ":0:0");
   status.SetRecordingsList(Today(7, 10, 3));
   EXPECT_TRUE(page.Logic().Items().empty()) << "a late answer for another day is dropped";
+}
+
+TEST_F(RecordingsPageTest, TheTitleTellsTheDaysLeftAndWarnsOnceBelowOne) {
+  test::TempDir folder;
+  WriteSetting(cfg::kVideoDir, folder.str() + "/");
+  page.UpdateSpace();
+  EXPECT_FALSE(page.SpaceLabel()->isVisible()) << "nothing recorded in the last day";
+  folder.write(TodayKey("0710") + ".avi", std::string(1000, 'x'));
+  page.UpdateSpace();
+  EXPECT_TRUE(page.SpaceLabel()->isVisible());
+  EXPECT_TRUE(page.SpaceLabel()->text().startsWith(Q(Text("ply_daysLeft"))));
+  EXPECT_TRUE(status.TakePopupText().empty());
+
+  // A day of recording larger than the disc (a sparse file of 8 TiB).
+  std::filesystem::resize_file(folder / (TodayKey("0710") + ".avi"), uint64_t{1} << 43);
+  page.UpdateSpace();
+  EXPECT_TRUE(page.SpaceLabel()->text().endsWith(" 0"));
+  EXPECT_EQ(status.TakePopupText(), "icoW" + Text("ply_dayLeftWarning"));
+  page.UpdateSpace();
+  EXPECT_TRUE(status.TakePopupText().empty()) << "once";
 }
 
 }  // namespace
