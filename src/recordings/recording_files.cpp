@@ -8,6 +8,14 @@ namespace orvane {
 
 namespace fs = std::filesystem;
 
+bool IsRecordingFileName(std::string_view fileName) {
+  if (fileName.size() < 12) return false;
+  for (size_t i = 0; i < 12; ++i) {
+    if (fileName[i] < '0' || fileName[i] > '9') return false;
+  }
+  return true;
+}
+
 bool IsFileOfItem(std::string_view fileName, const RecordingItem& item) {
   const std::string_view stem = fileName.substr(0, fileName.rfind('.'));
   const std::string_view dateHour = std::string_view(item.key).substr(0, 10);
@@ -28,7 +36,8 @@ bool DeleteRecordingFiles(const std::string& folder, const RecordingItem* item) 
   for (; !error && it != fs::directory_iterator(); it.increment(error)) {
     std::error_code kindError;
     if (it->is_directory(kindError)) continue;
-    if (item == nullptr || IsFileOfItem(it->path().filename().string(), *item)) {
+    const std::string name = it->path().filename().string();
+    if (item != nullptr ? IsFileOfItem(name, *item) : IsRecordingFileName(name)) {
       doomed.push_back(it->path());
     }
   }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "recordings/recording_files.h"
+
 namespace orvane {
 
 namespace fs = std::filesystem;
@@ -25,6 +27,7 @@ std::optional<RecordingSpace> MeasureRecordingSpace(const std::string& folder) {
   for (; !error && it != fs::directory_iterator(); it.increment(error)) {
     std::error_code fileError;
     if (!it->is_regular_file(fileError)) continue;
+    if (!IsRecordingFileName(it->path().filename().string())) continue;
     const auto written = it->last_write_time(fileError);
     const uintmax_t size = it->file_size(fileError);
     if (!fileError && written >= since) measured.lastDayBytes += size;

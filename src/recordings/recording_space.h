@@ -16,7 +16,7 @@ struct RecordingSpace {
   std::optional<uint64_t> DaysLeft() const;
 };
 
-// Measures the folder: the space free for it and the files (not folders) modified in the last 24
+// Measures the folder: the space free for it and the recording files modified in the last 24
 // hours. nullopt when the folder is not set or cannot be read.
 std::optional<RecordingSpace> MeasureRecordingSpace(const std::string& folder);
 

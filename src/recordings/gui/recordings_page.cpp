@@ -131,7 +131,8 @@ RecordingsPage::RecordingsPage(QWidget* parentSheet, IMainWindowLink* ownerWindo
 
   refresh_.setInterval(kRefreshMs);
   connect(&refresh_, &QTimer::timeout, this, [this] {
-    logic_.ListDay(true);
+    // Nothing piles up in the command queue while the service is away.
+    if (serviceUp_) logic_.ListDay(true);
     UpdateSpace();
   });
   refresh_.start();

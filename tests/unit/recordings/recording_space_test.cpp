@@ -16,6 +16,7 @@ TEST(RecordingSpace, TheLastDaysFilesSetTheRate) {
   folder.write("202603070710.avi", std::string(3000, 'x'));
   folder.write("202603070711.avi", std::string(1000, 'x'));
   folder.write("202603050900.avi", std::string(9000, 'x'));
+  folder.write("holiday.mp4", std::string(5000, 'x'));  // not a recording
   fs::last_write_time(folder / "202603050900.avi",
                       fs::file_time_type::clock::now() - std::chrono::hours(49));
   fs::create_directories(folder / "sub");

@@ -165,7 +165,7 @@ TEST_F(DeleteTest, DeletingARunRemovesTheFilesOfItsMinutesOnly) {
   EXPECT_EQ(rig.deleteFailures, 0);
 }
 
-TEST_F(DeleteTest, DeletingAnHourItemOrAllRemovesFilesButNoFolders) {
+TEST_F(DeleteTest, DeletingAnHourOrAllRemovesRecordingsButNotTheUsersFiles) {
   logic().Move(RecordingsMoveFor("ActionEnd"));
   logic().Move(RecordingsMoveFor("ActionCursorRight"));  // no further run: stays
   logic().GridPress(32 + 3 * 30, 3 + 15 * 7);
@@ -178,7 +178,7 @@ TEST_F(DeleteTest, DeletingAnHourItemOrAllRemovesFilesButNoFolders) {
   rig.composer.StopPreview();
   logic().Delete(true);
   EXPECT_TRUE(rig.later.empty()) << "nothing open: no wait";
-  EXPECT_EQ(Left(), std::set<std::string>{"2026030707"});
+  EXPECT_EQ(Left(), (std::set<std::string>{"notes.txt", "2026030707"}));
 }
 
 TEST_F(DeleteTest, NothingIsDeletedWhenRefusedOrDuringAnExport) {
