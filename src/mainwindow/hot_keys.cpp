@@ -43,17 +43,6 @@ constexpr std::array kActions{
     HotKeyAction{"ActionCursorRight", "Right", P::kRecordings, false},
 };
 
-struct MoveEntry {
-  std::string_view action;
-  RecordingsMove move;
-};
-
-constexpr std::array kMoves{
-    MoveEntry{"ActionHome", {0, -1, 0}},       MoveEntry{"ActionEnd", {0, 1, 0}},
-    MoveEntry{"ActionCursorUp", {0, 0, -1}},   MoveEntry{"ActionCursorDown", {0, 0, 1}},
-    MoveEntry{"ActionCursorLeft", {-1, 0, 0}}, MoveEntry{"ActionCursorRight", {1, 0, 0}},
-};
-
 }  // namespace
 
 std::span<const HotKeyAction> HotKeyActions() {
@@ -63,22 +52,6 @@ std::span<const HotKeyAction> HotKeyActions() {
 bool HotKeyMayFire(const HotKeyAction& action, bool toolWindowVisible, HotKeyPage activePage) {
   if (toolWindowVisible && !action.alwaysEnabled) return false;
   return action.page == HotKeyPage::kAny || action.page == activePage;
-}
-
-PlayPauseStep DecidePlayPause(PlayerButtonsDown down) {
-  if (!down.pause) {
-    return down.play || down.playBackwards ? PlayPauseStep::kPressPause : PlayPauseStep::kPressPlay;
-  }
-  if (down.play) return PlayPauseStep::kClickPauseThenPressPlay;
-  if (down.playBackwards) return PlayPauseStep::kClickPauseThenPressPlayBackwards;
-  return PlayPauseStep::kNothing;
-}
-
-RecordingsMove RecordingsMoveFor(std::string_view action) {
-  for (const auto& entry : kMoves) {
-    if (entry.action == action) return entry.move;
-  }
-  return {};
 }
 
 }  // namespace orvane

@@ -22,29 +22,4 @@ std::span<const HotKeyAction> HotKeyActions();
 // settings) block every action except the options key; page-bound actions need their page active.
 bool HotKeyMayFire(const HotKeyAction& action, bool toolWindowVisible, HotKeyPage activePage);
 
-// The player's play/pause toggle, decided from which of its buttons are down.
-struct PlayerButtonsDown {
-  bool pause = false;
-  bool play = false;
-  bool playBackwards = false;
-};
-enum class PlayPauseStep {
-  kNothing,
-  kPressPause,
-  kPressPlay,
-  kClickPauseThenPressPlay,
-  kClickPauseThenPressPlayBackwards,
-};
-PlayPauseStep DecidePlayPause(PlayerButtonsDown down);
-
-// The selection move of the recordings page for its cursor keys: to the neighbouring item, to the
-// first or last item, to an earlier or later hour. All zero for any other action.
-struct RecordingsMove {
-  int neighbour = 0;
-  int end = 0;
-  int hour = 0;
-  bool operator==(const RecordingsMove&) const = default;
-};
-RecordingsMove RecordingsMoveFor(std::string_view action);
-
 }  // namespace orvane

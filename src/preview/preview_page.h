@@ -19,6 +19,19 @@ class IPreviewPage {
   virtual bool PictureClickable() const = 0;
 };
 
+// The recordings page's player, as the preview panel drives it.
+class IPlaybackPage {
+ public:
+  virtual ~IPlaybackPage() = default;
+  // A complete played-back picture is shown: time label, track bar and the player's reaction to
+  // the ends of the recording.
+  virtual void PlaybackPictureShown() = 0;
+  // The preview stopped or went live: the player's display returns to its start.
+  virtual void ResetPlayerDisplay() = 0;
+  // The service refused the recording (its text is shown): the player stops.
+  virtual void PlaybackRefused() = 0;
+};
+
 // What the live overlays need from the cameras page.
 class ICameraOverlaySource {
  public:

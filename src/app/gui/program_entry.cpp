@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/gui/preview_setup.h"
 #include "app/gui/program_entry_frame.h"
+#include "app/gui/recordings_setup.h"
 #include "app/gui/start_switches.h"
 #include "app/process_control.h"
 #include "app/startup_decision.h"
@@ -74,6 +75,8 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
 
   MainWindowHooks hooks;
   PreviewSetup preview(hooks);
+  RecordingsSetup recordings(hooks, preview,
+                             [&frame](const std::string& command) { frame.Enqueue(command); });
   hooks.findDesktopName = [&parser](const std::string& id) -> std::optional<std::string> {
     const DesktopInfo* desktop = parser.account.desktops.FindDesktop(id);
     if (!desktop) return std::nullopt;
@@ -100,8 +103,11 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   MainWindow mainWindow(&frame, hooks);
   preview.PlaceIn(mainWindow.PreviewArea());
   frame.SetMainWindow(&mainWindow);
-  frame.SetLinkStartedHandler([&frame, &preview] {
+  // The update windows come before it once they exist.
+  recordings.CreateProgressWindow(&mainWindow);
+  frame.SetLinkStartedHandler([&frame, &preview, &recordings] {
     preview.ConnectServiceLink(frame.composer(), frame.status(), frame.poller(), &frame.gate());
+    recordings.ConnectServiceLink(frame.composer(), frame.status(), frame.poller(), &frame.gate());
   });
   signIn = std::make_unique<SignInDialog>(parser, frame);
   check = std::make_unique<RegistrationCheckDialog>(parser, frame);

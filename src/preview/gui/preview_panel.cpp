@@ -171,6 +171,15 @@ const ICameraOverlaySource* PreviewPanel::CameraOverlay() const {
   return overlayWidget_ ? overlaySource_ : nullptr;
 }
 
+void PreviewPanel::SetPlaybackPage(QObject* widget, IPlaybackPage* page) {
+  playbackWidget_ = widget;
+  playbackPage_ = page;
+}
+
+IPlaybackPage* PreviewPanel::Player() const {
+  return playbackWidget_ ? playbackPage_ : nullptr;
+}
+
 bool PreviewPanel::RunHotKey(std::string_view action) {
   static constexpr std::pair<std::string_view, int> kViewKeys[] = {{"ActionShowCamMulti", 0},
                                                                    {"ActionShowCam1", 1},
@@ -230,6 +239,7 @@ void PreviewPanel::PreviewControl(uintptr_t wParam, intptr_t lParam) {
 void PreviewPanel::StartLive(int slot) {
   if (composer_ == nullptr) return;
   StopComposer();
+  if (IPlaybackPage* player = Player()) player->ResetPlayerDisplay();
   DropMotionViewer();
   composer_->StartLive(slot);
   SetCaption(Q(Text("preview_wait")));
@@ -248,6 +258,7 @@ void PreviewPanel::ClearPreview() {
   ShowImage(false);
   if (caption_->text().isEmpty()) return;
   SetCaption({});
+  if (IPlaybackPage* player = Player()) player->ResetPlayerDisplay();
   CreateMotionViewerIfWanted();
   OpenGate();
 }
@@ -263,7 +274,8 @@ void PreviewPanel::PictureDone() {
   shown_ = QImage(canvas_.Rgb().data(), PictureCanvas::kWidth, PictureCanvas::kHeight,
                   PictureCanvas::kWidth * PictureCanvas::kPixelSize, QImage::Format_RGB888)
                .convertToFormat(QImage::Format_RGB32);
-  if (composer_->Playback()) {
+  const bool playback = composer_->Playback() != nullptr;
+  if (playback) {
     DrawPlaybackOverlay(shown_);
   } else {
     DrawLiveOverlay(shown_);
@@ -271,6 +283,10 @@ void PreviewPanel::PictureDone() {
   image_->setPixmap(QPixmap::fromImage(shown_));
   ShowImage(true);
   OpenGate();
+  // The player may pause at an end or ask for a clamped step: after the gate has opened.
+  if (IPlaybackPage* player = Player(); player != nullptr && playback) {
+    player->PlaybackPictureShown();
+  }
 }
 
 void PreviewPanel::DrawLiveOverlay(QImage& picture) const {
@@ -325,6 +341,7 @@ void PreviewPanel::PreviewText() {
     SetCaption(QString::fromStdString(composer_->RefusalText()));
     ShowImage(false);
     StopComposer();
+    if (IPlaybackPage* player = Player()) player->PlaybackRefused();
   }
   CreateMotionViewerIfWanted();
 }

@@ -23,6 +23,7 @@ class QToolButton;
 namespace orvane {
 
 class ICameraOverlaySource;
+class IPlaybackPage;
 class IPreviewPage;
 class PreviewComposer;
 class InterfaceGate;
@@ -52,6 +53,8 @@ class PreviewPanel : public QFrame {
   void SetCameraOverlaySource(QObject* widget, const ICameraOverlaySource* source);
   // Name of the recording to play when playback is started (the recordings page's selection).
   void SetRecordingSource(std::function<std::string()> source) { recording_ = std::move(source); }
+  // The recordings page's player; forgotten when its widget is destroyed.
+  void SetPlaybackPage(QObject* widget, IPlaybackPage* page);
   // Where the snapshot's time comes from; tests replace it.
   void SetClock(std::function<std::time_t()> now) { now_ = std::move(now); }
 
@@ -105,6 +108,7 @@ class PreviewPanel : public QFrame {
   void ViewButtonClicked();
   IPreviewPage* ActivePage() const;
   const ICameraOverlaySource* CameraOverlay() const;
+  IPlaybackPage* Player() const;
 
   PreviewComposer* composer_ = nullptr;
   StatusTracker* status_ = nullptr;
@@ -113,6 +117,8 @@ class PreviewPanel : public QFrame {
   std::vector<std::pair<QPointer<QObject>, IPreviewPage*>> pages_;
   QPointer<QObject> overlayWidget_;
   const ICameraOverlaySource* overlaySource_ = nullptr;
+  QPointer<QObject> playbackWidget_;
+  IPlaybackPage* playbackPage_ = nullptr;
   std::function<std::string()> recording_;
   std::function<std::time_t()> now_;
   std::shared_ptr<MotionPollPeriod> motionViewer_;

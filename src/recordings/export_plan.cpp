@@ -1,0 +1,48 @@
+#include "recordings/export_plan.h"
+
+namespace orvane {
+
+ExportSelection ExportItems(const std::vector<RecordingItem>& items, int selected) {
+  ExportSelection selection;
+  if (selected < 0 || selected >= static_cast<int>(items.size())) return selection;
+  const RecordingItem& chosen = items[selected];
+  if (!chosen.hourItem) {
+    selection.keys.push_back(chosen.key);
+    return selection;
+  }
+  selection.wholeHour = true;
+  for (const RecordingItem& item : items) {
+    if (!item.hourItem && item.hour == chosen.hour) selection.keys.push_back(item.key);
+  }
+  return selection;
+}
+
+CameraChoices ExportCameraChoices(const std::array<bool, 5>& viewEnabled, int currentView) {
+  CameraChoices choices;
+  for (int camera = 0; camera < 5; ++camera) {
+    if (!viewEnabled[camera]) continue;
+    if (camera == currentView) choices.selected = static_cast<int>(choices.cameras.size());
+    choices.cameras.push_back(camera);
+  }
+  return choices;
+}
+
+int StoredCodecIndex(const std::vector<VideoCodec>& codecs, int stored) {
+  for (size_t i = 0; i < codecs.size(); ++i) {
+    if (codecs[i].fourCC == static_cast<uint32_t>(stored)) return static_cast<int>(i);
+  }
+  return 0;
+}
+
+std::string DefaultExportFileName(const std::string& firstKey, bool wholeHour, int camera) {
+  const std::string date = firstKey.substr(0, 8);
+  const std::string time = firstKey.substr(std::min<size_t>(8, firstKey.size()), wholeHour ? 2 : 4);
+  return "orvane." + date + "." + time + "." +
+         (camera == 0 ? std::string("multiview") : std::to_string(camera)) + ".avi";
+}
+
+bool ExportPathUsable(std::string_view path) {
+  return !path.empty() && path.find('|') == std::string_view::npos;
+}
+
+}  // namespace orvane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recordings/recording_items.h"
+#include "recordings/video_codecs.h"
+
+namespace orvane {
+
+// What the export button exports: the selected run item, or, for a selected hour item, every run
+// item of that hour in list order (a whole hour). No keys when nothing is selected.
+struct ExportSelection {
+  std::vector<std::string> keys;
+  bool wholeHour = false;
+};
+ExportSelection ExportItems(const std::vector<RecordingItem>& items, int selected);
+
+// The cameras the settings dialog offers: 0 (all four) when the four-camera view button is
+// enabled, then 1-4 for each enabled one-camera view button; and the entry shown first: that of
+// the current view, else the first.
+struct CameraChoices {
+  std::vector<int> cameras;
+  int selected = 0;
+};
+// viewEnabled: the four-camera button, then the buttons of cameras 1-4.
+CameraChoices ExportCameraChoices(const std::array<bool, 5>& viewEnabled, int currentView);
+
+// The entry whose FourCC is the stored [VideoExport] codecFCC, else the first.
+int StoredCodecIndex(const std::vector<VideoCodec>& codecs, int stored);
+
+// "orvane." + date part + "." + ("multiview" for camera 0, else the camera number) + ".avi"; the
+// date part is YYYYMMDD.hh of the first key for a whole hour, else YYYYMMDD.hhmm.
+std::string DefaultExportFileName(const std::string& firstKey, bool wholeHour, int camera);
+
+// The target file travels in the export command between "|" separators, which it cannot contain.
+bool ExportPathUsable(std::string_view path);
+
+}  // namespace orvane

@@ -1,0 +1,105 @@
+#include "recordings/gui/export_progress_window.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "base/l10n.h"
+#include "widgets/message_boxes.h"
+#include "widgets/window_helpers.h"
+
+namespace orvane {
+
+ExportProgressWindow::ExportProgressWindow(ExportJob& job, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), job_(job) {
+  setObjectName("TvideoExportProgressForm");
+  setWindowIcon(SkinIcon());
+  auto* layout = new QVBoxLayout(this);
+  bar_ = new QProgressBar(this);
+  bar_->setRange(0, 1000);
+  bar_->setTextVisible(false);
+  bar_->setMinimumWidth(300);
+  layout->addWidget(bar_);
+  auto* row = new QHBoxLayout();
+  row->addStretch(1);
+  cancel_ = new QPushButton(this);
+  cancel_->setObjectName("BCancel");
+  connect(cancel_, &QPushButton::clicked, this, [this] { job_.Cancel(); });
+  row->addWidget(cancel_);
+  layout->addLayout(row);
+
+  timer_.setInterval(kTimerMs);
+  connect(&timer_, &QTimer::timeout, this, &ExportProgressWindow::Tick);
+  job_.SetView(this);
+  ApplyTexts();
+}
+
+ExportProgressWindow::~ExportProgressWindow() {
+  job_.SetView(nullptr);
+}
+
+void ExportProgressWindow::ApplyTexts() {
+  setWindowTitle(Q(Text("videoExport_Exporting")));
+  cancel_->setText(Q(Text("btn_5")));
+}
+
+void ExportProgressWindow::PostReply(std::string argument) {
+  QMetaObject::invokeMethod(
+      this, [this, argument = std::move(argument)] { job_.Reply(argument); }, Qt::QueuedConnection);
+}
+
+void ExportProgressWindow::Tick() {
+  if (!job_.TimerTick()) {
+    timer_.stop();
+    hide();
+  }
+}
+
+void ExportProgressWindow::PrepareProgress() {
+  bar_->setValue(0);
+  timer_.start();
+  show();
+}
+
+void ExportProgressWindow::ShowProgress() {
+  show();
+  raise();
+}
+
+void ExportProgressWindow::SetProgress(int thousandths) {
+  bar_->setValue(thousandths);
+}
+
+void ExportProgressWindow::HideProgress() {
+  hide();
+}
+
+void ExportProgressWindow::ShowResult(const std::string& state) {
+  // One text for each final state: "videoExport_result_" + state.
+  static constexpr std::pair<std::string_view, const char*> kResults[] = {
+      {"success", ORVANE_TEXT_KEY("videoExport_result_success")},
+      {"stopped", ORVANE_TEXT_KEY("videoExport_result_stopped")},
+      {"error", ORVANE_TEXT_KEY("videoExport_result_error")}};
+  const char* key = kResults[2].second;
+  for (const auto& [name, text] : kResults) {
+    if (name == state) key = text;
+  }
+  const QMessageBox::Icon icon =
+      state == "error" ? QMessageBox::Critical : QMessageBox::Information;
+  MessageBoxes::Show(parentWidget(), Q(Text(key)), icon, QMessageBox::Ok,
+                     Q(Text("videoExport_Title")));
+}
+
+void ExportProgressWindow::closeEvent(QCloseEvent* event) {
+  // Closing the window cancels rather than hiding a running export.
+  event->ignore();
+  job_.Cancel();
+}
+
+void ExportProgressWindow::reject() {
+  job_.Cancel();
+}
+
+}  // namespace orvane

@@ -1,0 +1,166 @@
+// The export: the settings dialog, the save dialog's answer, the command the page queues, and the
+// progress window driven by the service's PY replies.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+
+#include "base/l10n.h"
+#include "page_fixture.h"
+#include "recordings/gui/day_grid_view.h"
+#include "recordings/gui/export_dialog.h"
+#include "recordings/gui/export_progress_window.h"
+#include "recordings/video_codecs.h"
+#include "servicelink/day_record.h"
+#include "support/temp_dir.h"
+#include "widgets/message_boxes.h"
+
+namespace orvane {
+namespace {
+
+using B = RecordingsPage::Button;
+using test::TodayKey;
+
+// Answers the settings dialog as a user would: the camera entry `camera`, then OK.
+void AnswerSettings(int cameraEntry, bool* seen) {
+  QTimer::singleShot(0, [=] {
+    auto* dialog = qobject_cast<ExportDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    *seen = true;
+    dialog->Cameras()->setCurrentIndex(cameraEntry);
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+  });
+}
+
+class ExportTest : public test::RecordingsPageFixture {
+ protected:
+  void SetUp() override {
+    RecordingsPageFixture::SetUp();
+    page.PageShown();
+    const QDate today = QDate::currentDate();
+    DayRecord day{today.year(), today.month(), today.day(), {}};
+    day.kinds[7][10] = day.kinds[7][40] = 1;
+    status.SetRecordingsList(DayRecordBytes(day));
+    gate.SetOpen(true);
+  }
+
+  test::TempDir folder;
+  ExportProgressWindow progress{job, nullptr};
+};
+
+TEST_F(ExportTest, TheSettingsAndTheFileMakeTheExportCommand) {
+  // The hour item 07, after 0710 and 0740: the whole hour is exported.
+  const auto& items = page.Logic().Items();
+  ASSERT_EQ(items.size(), 3u);
+  QTest::mouseClick(page.Grid(), Qt::LeftButton, {}, QPoint(32 + 3 * 30, 3 + 15 * 7 + 7));
+  ASSERT_EQ(page.SelectedKey(), TodayKey("07"));
+  gate.SetOpen(true);
+
+  const auto codecs = VideoCodecList(Text("videoExport_CodecUncompressed"));
+  WriteSetting(cfg::kCodecFcc, static_cast<int>(codecs.back().fourCC));
+  folder.write("clip.avi", "an older export");
+  MessageBoxes::QueueFileAnswer((folder / "clip").string().c_str());
+  bool seen = false;
+  AnswerSettings(2, &seen);
+  QTest::mouseClick(page.PlayerButton(B::kExport), Qt::LeftButton);
+  ASSERT_TRUE(seen);
+
+  ASSERT_TRUE(job.Exporting());
+  const std::string target = (folder / "clip.avi").string();
+  EXPECT_EQ(job.TargetFile(), target);
+  EXPECT_FALSE(std::filesystem::exists(target)) << "the older file makes room";
+  const std::string& command = queued.back();
+  EXPECT_TRUE(command.starts_with("PY camera=2|codecFCC=0|window=")) << command;
+  EXPECT_NE(
+      command.find("|filename=" + target + "|records=" + TodayKey("0710") + ";" + TodayKey("0740") +
+                   "|hour=1|textRecording=" + Text("videoExport_textRecording")),
+      std::string::npos)
+      << command;
+  EXPECT_FALSE(page.PlayerButton(B::kExport)->isEnabled());
+  EXPECT_FALSE(page.PlayerButton(B::kDelete)->isEnabled());
+  EXPECT_TRUE(progress.Timer().isActive());
+  EXPECT_FALSE(progress.isVisible());
+
+  // A second export or a delete waits for this one.
+  const size_t before = queued.size();
+  page.RunHotKey("ActionHome");
+  gate.SetOpen(true);
+  QTest::mouseClick(page.PlayerButton(B::kExport), Qt::LeftButton);
+  EXPECT_EQ(queued.size(), before + 3) << "only the new item's playback";
+}
+
+TEST_F(ExportTest, CancelledDialogsAndUnusableFilesQueueNothing) {
+  const size_t before = queued.size();
+  // The settings dialog cancelled (the test's dialog answer closes it with Escape).
+  QTimer::singleShot(0, [] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+  });
+  QTest::mouseClick(page.PlayerButton(B::kExport), Qt::LeftButton);
+  bool seen = false;
+  AnswerSettings(0, &seen);  // the save dialog cancelled: no file answer queued
+  QTest::mouseClick(page.PlayerButton(B::kExport), Qt::LeftButton);
+  EXPECT_TRUE(seen);
+  MessageBoxes::QueueFileAnswer((folder / "a|b.avi").string().c_str());
+  AnswerSettings(0, &seen);
+  QTest::mouseClick(page.PlayerButton(B::kExport), Qt::LeftButton);
+  EXPECT_EQ(queued.size(), before);
+  EXPECT_FALSE(job.Exporting());
+  ASSERT_FALSE(MessageBoxes::History().empty());
+  EXPECT_EQ(MessageBoxes::History().back().text.toStdString(),
+            Text("videoExport_result_errorName"));
+}
+
+TEST_F(ExportTest, TheProgressWindowFollowsTheServicesReplies) {
+  const std::string target = (folder / "clip.avi").string();
+  ASSERT_TRUE(job.Start("PY camera=0", target));
+  progress.PostReply("started");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return progress.isVisible(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return queued.back() == "PY stop=0"; }, 10000))
+      << "the timer asks for progress";
+  progress.PostReply("progress 400");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return progress.Bar()->value() == 400; }, 10000));
+  QTest::mouseClick(progress.CancelButton(), Qt::LeftButton);
+  EXPECT_EQ(queued.back(), "PY stop=1");
+
+  folder.write("clip.avi", "frames");
+  progress.PostReply("success");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !job.Exporting(); }, 10000));
+  EXPECT_FALSE(progress.isVisible());
+  ASSERT_FALSE(MessageBoxes::History().empty());
+  EXPECT_EQ(MessageBoxes::History().back().text.toStdString(), Text("videoExport_result_success"));
+  EXPECT_EQ(MessageBoxes::History().back().title.toStdString(), Text("videoExport_Title"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !progress.Timer().isActive(); }, 10000));
+}
+
+TEST(ExportDialogTest, OffersTheCamerasAndKeepsTheChosenCodec) {
+  test::IsolatedEnvironment env;
+  InitFolders();
+  const std::vector<VideoCodec> codecs = {
+      {FourCC("MSVC"), "Video 1"}, {FourCC("DIVX"), "MPEG-4"}, {0, "Uncompressed"}};
+  ExportDialog dialog(nullptr, {{0, 3}, 1}, codecs, 1);
+  EXPECT_EQ(dialog.Cameras()->count(), 2);
+  EXPECT_EQ(dialog.Cameras()->itemText(1).toStdString(), Text("hint_quad3"));
+  EXPECT_EQ(dialog.Camera(), 3);
+  EXPECT_EQ(dialog.Codecs()->currentRow(), 1);
+  EXPECT_TRUE(dialog.OkButton()->isEnabled());
+  EXPECT_EQ(dialog.OkButton()->text().toStdString(), Text("btn_11"));
+  dialog.Codecs()->setCurrentRow(2);
+  QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(ReadSetting(cfg::kCodecFcc), 0);
+  dialog.Codecs()->setCurrentRow(0);
+  QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+  EXPECT_EQ(static_cast<uint32_t>(ReadSetting(cfg::kCodecFcc)), FourCC("MSVC"));
+}
+
+}  // namespace
+}  // namespace orvane
