@@ -3,12 +3,13 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <atomic>
 #include <chrono>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/settings.h"
 #include "servicelink/preview_composer.h"
@@ -25,6 +26,7 @@ namespace orvane {
 namespace {
 
 using test::BenchTarget;
+using Clock = std::chrono::steady_clock;
 
 // Counts the picture messages the composer sends, so a benchmark can tell that a walk found the
 // tiles.
@@ -137,9 +139,13 @@ double ProcessCpuSeconds() {
 void BM_IdlePoller(benchmark::State& state) {
   test::IsolatedEnvironment env;
   InitFolders();
-  std::atomic<int> exchanges{0};
+  std::mutex mutex;
+  std::vector<Clock::time_point> exchanges;
   test::TestPeer peer([&](const ServiceRequest& r) -> ServiceReply {
-    ++exchanges;
+    {
+      std::lock_guard lock(mutex);
+      exchanges.push_back(Clock::now());
+    }
     if (r.command == "PS") return {0, "PS 0000000000000", {}};
     return {0, "", {}};
   });
@@ -150,18 +156,26 @@ void BM_IdlePoller(benchmark::State& state) {
   ServicePoller poller(status, nullptr, peer.port());
   poller.Start();
   if (!test::WaitFor([&] { return poller.StatusSeen(); })) {
-    state.SkipWithError("the poller did not open its session");
-    return;
+    return state.SkipWithError("the poller did not open its session");
   }
   for (auto _ : state) {
-    const int startExchanges = exchanges;
     const double startCpu = ProcessCpuSeconds();
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(4));  // the span measured
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.counters["exchanges_per_second"] = (exchanges - startExchanges) / wall;
-    state.counters["cpu_percent_of_one_core"] = 100 * (ProcessCpuSeconds() - startCpu) / wall;
+    const auto end = Clock::now();
+    state.counters["cpu_percent_of_one_core"] =
+        100 * (ProcessCpuSeconds() - startCpu) / std::chrono::duration<double>(end - start).count();
+    // The rate from the intervals between the exchanges of the span, which a count of exchanges
+    // in a span of a few periods would round.
+    std::lock_guard lock(mutex);
+    std::vector<Clock::time_point> inSpan;
+    for (const auto& at : exchanges) {
+      if (at >= start && at < end) inSpan.push_back(at);
+    }
+    if (inSpan.size() < 2) return state.SkipWithError("fewer than two exchanges");
+    state.counters["exchanges_per_second"] =
+        double(inSpan.size() - 1) /
+        std::chrono::duration<double>(inSpan.back() - inSpan.front()).count();
   }
   poller.Stop();
 }
