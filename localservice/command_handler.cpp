@@ -48,7 +48,7 @@ LiveView& CommandHandler::ViewOf(uint64_t connection) {
   std::lock_guard lock(mutex_);
   auto& view = views_[connection];
   if (!view) {
-    view = std::make_unique<LiveView>(state_);
+    view = std::make_unique<LiveView>(state_, &log_, connection);
     log_.Write("Session " + std::to_string(connection) + " opened");
   }
   return *view;
@@ -140,7 +140,8 @@ CommandReply CommandHandler::HandleText(LiveView& view, const std::string& comma
     log_.Write("Panel: " + command.substr(2));
     return Text({});
   }
-  if (StartsWith(command, "PL")) {
+  if (command == cmd::kNormalLogLevel) {
+    log_.SetDetail(ServiceEventLog::kNormal);
     log_.Write("Log level back to normal");
     return Text({});
   }

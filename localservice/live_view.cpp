@@ -1,8 +1,11 @@
 #include "live_view.h"
 
+#include <cstdio>
+
 #include "local_service_state.h"
 #include "picture_stream.h"
 #include "scene_renderer.h"
+#include "service_event_log.h"
 
 namespace orvane {
 
@@ -58,7 +61,18 @@ bool LiveView::EncodeTile(JpegParts& parts) {
   return false;
 }
 
+namespace {
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+}  // namespace
+
 void LiveView::BuildPicture(std::chrono::system_clock::time_point when) {
+  using Steady = std::chrono::steady_clock;
+  const Steady::time_point started = Steady::now();
+  Steady::duration rendering{}, encoding{};
   struct Tile {
     int slot, x, y, w, h;
   };
@@ -77,10 +91,15 @@ void LiveView::BuildPicture(std::chrono::system_clock::time_point when) {
   for (const Tile& tile : tiles) {
     const auto camera = state_.CameraInSlot(tile.slot);
     if (!camera) continue;
+    const Steady::time_point renderStart = Steady::now();
     frame_.Resize(tile.w, tile.h);
     RenderScene(frame_, camera->second.style, camera->second.name, when);
+    const Steady::time_point encodeStart = Steady::now();
     JpegParts jpeg;
-    if (!EncodeTile(jpeg)) continue;
+    const bool encoded = EncodeTile(jpeg);
+    rendering += encodeStart - renderStart;
+    encoding += Steady::now() - encodeStart;
+    if (!encoded) continue;
     std::string part;
     // A header goes before the first tile and again whenever the tables change (a tile that
     // needed a lower quality to fit).
@@ -92,8 +111,23 @@ void LiveView::BuildPicture(std::chrono::system_clock::time_point when) {
                      static_cast<uint16_t>(tile.w), static_cast<uint16_t>(tile.h), jpeg.scan);
     parts_.push_back(std::move(part));
   }
+  const size_t tileCount = parts_.size();
   if (parts_.empty()) parts_.emplace_back();
   AppendMotionRecord(parts_.back(), state_.Motion(when));
+  ++pictures_;
+
+  if (log_ == nullptr || !log_->Detailed()) return;
+  size_t bytes = 0;
+  for (const std::string& part : parts_) bytes += part.size();
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "Session %llu picture %llu rendered at %.6f s of the monotonic clock: slot %d, "
+                "%zu tiles, %zu bytes, render %.3f ms, encode %.3f ms",
+                static_cast<unsigned long long>(session_),
+                static_cast<unsigned long long>(pictures_),
+                std::chrono::duration<double>(started.time_since_epoch()).count(), slot_, tileCount,
+                bytes, Milliseconds(rendering), Milliseconds(encoding));
+  log_->Write(line);
 }
 
 }  // namespace orvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -11,11 +12,15 @@
 namespace orvane {
 
 class LocalServiceState;
+class ServiceEventLog;
 
 // The live preview of one connection: which slot it shows and the parts of the picture still to be
 // sent. A picture is a JPEG header record, one tile record per camera in use (one 320 x 240 tile,
 // or up to four 160 x 120 tiles for slot 0) and the motion record; each tile travels in its own
-// reply, type 1 while more follow and type 4 for the last.
+// reply, type 1 while more follow and type 4 for the last. With the detailed log, each picture
+// writes one line: its number in the session, the moment it was rendered on the monotonic clock
+// (the one every process of the machine shares, so a client can tell how long the picture took to
+// reach its screen) and the time spent rendering and encoding it.
 class LiveView {
  public:
   static constexpr int kViewWidth = 320;
@@ -23,7 +28,8 @@ class LiveView {
   static constexpr int kDefaultQuality = 75;
   static constexpr int kMinQuality = 15;
 
-  explicit LiveView(LocalServiceState& state) : state_(state) {}
+  explicit LiveView(LocalServiceState& state, ServiceEventLog* log = nullptr, uint64_t session = 0)
+      : state_(state), log_(log), session_(session) {}
 
   // Starts showing slot 0..4. False, with the text for the panel, when the slot shows no camera.
   bool Start(int slot, std::string& refusal);
@@ -46,6 +52,9 @@ class LiveView {
   bool EncodeTile(JpegParts& parts);
 
   LocalServiceState& state_;
+  ServiceEventLog* log_;
+  uint64_t session_;
+  uint64_t pictures_ = 0;
   int slot_ = -1;
   bool ended_ = false;
   std::deque<std::string> parts_;

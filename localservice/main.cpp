@@ -31,7 +31,9 @@ int main() {
 
   InitFolders();
   ServiceEventLog log(DataFolder() + "orvane_server.log");
+  log.SetDetail(ReadSetting(cfg::kLogType));
   log.Write("Service starting, version " + ProgramFileVersion());
+  if (log.Detailed()) log.Write("Detailed log: one line per live picture");
 
   LocalServiceState state(LoadCameraList(), &log);
   state.SetRecordingNotifier([](bool recording) { Presence::NotifyPanel(recording); });

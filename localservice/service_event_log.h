@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -16,14 +17,23 @@ class ServiceEventLog {
  public:
   static constexpr size_t kMaxLine = 2000;
   static constexpr uintmax_t kMaxFileSize = 4u << 20;
+  // How much is written, as the settings' log type gives it: the normal and the expanded log hold
+  // the service's events; the detailed log adds one line per live picture with its timings.
+  static constexpr int kNormal = 0;
+  static constexpr int kExpanded = 1;
+  static constexpr int kDetailed = 2;
 
   explicit ServiceEventLog(std::string path) : path_(std::move(path)) {}
   void Write(std::string_view text);
   const std::string& path() const { return path_; }
 
+  void SetDetail(int detail) { detail_ = detail; }
+  bool Detailed() const { return detail_ >= kDetailed; }
+
  private:
   std::mutex mutex_;
   std::string path_;
+  std::atomic<int> detail_{kNormal};
 };
 
 }  // namespace orvane

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "base/event_log.h"
 #include "base/l10n.h"
 #include "base/window_messages.h"
 #include "preview/preview_page.h"
@@ -140,7 +141,9 @@ PreviewPanel::~PreviewPanel() = default;
 
 void PreviewPanel::SetPoller(ServicePoller* poller) {
   poller_ = poller;
-  if (poller_ != nullptr) poller_->SetMotionViewer(motionViewer_);
+  if (poller_ == nullptr) return;
+  poller_->SetMotionViewer(motionViewer_);
+  if (!linkStarted_) linkStarted_ = std::chrono::steady_clock::now();
 }
 
 void PreviewPanel::ApplyTexts() {
@@ -287,6 +290,18 @@ void PreviewPanel::PictureDone() {
   if (IPlaybackPage* player = Player(); player != nullptr && playback) {
     player->PlaybackPictureShown();
   }
+  if (!firstLiveShown_ && !playback) LogFirstLivePicture();
+}
+
+void PreviewPanel::LogFirstLivePicture() {
+  firstLiveShown_ = true;
+  std::string message = "First live picture shown";
+  if (linkStarted_) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - *linkStarted_);
+    message += ", " + std::to_string(elapsed.count()) + " ms after the service link started";
+  }
+  WriteLog("Main App", message, kLogInformation);
 }
 
 void PreviewPanel::DrawLiveOverlay(QImage& picture) const {

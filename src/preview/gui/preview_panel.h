@@ -5,10 +5,12 @@
 #include <QPointer>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -96,6 +98,7 @@ class PreviewPanel : public QFrame {
   void StartPlayback(int step, bool paused);
   void DrawTile(int x, int y);
   void PictureDone();
+  void LogFirstLivePicture();
   void PreviewText();
   void StopComposer();
   void SetCaption(const QString& caption);
@@ -126,6 +129,10 @@ class PreviewPanel : public QFrame {
   // The composed picture into which tiles are decoded; shown once complete.
   PictureCanvas canvas_;
   QImage shown_;
+  // The event log notes when the first live picture of the run is shown, and how long after the
+  // service link started: the start-up time as the user sees it.
+  std::optional<std::chrono::steady_clock::time_point> linkStarted_;
+  bool firstLiveShown_ = false;
 
   QWidget* topPanel_ = nullptr;
   std::array<QToolButton*, 6> viewButtons_{};  // quad, 1..4, and the hidden no-view button

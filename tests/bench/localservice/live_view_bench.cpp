@@ -13,10 +13,13 @@
 #include "local_service_state.h"
 #include "service_event_log.h"
 #include "servicelink/session_wire.h"
+#include "support/bench_target.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
 namespace {
+
+using test::BenchTarget;
 
 double CpuSeconds() {
   timespec now{};
@@ -31,16 +34,20 @@ void ServePictures(benchmark::State& bench, const char* start) {
   LocalServiceState state(CameraList::Build(4, {}), &log);
   CommandHandler handler(state, log);
   const wire::SessionCipher cipher(std::string("0123456789abcdef"));
-  handler.Handle(1, start, kRequestCommand);
+  if (handler.Handle(1, start, kRequestCommand).type == kReplyRefusal) {
+    return bench.SkipWithError("the live view was refused");
+  }
   size_t bytes = 0;
   const double cpuBefore = CpuSeconds();
   for (auto _ : bench) {
     CommandReply reply = handler.Handle(1, "", kRequestPicture);
     while (true) {
       bytes += reply.payload.size();
-      benchmark::DoNotOptimize(wire::BuildFrame(wire::kReplyMarker, {}, reply.type, reply.payload,
-                                                cipher, wire::PayloadSealing::kSingle));
-      if (reply.type != kReplyPicturePart) break;
+      const std::string frame = wire::BuildFrame(wire::kReplyMarker, {}, reply.type, reply.payload,
+                                                 cipher, wire::PayloadSealing::kSingle);
+      if (frame.size() <= reply.payload.size()) return bench.SkipWithError("no frame");
+      if (reply.type == kReplyPictureLast) break;
+      if (reply.type != kReplyPicturePart) return bench.SkipWithError("not a picture part");
       reply = handler.Handle(1, "", kRequestCommand);
     }
   }
@@ -59,6 +66,10 @@ void BM_SingleView(benchmark::State& bench) {
 }
 BENCHMARK(BM_QuadView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SingleView)->Unit(benchmark::kMillisecond);
+const BenchTarget kQuad("BM_QuadView", "core_percent_at_5fps", "< 10 %",
+                        "service: serving the quad live view, share of one core");
+const BenchTarget kSingle("BM_SingleView", "core_percent_at_5fps", "< 10 %",
+                          "service: serving a one-camera live view, share of one core");
 
 }  // namespace
 }  // namespace orvane

@@ -1,32 +1,45 @@
 // Costs of the service link's hot paths: opening and walking picture replies of a 320 x 240
-// four-camera picture, and the processor time of an idle poller.
+// four-camera picture, and what an idle poller costs.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/settings.h"
 #include "servicelink/preview_composer.h"
 #include "servicelink/service_poller.h"
 #include "servicelink/session_wire.h"
 #include "servicelink/status_tracker.h"
+#include "support/bench_target.h"
 #include "support/picture_stream.h"
 #include "support/temp_dir.h"
 #include "support/test_peer.h"
+#include "support/wait_for.h"
 
 namespace orvane {
 namespace {
 
-class NullLink : public IMainWindowLink {
+using test::BenchTarget;
+using Clock = std::chrono::steady_clock;
+
+// Counts the picture messages the composer sends, so a benchmark can tell that a walk found the
+// tiles.
+class CountingLink : public IMainWindowLink {
  public:
-  intptr_t Send(uint32_t, uintptr_t, intptr_t) override { return 0; }
+  intptr_t Send(uint32_t code, uintptr_t, intptr_t) override {
+    if (code == WM_PICTURE_TILE) ++tiles;
+    if (code == WM_PICTURE_DONE) ++pictures;
+    return 0;
+  }
   void Post(uint32_t, uintptr_t, intptr_t) override {}
+  int64_t tiles = 0;
+  int64_t pictures = 0;
 };
 
 // One picture reply as it travels: the quad picture sealed with single DES.
@@ -34,36 +47,47 @@ struct PictureReplyFixture {
   wire::SessionCipher cipher{std::string("0123456789abcdef", 16)};
   std::string plain = test::QuadPicturePayload();
   std::string sealed = Seal(cipher.Single(), plain);
-  NullLink link;
+  CountingLink link;
   PreviewComposer composer{link, [](const std::string&) {}, {}};
 
-  void OpenOnly() {
-    std::optional<std::string> opened =
-        wire::OpenPayload(sealed, cipher, wire::PayloadSealing::kSingle);
-    benchmark::DoNotOptimize(opened->data());
+  // Each is true when the reply opened to the picture (and the walk found its four tiles).
+  bool OpenOnly() {
+    const std::string opened = wire::OpenPayload(sealed, cipher, wire::PayloadSealing::kSingle);
+    benchmark::DoNotOptimize(opened.data());
+    return opened.size() == plain.size();
   }
-  void OpenAndWalk() {
-    std::optional<std::string> opened =
-        wire::OpenPayload(sealed, cipher, wire::PayloadSealing::kSingle);
-    composer.PictureReply(*opened, 4);
+  bool OpenAndWalk() {
+    const std::string opened = wire::OpenPayload(sealed, cipher, wire::PayloadSealing::kSingle);
+    const int64_t tiles = link.tiles, pictures = link.pictures;
+    composer.PictureReply(opened, 4);
+    return link.tiles == tiles + 4 && link.pictures == pictures + 1;
   }
 };
 
 void BM_OpenPictureReply(benchmark::State& state) {
   PictureReplyFixture f;
-  for (auto _ : state) f.OpenOnly();
+  for (auto _ : state) {
+    if (!f.OpenOnly()) return state.SkipWithError("the reply did not open");
+  }
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.sealed.size()));
 }
 BENCHMARK(BM_OpenPictureReply);
+const BenchTarget kOpen("BM_OpenPictureReply", "items_per_second", ">= 2000 pictures/s",
+                        "picture reply: single-DES open, per second of processor time");
 
 void BM_OpenAndWalkPictureReply(benchmark::State& state) {
   PictureReplyFixture f;
-  for (auto _ : state) f.OpenAndWalk();
+  for (auto _ : state) {
+    if (!f.OpenAndWalk()) return state.SkipWithError("the walk did not find the four tiles");
+  }
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.sealed.size()));
 }
 BENCHMARK(BM_OpenAndWalkPictureReply);
+const BenchTarget kOpenAndWalk("BM_OpenAndWalkPictureReply", "items_per_second",
+                               ">= 2000 pictures/s",
+                               "picture reply: open and walk, per second of processor time");
 
 double ThreadCpuSeconds() {
   timespec t{};
@@ -71,31 +95,38 @@ double ThreadCpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Processor time per call on this thread, so that other load on the machine does not count.
+// Processor time per call on this thread, so that other load on the machine does not count;
+// nothing when a call failed.
 template <typename F>
-double SecondsPerCall(F&& call, int calls) {
+std::optional<double> SecondsPerCall(F&& call, int calls) {
   double start = ThreadCpuSeconds();
-  for (int i = 0; i < calls; ++i) call();
+  bool ok = true;
+  for (int i = 0; i < calls; ++i) ok = call() && ok;
+  if (!ok) return std::nullopt;
   return (ThreadCpuSeconds() - start) / calls;
 }
 
-void ReportPictureRatio() {
+// What walking the records adds to opening the reply: the walk must stay a small part of the cost.
+void BM_PictureWalkCostRatio(benchmark::State& state) {
   PictureReplyFixture f;
-  constexpr int kCalls = 3000;
-  // Alternate the two measurements and keep the best of each to damp noise on a shared machine.
-  double open = 1e9, walk = 1e9;
-  for (int round = 0; round < 5; ++round) {
-    open = std::min(open, SecondsPerCall([&] { f.OpenOnly(); }, kCalls));
-    walk = std::min(walk, SecondsPerCall([&] { f.OpenAndWalk(); }, kCalls));
+  constexpr int kCalls = 1000;
+  for (auto _ : state) {
+    // Alternate the two measurements and keep the best of each to damp noise on a shared machine.
+    double open = 1e9, walk = 1e9;
+    for (int round = 0; round < 5; ++round) {
+      const auto openOnce = SecondsPerCall([&] { return f.OpenOnly(); }, kCalls);
+      const auto walkOnce = SecondsPerCall([&] { return f.OpenAndWalk(); }, kCalls);
+      if (!openOnce || !walkOnce) return state.SkipWithError("a picture reply failed");
+      open = std::min(open, *openOnce);
+      walk = std::min(walk, *walkOnce);
+    }
+    state.counters["ratio"] = walk / open;
   }
-  std::printf("picture reply: %zu bytes, tiles %zu bytes each on average\n", f.sealed.size(),
-              (f.plain.size() - 200) / 4);
-  std::printf(
-      "open + walk: %.0f pictures/s of processor time on one core (target >= 2000); "
-      "single-DES open alone: %.0f/s\n",
-      1 / walk, 1 / open);
-  std::printf("ratio open+walk / open alone: %.3f (aim < 1.3)\n", walk / open);
+  state.counters["reply_bytes"] = double(f.sealed.size());
 }
+BENCHMARK(BM_PictureWalkCostRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
+const BenchTarget kWalkRatio("BM_PictureWalkCostRatio/iterations:1", "ratio", "< 1.3",
+                             "picture reply: (open + walk) / open alone, processor time");
 
 double ProcessCpuSeconds() {
   rusage usage{};
@@ -104,44 +135,57 @@ double ProcessCpuSeconds() {
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void ReportIdlePoller() {
+// A poller with nothing to do: the status poll about every 0.8 s and nothing else.
+void BM_IdlePoller(benchmark::State& state) {
   test::IsolatedEnvironment env;
   InitFolders();
-  std::atomic<int> exchanges{0};
+  std::mutex mutex;
+  std::vector<Clock::time_point> exchanges;
   test::TestPeer peer([&](const ServiceRequest& r) -> ServiceReply {
-    ++exchanges;
+    {
+      std::lock_guard lock(mutex);
+      exchanges.push_back(Clock::now());
+    }
     if (r.command == "PS") return {0, "PS 0000000000000", {}};
     return {0, "", {}};
   });
-  NullLink link;
+  CountingLink link;
   InterfaceGate gate;
   StatusTracker status(
       link, gate, [] { return true; }, "");
   ServicePoller poller(status, nullptr, peer.port());
   poller.Start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // past the handshake
-  int startExchanges = exchanges;
-  double startCpu = ProcessCpuSeconds();
-  auto start = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(4));
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  double cpu = ProcessCpuSeconds() - startCpu;
-  int made = exchanges - startExchanges;
+  if (!test::WaitFor([&] { return poller.StatusSeen(); })) {
+    return state.SkipWithError("the poller did not open its session");
+  }
+  for (auto _ : state) {
+    const double startCpu = ProcessCpuSeconds();
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(4));  // the span measured
+    const auto end = Clock::now();
+    state.counters["cpu_percent_of_one_core"] =
+        100 * (ProcessCpuSeconds() - startCpu) / std::chrono::duration<double>(end - start).count();
+    // The rate from the intervals between the exchanges of the span, which a count of exchanges
+    // in a span of a few periods would round.
+    std::lock_guard lock(mutex);
+    std::vector<Clock::time_point> inSpan;
+    for (const auto& at : exchanges) {
+      if (at >= start && at < end) inSpan.push_back(at);
+    }
+    if (inSpan.size() < 2) return state.SkipWithError("fewer than two exchanges");
+    state.counters["exchanges_per_second"] =
+        double(inSpan.size() - 1) /
+        std::chrono::duration<double>(inSpan.back() - inSpan.front()).count();
+  }
   poller.Stop();
-  std::printf(
-      "idle poller over %.1f s: %d exchanges (%.2f/s, target <= 2), CPU %.3f%% of one core "
-      "(target < 0.2%%, test peer included)\n",
-      wall, made, made / wall, 100 * cpu / wall);
 }
+BENCHMARK(BM_IdlePoller)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+const BenchTarget kIdleExchanges("BM_IdlePoller/iterations:1/real_time", "exchanges_per_second",
+                                 "<= 2 per s", "idle poller: exchanges with the service");
+const BenchTarget kIdleCpu("BM_IdlePoller/iterations:1/real_time", "cpu_percent_of_one_core",
+                           "< 0.2 %", "idle poller: processor time (test peer included)");
 
 }  // namespace
 }  // namespace orvane
 
-int main(int argc, char** argv) {
-  orvane::ReportPictureRatio();
-  orvane::ReportIdlePoller();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

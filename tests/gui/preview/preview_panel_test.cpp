@@ -7,11 +7,14 @@
 #include <QTest>
 #include <QToolButton>
 #include <atomic>
+#include <fstream>
+#include <regex>
 
 #include "base/settings.h"
 #include "preview/preview_page.h"
 #include "servicelink/interface_gate.h"
 #include "servicelink/preview_composer.h"
+#include "servicelink/service_poller.h"
 #include "servicelink/status_tracker.h"
 #include "support/picture_compare.h"
 #include "support/picture_stream.h"
@@ -113,6 +116,24 @@ TEST_F(PreviewPanelTest, ComposesTilesAndShowsThePictureOnlyWhenComplete) {
     EXPECT_NEAR(got.green(), q.colour.green(), 6) << q.area.x() << "," << q.area.y();
     EXPECT_NEAR(got.blue(), q.colour.blue(), 6) << q.area.x() << "," << q.area.y();
   }
+}
+
+TEST_F(PreviewPanelTest, TheFirstLivePictureOfTheRunIsLoggedOnce) {
+  ServicePoller poller(status, &composer, 1);  // never started: the link's start is what counts
+  panel.SetPoller(&poller);
+  link.Send(WM_PREVIEW_CONTROL, 2, 1);  // a played-back picture is not a live one
+  composer.PictureReply(SolidTile(0, 0, Qt::gray, true), 4);
+  StartLive(0);
+  composer.PictureReply(SolidTile(0, 0, Qt::gray, true), 4);
+  composer.PictureReply(SolidTile(0, 0, Qt::gray, true), 4);
+  ASSERT_EQ(panel.State(), PreviewState::Showing);
+
+  std::ifstream in(DataFolder() + "desktopreg.log", std::ios::binary);
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  const std::regex line(
+      "\tInformation\t\tMain App - First live picture shown, \\d+ ms after the service link "
+      "started\r\n");
+  EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), line), {}), 1) << log;
 }
 
 TEST_F(PreviewPanelTest, QuadOverlayShowsMotionAndRecordingBadges) {

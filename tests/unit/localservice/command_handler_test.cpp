@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <random>
+#include <regex>
 
 #include "base/codec.h"
 #include "base/des_cipher.h"
@@ -274,6 +276,37 @@ TEST_F(CommandHandlerTest, MotionHonoursIgnoreAndThreshold) {
         << (c.ignore ? c.ignore : "-") << " " << (c.threshold ? c.threshold : "-");
     EXPECT_EQ(record.flags & 0x0E, 0);
   }
+}
+
+TEST_F(CommandHandlerTest, DetailedLogTimesEachLivePictureUntilTheLevelIsBackToNormal) {
+  const auto monotonic = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  log_.SetDetail(ServiceEventLog::kDetailed);
+  const double before = monotonic();
+  Picture(Send("S 0 0 320 240 320 240 0"));
+  Picture(Send("", kRequestPicture));
+  const double after = monotonic();
+  Send("PL0");
+  Picture(Send("", kRequestPicture));
+
+  std::ifstream in(log_.path(), std::ios::binary);
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  const std::regex line(
+      "Session 1 picture (\\d+) rendered at ([0-9.]+) s of the monotonic clock: slot 0, 4 tiles, "
+      "(\\d+) bytes, render ([0-9.]+) ms, encode ([0-9.]+) ms\n");
+  std::vector<int> numbers;
+  for (auto m = std::sregex_iterator(log.begin(), log.end(), line); m != std::sregex_iterator();
+       ++m) {
+    numbers.push_back(std::stoi((*m)[1]));
+    EXPECT_GE(std::stod((*m)[2]), before - 1e-6);
+    EXPECT_LE(std::stod((*m)[2]), after + 1e-6);
+    EXPECT_GT(std::stoi((*m)[3]), 1000);
+    EXPECT_GT(std::stod((*m)[4]) + std::stod((*m)[5]), 0.0);
+  }
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2})) << log;
+  EXPECT_NE(log.find("Log level back to normal"), std::string::npos);
 }
 
 TEST_F(CommandHandlerTest, EveryOtherCommandGetsAWellFormedReply) {
