@@ -49,15 +49,6 @@ CommandReply LiveView::NextPart(std::chrono::system_clock::time_point when) {
   return reply;
 }
 
-bool LiveView::EncodeTile(JpegParts& parts) {
-  for (int quality = kDefaultQuality; quality >= kMinQuality; quality -= 20) {
-    encoder_.SetQuality(quality);
-    if (!encoder_.Encode(frame_, parts)) return false;
-    if (parts.scan.size() <= kMaxTileScan) return true;
-  }
-  return false;
-}
-
 void LiveView::BuildPicture(std::chrono::system_clock::time_point when) {
   struct Tile {
     int slot, x, y, w, h;
@@ -80,7 +71,7 @@ void LiveView::BuildPicture(std::chrono::system_clock::time_point when) {
     frame_.Resize(tile.w, tile.h);
     RenderScene(frame_, camera->second.style, camera->second.name, when);
     JpegParts jpeg;
-    if (!EncodeTile(jpeg)) continue;
+    if (!encoder_.EncodeToFit(frame_, kMaxTileScan, jpeg)) continue;
     std::string part;
     // A header goes before the first tile and again whenever the tables change (a tile that
     // needed a lower quality to fit).

@@ -11,6 +11,7 @@
 #include "camera_list.h"
 #include "motion_detector.h"
 #include "picture_stream.h"
+#include "recording_status.h"
 #include "service_settings.h"
 
 namespace orvane {
@@ -18,8 +19,8 @@ namespace orvane {
 class ServiceEventLog;
 
 // What the whole service knows, shared by every connection: the cameras and their slots, offline
-// mode, manual recording, the messages waiting for the panel and the motion of each camera. All
-// members are safe to call from any thread.
+// mode, what is being recorded, the messages waiting for the panel and the motion of each camera.
+// All members are safe to call from any thread.
 class LocalServiceState {
  public:
   using RecordingNotifier = std::function<void(bool recording)>;
@@ -33,7 +34,7 @@ class LocalServiceState {
 
   LocalServiceState(CameraList cameras, ServiceEventLog* log);
 
-  // Told (outside any lock) when manual recording starts or stops.
+  // Told (outside any lock) when recording of any kind starts or when all recording stops.
   void SetRecordingNotifier(RecordingNotifier notifier);
 
   std::string CameraListText() const;
@@ -46,8 +47,9 @@ class LocalServiceState {
   std::string TakeOutOfSlot(int index);
 
   void SetOffline(bool offline);
-  void SetManualRecording(bool on);
-  bool ManualRecording() const;
+  // What the recording engine records now; shown in the status flags.
+  void SetRecordingStatus(const RecordingStatus& status);
+  RecordingStatus Recording() const;
 
   // The status text after "PS ": 13 flag characters and, when on line, the 4-byte viewer count.
   // Reading it clears the list-changed flag.
@@ -82,7 +84,7 @@ class LocalServiceState {
   ServiceEventLog* log_;
   RecordingNotifier notifier_;
   bool offline_ = false;
-  bool manualRecording_ = false;
+  RecordingStatus recording_;
   bool listChanged_ = false;
   int lastLiveSlot_ = -1;
   std::deque<std::string> messages_;

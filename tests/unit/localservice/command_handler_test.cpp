@@ -13,8 +13,10 @@
 #include "base/settings.h"
 #include "base/viewer_account_key.h"
 #include "local_service_state.h"
+#include "recordings.h"
 #include "scene_renderer.h"
 #include "service_event_log.h"
+#include "support/recording_files.h"
 #include "support/temp_dir.h"
 #include "support/tile_decoder.h"
 
@@ -52,7 +54,8 @@ class CommandHandlerTest : public ::testing::Test {
   test::IsolatedEnvironment env_;
   ServiceEventLog log_{(env_.dataFolder() / "orvane_server.log").string()};
   LocalServiceState state_{CameraList::Build(4, {"Network camera #1"}), &log_};
-  CommandHandler handler_{state_, log_};
+  Recordings recordings_{state_, log_, test::RecordingsIn(env_.dataFolder() / "rec")};
+  CommandHandler handler_{state_, log_, recordings_};
 };
 
 TEST_F(CommandHandlerTest, QuadViewComesInOnePartPerTileAndDecodes) {
@@ -164,7 +167,7 @@ TEST_F(CommandHandlerTest, ManualRecordingIsAnnouncedOnChangeOnly) {
     Send(command);
   }
   EXPECT_EQ(notices, (std::vector<bool>{true, false}));
-  EXPECT_FALSE(state_.ManualRecording());
+  EXPECT_FALSE(state_.Recording().Any());
 }
 
 TEST_F(CommandHandlerTest, ViewerPasswordIsStoredSealed) {
