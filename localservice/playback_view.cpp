@@ -64,7 +64,6 @@ CommandReply PlaybackView::Open(std::string_view key, int step) {
 
 void PlaybackView::Close() {
   reader_.reset();
-  parts_.clear();
 }
 
 CommandReply PlaybackView::SetStep(int64_t step) {
@@ -89,7 +88,6 @@ CommandReply PlaybackView::ShowCamera(int camera) {
 }
 
 CommandReply PlaybackView::NextPart(uint8_t requestType) {
-  if (!parts_.empty()) return TakePart();
   if (requestType == kRequestPicture) {
     if (shown_) {
       const int64_t last = static_cast<int64_t>(reader_->frameCount()) - 1;
@@ -101,51 +99,37 @@ CommandReply PlaybackView::NextPart(uint8_t requestType) {
   return {kReplyText, {}};
 }
 
-CommandReply PlaybackView::TakePart() {
-  CommandReply reply;
-  reply.payload = std::move(parts_.front());
-  parts_.pop_front();
-  reply.type = parts_.empty() ? kReplyPictureLast : kReplyPicturePart;
-  return reply;
-}
-
 CommandReply PlaybackView::Picture() {
-  parts_.clear();
   const unsigned mask = camera_ == 0 ? 0xFu : 1u << (camera_ - 1);
   reader_->ReadFrame(position_, mask, recorded_);
-  std::string part;
-  AppendFrameTimeRecord(part, ToLocalStamp(recorded_.time));
-  AppendFrameIndexRecord(part, position_);
+  std::string payload;
+  AppendFrameTimeRecord(payload, ToLocalStamp(recorded_.time));
+  AppendFrameIndexRecord(payload, position_);
   std::string lastHeader;
   if (camera_ == 0) {
     const int w = kViewWidth / 2;
     const int h = kViewHeight / 2;
     for (int slot = 1; slot <= RecordingReader::kSlots; ++slot) {
-      AddTile(part, lastHeader, recorded_.jpegs[slot - 1], (slot - 1) % 2 * w, (slot - 1) / 2 * h,
-              w, h);
+      AddTile(payload, lastHeader, recorded_.jpegs[slot - 1], (slot - 1) % 2 * w,
+              (slot - 1) / 2 * h, w, h);
     }
   } else {
-    AddTile(part, lastHeader, recorded_.jpegs[camera_ - 1], 0, 0, kViewWidth, kViewHeight);
+    AddTile(payload, lastHeader, recorded_.jpegs[camera_ - 1], 0, 0, kViewWidth, kViewHeight);
   }
-  if (!part.empty() || parts_.empty()) parts_.push_back(std::move(part));
   shown_ = true;
-  return TakePart();
+  return {kReplyPictureLast, std::move(payload)};
 }
 
-void PlaybackView::AddTile(std::string& part, std::string& lastHeader, const std::string& jpeg,
+void PlaybackView::AddTile(std::string& payload, std::string& lastHeader, const std::string& jpeg,
                            int x, int y, int w, int h) {
   JpegParts tile;
   if (!TileFromRecording(jpeg, w, h, tile) && !NoPictureTile(w, h, tile)) return;
   if (tile.header != lastHeader) {
-    if (!AppendHeaderRecord(part, tile.header)) return;
+    if (!AppendHeaderRecord(payload, tile.header)) return;
     lastHeader = tile.header;
   }
-  if (!AppendTileRecord(part, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
-                        static_cast<uint16_t>(w), static_cast<uint16_t>(h), tile.scan)) {
-    return;
-  }
-  parts_.push_back(std::move(part));
-  part.clear();
+  AppendTileRecord(payload, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                   static_cast<uint16_t>(w), static_cast<uint16_t>(h), tile.scan);
 }
 
 bool PlaybackView::TileFromRecording(const std::string& jpeg, int w, int h, JpegParts& tile) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,9 +17,10 @@ class RecordingStore;
 class ServiceEventLog;
 
 // The playback of one connection: the recording it opened, the frame shown, the step each picture
-// request moves by and the camera shown (0 = all four). Pictures travel like live ones, one tile
-// per reply, the first reply beginning with the frame's capture time and index; a single camera is
-// sent as it was recorded, the four-camera view as four quarter-size tiles.
+// request moves by and the camera shown (0 = all four). A picture is one reply: the frame's capture
+// time and index, then the tiles, a single camera as it was recorded or the four-camera view as
+// four quarter-size tiles. (The panel asks for the rest of a picture in parts only while it plays
+// or shows single frames, so a paused player must get each picture whole.)
 class PlaybackView {
  public:
   static constexpr int kViewWidth = 320;
@@ -43,9 +43,9 @@ class PlaybackView {
   CommandReply Seek(uint64_t frame);    // clamped to the recording
   CommandReply ShowCamera(int camera);  // 0 = all four, 1-4 = one; the same frame
 
-  // A request without a command: the next part of the picture being sent; else, for a picture
-  // request, the frame one step on (the first frame after opening or seeking); a bare poll gets a
-  // picture only when none was sent since then, and an empty text otherwise.
+  // A request without a command: for a picture request, the frame one step on (the first frame
+  // after opening); a bare poll gets a picture only when none was sent since the opening, and an
+  // empty text otherwise.
   CommandReply NextPart(uint8_t requestType);
 
   uint32_t position() const { return position_; }
@@ -53,8 +53,7 @@ class PlaybackView {
 
  private:
   CommandReply Picture();
-  CommandReply TakePart();
-  void AddTile(std::string& part, std::string& lastHeader, const std::string& jpeg, int x, int y,
+  void AddTile(std::string& payload, std::string& lastHeader, const std::string& jpeg, int x, int y,
                int w, int h);
   bool TileFromRecording(const std::string& jpeg, int w, int h, JpegParts& tile);
   bool NoPictureTile(int w, int h, JpegParts& tile);
@@ -65,8 +64,7 @@ class PlaybackView {
   uint32_t position_ = 0;
   int64_t step_ = 1;
   int camera_ = 0;
-  bool shown_ = false;  // a picture of the position was sent
-  std::deque<std::string> parts_;
+  bool shown_ = false;  // a picture was sent since the opening
   RecordingReader::Frame recorded_;
   JpegDecoder decoder_;
   JpegTileEncoder encoder_;

@@ -42,6 +42,8 @@ class VideoExporter {
   std::string Stop(std::string_view command);
 
   void SetStepHook(StepHook hook);
+  // Whether a cancel was asked for the export running now.
+  bool CancelRequested() const { return cancel_; }
 
  private:
   struct Job;

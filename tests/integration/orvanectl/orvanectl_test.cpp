@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "support/raw_session_peer.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -54,19 +55,11 @@ class PeerProcess {
   uint16_t port_ = 0;
 };
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using Result = test::ProgramResult;
 
 // Runs orvanectl through the shell; `args` is shell text.
 Result RunCtl(const std::string& args, const std::string& environment = "") {
-  test::TempDir dir;
-  const std::string command = environment + " '" + kBin + "orvanectl' " + args + " >'" +
-                              (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("out"), dir.read("err")};
+  return test::RunShell(environment + " '" + kBin + "orvanectl' " + args);
 }
 
 TEST(Orvanectl, StatusPrintsEveryFlagAndTheViewerCount) {
