@@ -1,6 +1,6 @@
 #include "picture_stream.h"
 
-#include "recording_names.h"
+#include "servicelink/playback_state.h"
 
 namespace orvane {
 
@@ -45,7 +45,7 @@ void AppendMotionRecord(std::string& stream, const MotionRecord& motion) {
   AppendRecord(stream, kRecordMotion, {}, std::string_view(data, sizeof data));
 }
 
-void AppendFrameTimeRecord(std::string& stream, const LocalStamp& time) {
+void AppendFrameTimeRecord(std::string& stream, const FrameTimestamp& time) {
   std::string data(1, static_cast<char>(kFrameTimeSubKind));
   AppendUint16(data, static_cast<uint16_t>(time.year));
   for (const int field : {time.month, time.day, time.hour, time.minute, time.second}) {

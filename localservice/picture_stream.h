@@ -35,8 +35,8 @@ void AppendMotionRecord(std::string& stream, const MotionRecord& motion);
 
 // The capture time of a played frame in local time (year, month, day, hour, minute, second and
 // milliseconds), and its index in the recording.
-struct LocalStamp;
-void AppendFrameTimeRecord(std::string& stream, const LocalStamp& time);
+struct FrameTimestamp;
+void AppendFrameTimeRecord(std::string& stream, const FrameTimestamp& time);
 void AppendFrameIndexRecord(std::string& stream, uint32_t index);
 
 // The 8-byte motion record on its own, as the reply to a motion poll carries it.

@@ -30,9 +30,8 @@ bool ReadStamp(std::string_view text, size_t fields, LocalStamp& stamp) {
   stamp.hour = Digits(text, 8, 2);
   stamp.minute = fields > 4 ? Digits(text, 10, 2) : 0;
   stamp.second = fields > 5 ? Digits(text, 12, 2) : 0;
-  return stamp.year >= 1970 && IsValidDate(stamp.year, stamp.month, stamp.day) && stamp.hour >= 0 &&
-         stamp.hour < 24 && stamp.minute >= 0 && stamp.minute < 60 && stamp.second >= 0 &&
-         stamp.second < 60;
+  stamp.millisecond = 0;
+  return stamp.year >= 1970 && stamp.IsValid();
 }
 
 }  // namespace
@@ -64,13 +63,6 @@ std::chrono::system_clock::time_point FromLocalStamp(const LocalStamp& stamp) {
   local.tm_isdst = -1;
   const std::time_t t = std::mktime(&local);
   return std::chrono::system_clock::from_time_t(t) + std::chrono::milliseconds(stamp.millisecond);
-}
-
-bool IsValidDate(int year, int month, int day) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
 std::optional<LocalStamp> ParseSecondStamp(std::string_view text) {
@@ -118,8 +110,8 @@ std::optional<RecordingKey> ParseRecordingKey(std::string_view text) {
 
 std::optional<CalendarDay> ParseListDay(std::string_view text) {
   if (text.size() > 8 && text[8] != ':') return std::nullopt;
-  CalendarDay day{Digits(text, 0, 4), Digits(text, 4, 2), Digits(text, 6, 2)};
-  if (!IsValidDate(day.year, day.month, day.day)) return std::nullopt;
+  const CalendarDay day{Digits(text, 0, 4), Digits(text, 4, 2), Digits(text, 6, 2)};
+  if (!LocalStamp{day.year, day.month, day.day}.IsValid()) return std::nullopt;
   return day;
 }
 

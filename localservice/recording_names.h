@@ -5,24 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "servicelink/playback_state.h"
+
 namespace orvane {
 
 // A moment in local time, broken down as the recording file names, the day record and the frame
 // time of the picture stream carry it.
-struct LocalStamp {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  int millisecond = 0;
-};
+using LocalStamp = FrameTimestamp;
 
 LocalStamp ToLocalStamp(std::chrono::system_clock::time_point when);
 // The moment of a local time (a time that occurs twice at the end of summer time gives the first).
 std::chrono::system_clock::time_point FromLocalStamp(const LocalStamp& stamp);
-bool IsValidDate(int year, int month, int day);
 // "YYYYMMDDhhmmss": the stamp, or nullopt when the text is not a real date and time.
 std::optional<LocalStamp> ParseSecondStamp(std::string_view text);
 
