@@ -190,7 +190,7 @@ CommandReply CommandHandler::HandleText(ConnectionView& view, const std::string&
   if (StartsWith(command, cmd::kShowRecordedCamera)) return ShowRecordedCamera(view, command);
   if (StartsWith(command, cmd::kListRecordings)) return ListDay(command);
   if (StartsWith(command, cmd::kExportStop)) return Text(recordings_.exporter().Stop(command));
-  if (StartsWith(command, "PY ")) return Text(recordings_.exporter().Start(command));
+  if (StartsWith(command, cmd::kExport)) return Text(recordings_.exporter().Start(command));
   if (StartsWith(command, cmd::kViewerPassword)) {
     const std::string error = StoreViewerPassword(std::string_view(command).substr(3));
     if (!error.empty()) log_.Write("Viewer password refused: " + error);
