@@ -6,9 +6,20 @@
 #include "account_commands.h"
 #include "live_view.h"
 #include "local_service_state.h"
+#include "playback_view.h"
+#include "recordings.h"
 #include "service_event_log.h"
 
 namespace orvane {
+
+// What one connection shows: a live preview or a recording being played, never both.
+struct ConnectionView {
+  ConnectionView(LocalServiceState& state, Recordings& recordings, ServiceEventLog& log,
+                 uint64_t connection)
+      : live(state, &log, connection), playback(recordings.store(), &log) {}
+  LiveView live;
+  PlaybackView playback;
+};
 
 namespace {
 
@@ -28,6 +39,23 @@ int ParseIndex(std::string_view text) {
   return ec == std::errc() && end == text.data() + text.size() ? value : -1;
 }
 
+// The words of a text separated by single blanks.
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  while (true) {
+    const size_t blank = text.find(' ');
+    words.push_back(text.substr(0, blank));
+    if (blank == std::string_view::npos) return words;
+    text.remove_prefix(blank + 1);
+  }
+}
+
+template <typename T>
+bool ParseNumber(std::string_view text, T& value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
 // A short, printable form of a command for the log.
 std::string Printable(const std::string& command) {
   std::string out = command.substr(0, 80);
@@ -39,16 +67,17 @@ std::string Printable(const std::string& command) {
 
 }  // namespace
 
-CommandHandler::CommandHandler(LocalServiceState& state, ServiceEventLog& log)
-    : state_(state), log_(log) {}
+CommandHandler::CommandHandler(LocalServiceState& state, ServiceEventLog& log,
+                               Recordings& recordings)
+    : state_(state), log_(log), recordings_(recordings) {}
 
 CommandHandler::~CommandHandler() = default;
 
-LiveView& CommandHandler::ViewOf(uint64_t connection) {
+ConnectionView& CommandHandler::ViewOf(uint64_t connection) {
   std::lock_guard lock(mutex_);
   auto& view = views_[connection];
   if (!view) {
-    view = std::make_unique<LiveView>(state_, &log_, connection);
+    view = std::make_unique<ConnectionView>(state_, recordings_, log_, connection);
     log_.Write("Session " + std::to_string(connection) + " opened");
   }
   return *view;
@@ -64,15 +93,16 @@ void CommandHandler::Closed(uint64_t connection) {
 }
 
 CommandReply CommandHandler::Handle(uint64_t connection, const std::string& command, uint8_t type) {
-  LiveView& view = ViewOf(connection);
+  ConnectionView& view = ViewOf(connection);
   if (command.empty()) {
     if (type == kRequestMotion) {
       return {kReplyMotion, MotionRecordBytes(state_.Motion(std::chrono::system_clock::now()))};
     }
+    if (view.playback.open()) return view.playback.NextPart(type);
     // A picture request, the continuation of a picture, or a bare poll while no preview runs.
-    if (type == kRequestPicture) view.Resume();
-    if (type == kRequestPicture || view.running()) {
-      return view.NextPart(std::chrono::system_clock::now());
+    if (type == kRequestPicture) view.live.Resume();
+    if (type == kRequestPicture || view.live.running()) {
+      return view.live.NextPart(std::chrono::system_clock::now());
     }
     return Text({});
   }
@@ -80,19 +110,57 @@ CommandReply CommandHandler::Handle(uint64_t connection, const std::string& comm
   return HandleText(view, command);
 }
 
-CommandReply CommandHandler::StartLive(LiveView& view, const std::string& command) {
+CommandReply CommandHandler::StartLive(ConnectionView& view, const std::string& command) {
   // "S 0 0 320 240 320 240 " + slot: only the slot counts, the layout is fixed.
+  view.playback.Close();
   const size_t blank = command.find_last_of(' ');
   const int slot = ParseIndex(std::string_view(command).substr(blank + 1));
   std::string refusal = "Unknown camera slot.";
-  if (slot < 0 || slot > 4 || !view.Start(slot, refusal)) {
-    view.Stop();
+  if (slot < 0 || slot > 4 || !view.live.Start(slot, refusal)) {
+    view.live.Stop();
     return {kReplyRefusal, refusal};
   }
-  return view.NextPart(std::chrono::system_clock::now());
+  return view.live.NextPart(std::chrono::system_clock::now());
 }
 
-CommandReply CommandHandler::HandleText(LiveView& view, const std::string& command) {
+CommandReply CommandHandler::Playback(ConnectionView& view, const std::string& command) {
+  // "V " + frame index; "V 0 0 320 240 320 240 " + step; the same + " " + recording key. The
+  // layout numbers are fixed and not read.
+  const std::vector<std::string_view> words = Words(std::string_view(command).substr(2));
+  if (words.size() == 8) {
+    int step = 0;
+    if (!ParseNumber(words[6], step)) return {kReplyRefusal, "The playback step is not valid."};
+    view.live.Stop();
+    return view.playback.Open(words[7], step);
+  }
+  if (words.size() == 7) {
+    int64_t step = 0;
+    if (!ParseNumber(words[6], step)) return {kReplyRefusal, "The playback step is not valid."};
+    return view.playback.SetStep(step);
+  }
+  uint64_t frame = 0;
+  if (words.size() == 1 && ParseNumber(words[0], frame)) return view.playback.Seek(frame);
+  if (words.size() == 1 && words[0].find_first_not_of("0123456789") == std::string_view::npos &&
+      !words[0].empty()) {
+    return view.playback.Seek(UINT64_MAX);  // beyond any recording: its last frame
+  }
+  return {kReplyRefusal, "The playback command is not valid."};
+}
+
+CommandReply CommandHandler::ShowRecordedCamera(ConnectionView& view, const std::string& command) {
+  const int camera = ParseIndex(std::string_view(command).substr(cmd::kShowRecordedCamera.size()));
+  if (camera < 0) return {kReplyRefusal, "Unknown camera."};
+  return view.playback.ShowCamera(camera);
+}
+
+CommandReply CommandHandler::ListDay(const std::string& command) {
+  // "L " + YYYYMMDD + ":0:0". A day that is no date gets an empty list, which the panel ignores.
+  const auto day = ParseListDay(std::string_view(command).substr(cmd::kListRecordings.size()));
+  if (!day) return {kReplyRecordings, {}};
+  return {kReplyRecordings, recordings_.store().DayRecord(*day)};
+}
+
+CommandReply CommandHandler::HandleText(ConnectionView& view, const std::string& command) {
   if (command == cmd::kStatus) return Text("PS " + state_.StatusText());
   if (command == cmd::kPendingMessage) {
     const auto message = state_.TakeMessage();
@@ -106,7 +174,7 @@ CommandReply CommandHandler::HandleText(LiveView& view, const std::string& comma
     return Text("PD " + map);
   }
   if (command == ManualRecording(true) || command == ManualRecording(false)) {
-    state_.SetManualRecording(command == ManualRecording(true));
+    recordings_.SetManualRecording(command == ManualRecording(true));
     return Text("PV");
   }
   if (command == OfflineMode(true) || command == OfflineMode(false)) {
@@ -115,9 +183,15 @@ CommandReply CommandHandler::HandleText(LiveView& view, const std::string& comma
   }
   if (StartsWith(command, cmd::kStartLive.substr(0, 2))) return StartLive(view, command);
   if (command == cmd::kEndPreview) {
-    view.Stop();
+    view.live.Stop();
+    view.playback.Close();
     return Text({});
   }
+  if (StartsWith(command, cmd::kShowFrame)) return Playback(view, command);
+  if (StartsWith(command, cmd::kShowRecordedCamera)) return ShowRecordedCamera(view, command);
+  if (StartsWith(command, cmd::kListRecordings)) return ListDay(command);
+  if (StartsWith(command, cmd::kExportStop)) return Text(recordings_.exporter().Stop(command));
+  if (StartsWith(command, cmd::kExport)) return Text(recordings_.exporter().Start(command));
   if (StartsWith(command, cmd::kViewerPassword)) {
     const std::string error = StoreViewerPassword(std::string_view(command).substr(3));
     if (!error.empty()) log_.Write("Viewer password refused: " + error);
@@ -146,10 +220,6 @@ CommandReply CommandHandler::HandleText(LiveView& view, const std::string& comma
     return Text({});
   }
   // Commands served by later parts of the service: well-formed answers the panel can live with.
-  if (StartsWith(command, cmd::kShowFrame)) {
-    return {kReplyRefusal, "There is no recording to play."};
-  }
-  if (StartsWith(command, cmd::kListRecordings)) return {kReplyRecordings, {}};
   if (StartsWith(command, cmd::kDeviceSettings)) return Text("PN");
   if (StartsWith(command, cmd::kVideoInputs)) return Text("PB 0|Camera");
   log_.Write("Command not served: " + Printable(command));

@@ -10,16 +10,18 @@
 
 namespace orvane {
 
-class LiveView;
 class ServiceEventLog;
 class LocalServiceState;
+class Recordings;
+struct ConnectionView;
 
 // Answers the panel's commands: one reply per command, whatever the command. Keeps a live preview
-// per connection; everything else is the service's shared state. Safe to call for different
-// connections from different threads; the calls of one connection come one after another.
+// and a playback per connection; everything else is the service's shared state and its recordings.
+// Safe to call for different connections from different threads; the calls of one connection come
+// one after another.
 class CommandHandler {
  public:
-  CommandHandler(LocalServiceState& state, ServiceEventLog& log);
+  CommandHandler(LocalServiceState& state, ServiceEventLog& log, Recordings& recordings);
   ~CommandHandler();
 
   CommandReply Handle(uint64_t connection, const std::string& command, uint8_t type);
@@ -27,14 +29,18 @@ class CommandHandler {
   void Closed(uint64_t connection);
 
  private:
-  LiveView& ViewOf(uint64_t connection);
-  CommandReply HandleText(LiveView& view, const std::string& command);
-  CommandReply StartLive(LiveView& view, const std::string& command);
+  ConnectionView& ViewOf(uint64_t connection);
+  CommandReply HandleText(ConnectionView& view, const std::string& command);
+  CommandReply StartLive(ConnectionView& view, const std::string& command);
+  CommandReply Playback(ConnectionView& view, const std::string& command);
+  CommandReply ShowRecordedCamera(ConnectionView& view, const std::string& command);
+  CommandReply ListDay(const std::string& command);
 
   LocalServiceState& state_;
   ServiceEventLog& log_;
+  Recordings& recordings_;
   std::mutex mutex_;  // guards views_; each view is used only by its connection's thread
-  std::map<uint64_t, std::unique_ptr<LiveView>> views_;
+  std::map<uint64_t, std::unique_ptr<ConnectionView>> views_;
 };
 
 }  // namespace orvane

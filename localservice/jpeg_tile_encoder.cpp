@@ -77,4 +77,18 @@ bool JpegTileEncoder::Encode(const RgbFrame& frame, JpegParts& parts) {
   return EncodeWhole(frame, jpeg) && SplitJpeg(jpeg, parts);
 }
 
+bool JpegTileEncoder::EncodeToFit(const RgbFrame& frame, size_t maxScan, JpegParts& parts) {
+  constexpr int kMinQuality = 15;
+  constexpr int kQualityStep = 20;
+  const int wanted = quality_;
+  bool fits = false;
+  for (int quality = wanted; quality >= kMinQuality && !fits; quality -= kQualityStep) {
+    quality_ = quality;
+    if (!Encode(frame, parts)) break;
+    fits = parts.scan.size() <= maxScan;
+  }
+  quality_ = wanted;
+  return fits;
+}
+
 }  // namespace orvane

@@ -37,6 +37,10 @@ class JpegTileEncoder {
   // Encodes the frame to one whole JPEG file.
   bool EncodeWhole(const RgbFrame& frame, std::string& jpeg);
 
+  // Encodes a tile whose scan data must fit maxScan bytes, lowering the quality from the
+  // encoder's own in steps until it does.
+  bool EncodeToFit(const RgbFrame& frame, size_t maxScan, JpegParts& parts);
+
   int quality() const { return quality_; }
   void SetQuality(int quality) { quality_ = quality; }
 

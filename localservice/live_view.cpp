@@ -52,15 +52,6 @@ CommandReply LiveView::NextPart(std::chrono::system_clock::time_point when) {
   return reply;
 }
 
-bool LiveView::EncodeTile(JpegParts& parts) {
-  for (int quality = kDefaultQuality; quality >= kMinQuality; quality -= 20) {
-    encoder_.SetQuality(quality);
-    if (!encoder_.Encode(frame_, parts)) return false;
-    if (parts.scan.size() <= kMaxTileScan) return true;
-  }
-  return false;
-}
-
 namespace {
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
@@ -96,7 +87,7 @@ void LiveView::BuildPicture(std::chrono::system_clock::time_point when) {
     RenderScene(frame_, camera->second.style, camera->second.name, when);
     const Steady::time_point encodeStart = Steady::now();
     JpegParts jpeg;
-    const bool encoded = EncodeTile(jpeg);
+    const bool encoded = encoder_.EncodeToFit(frame_, kMaxTileScan, jpeg);
     rendering += encodeStart - renderStart;
     encoding += Steady::now() - encodeStart;
     if (!encoded) continue;

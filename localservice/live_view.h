@@ -25,8 +25,6 @@ class LiveView {
  public:
   static constexpr int kViewWidth = 320;
   static constexpr int kViewHeight = 240;
-  static constexpr int kDefaultQuality = 75;
-  static constexpr int kMinQuality = 15;
 
   explicit LiveView(LocalServiceState& state, ServiceEventLog* log = nullptr, uint64_t session = 0)
       : state_(state), log_(log), session_(session) {}
@@ -48,8 +46,6 @@ class LiveView {
 
  private:
   void BuildPicture(std::chrono::system_clock::time_point when);
-  // Encodes the frame, lowering the quality until its scan data fits one record.
-  bool EncodeTile(JpegParts& parts);
 
   LocalServiceState& state_;
   ServiceEventLog* log_;

@@ -74,21 +74,22 @@ void LocalServiceState::SetOffline(bool offline) {
   offline_ = offline;
 }
 
-void LocalServiceState::SetManualRecording(bool on) {
+void LocalServiceState::SetRecordingStatus(const RecordingStatus& status) {
   RecordingNotifier notifier;
+  bool any = false;
   {
     std::lock_guard lock(mutex_);
-    if (manualRecording_ == on) return;
-    manualRecording_ = on;
-    notifier = notifier_;
-    if (log_) log_->Write(on ? "Manual recording started" : "Manual recording stopped");
+    const bool wasAny = recording_.Any();
+    recording_ = status;
+    any = status.Any();
+    if (any != wasAny) notifier = notifier_;
   }
-  if (notifier) notifier(on);
+  if (notifier) notifier(any);
 }
 
-bool LocalServiceState::ManualRecording() const {
+RecordingStatus LocalServiceState::Recording() const {
   std::lock_guard lock(mutex_);
-  return manualRecording_;
+  return recording_;
 }
 
 std::string LocalServiceState::StatusText() {
@@ -103,7 +104,9 @@ std::string LocalServiceState::StatusText() {
   set(kFlagOnline, !offline_);
   set(kFlagShowGate, gateShown);
   set(kFlagRefreshView, listChanged_);
-  set(kFlagManualRecording, manualRecording_);
+  set(kFlagManualRecording, recording_.manual);
+  set(kFlagMotionRecording, recording_.motion);
+  set(kFlagScheduledRecording, recording_.scheduled);
   bool motionOn = false;
   for (int slot = 1; slot <= CameraList::kSlots; ++slot) {
     const int index = cameras_.CameraInSlot(slot);

@@ -12,6 +12,7 @@
 #include "camera_list.h"
 #include "motion_detector.h"
 #include "picture_stream.h"
+#include "recording_status.h"
 #include "service_settings.h"
 
 namespace orvane {
@@ -19,8 +20,8 @@ namespace orvane {
 class ServiceEventLog;
 
 // What the whole service knows, shared by every connection: the cameras and their slots, offline
-// mode, manual recording, the messages waiting for the panel and the motion of each camera. All
-// members are safe to call from any thread.
+// mode, what is being recorded, the messages waiting for the panel and the motion of each camera.
+// All members are safe to call from any thread.
 class LocalServiceState {
  public:
   using RecordingNotifier = std::function<void(bool recording)>;
@@ -38,7 +39,7 @@ class LocalServiceState {
       CameraList cameras, ServiceEventLog* log,
       SteadyClock clock = [] { return std::chrono::steady_clock::now(); });
 
-  // Told (outside any lock) when manual recording starts or stops.
+  // Told (outside any lock) when recording of any kind starts or when all recording stops.
   void SetRecordingNotifier(RecordingNotifier notifier);
 
   std::string CameraListText() const;
@@ -51,8 +52,9 @@ class LocalServiceState {
   std::string TakeOutOfSlot(int index);
 
   void SetOffline(bool offline);
-  void SetManualRecording(bool on);
-  bool ManualRecording() const;
+  // What the recording engine records now; shown in the status flags.
+  void SetRecordingStatus(const RecordingStatus& status);
+  RecordingStatus Recording() const;
 
   // The status text after "PS ": 13 flag characters and, when on line, the 4-byte viewer count.
   // Reading it clears the list-changed flag.
@@ -100,7 +102,7 @@ class LocalServiceState {
   SteadyClock clock_;
   RecordingNotifier notifier_;
   bool offline_ = false;
-  bool manualRecording_ = false;
+  RecordingStatus recording_;
   bool listChanged_ = false;
   int lastLiveSlot_ = -1;
   std::deque<std::string> messages_;

@@ -11,6 +11,7 @@
 #include "command_handler.h"
 #include "local_service_state.h"
 #include "presence.h"
+#include "recordings.h"
 #include "service_event_log.h"
 #include "service_settings.h"
 #include "servicelink/service_endpoint.h"
@@ -37,7 +38,9 @@ int main() {
 
   LocalServiceState state(LoadCameraList(), &log);
   state.SetRecordingNotifier([](bool recording) { Presence::NotifyPanel(recording); });
-  CommandHandler handler(state, log);
+  Recordings recordings(state, log, ReadRecordingSettings(&log));
+  recordings.StartThread();
+  CommandHandler handler(state, log, recordings);
   ServiceEndpoint endpoint(
       [&handler](const ServiceRequest& request) {
         CommandReply reply = handler.Handle(request.connection, request.command, request.type);
@@ -68,6 +71,7 @@ int main() {
 
   log.Write(closeRequested ? "Close requested" : "Stop signal received");
   endpoint.Stop();
+  recordings.Stop();
   presence.Stop();
   log.Write("Service stopped");
   return 0;

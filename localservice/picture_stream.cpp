@@ -1,5 +1,7 @@
 #include "picture_stream.h"
 
+#include "servicelink/playback_state.h"
+
 namespace orvane {
 
 namespace {
@@ -41,6 +43,23 @@ void AppendMotionRecord(std::string& stream, const MotionRecord& motion) {
                         static_cast<char>(motion.levels[1]), static_cast<char>(motion.levels[2]),
                         static_cast<char>(motion.levels[3])};
   AppendRecord(stream, kRecordMotion, {}, std::string_view(data, sizeof data));
+}
+
+void AppendFrameTimeRecord(std::string& stream, const FrameTimestamp& time) {
+  std::string data(1, static_cast<char>(kFrameTimeSubKind));
+  AppendUint16(data, static_cast<uint16_t>(time.year));
+  for (const int field : {time.month, time.day, time.hour, time.minute, time.second}) {
+    data.push_back(static_cast<char>(field));
+  }
+  AppendUint16(data, static_cast<uint16_t>(time.millisecond));
+  AppendRecord(stream, kRecordFrame, {}, data);
+}
+
+void AppendFrameIndexRecord(std::string& stream, uint32_t index) {
+  std::string data(1, static_cast<char>(kFrameIndexSubKind));
+  AppendUint16(data, static_cast<uint16_t>(index & 0xFFFF));
+  AppendUint16(data, static_cast<uint16_t>(index >> 16));
+  AppendRecord(stream, kRecordFrame, {}, data);
 }
 
 std::string MotionRecordBytes(const MotionRecord& motion) {

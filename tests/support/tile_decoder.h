@@ -33,8 +33,15 @@ class PictureReader {
     std::vector<uint8_t> rgb;
   };
 
+  // The played frame's records: index (-1 when none came) and capture time.
+  struct FrameTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+  };
+
   std::vector<Tile> tiles;
   std::string motion;  // the 8 bytes of the last motion record
+  int64_t frameIndex = -1;
+  std::optional<FrameTime> frameTime;
   int faults = 0;
 
   void Read(const std::string& payload) {
@@ -59,6 +66,16 @@ class PictureReader {
         } else {
           tiles.push_back(Decode(data));
         }
+      } else if (kind == 0 && data.size() == 5 && data[0] == 4) {
+        frameIndex = static_cast<int64_t>(U16(data, 1) | U16(data, 3) << 16);
+      } else if (kind == 0 && data.size() == 10 && data[0] != 4) {
+        frameTime = FrameTime{static_cast<int>(U16(data, 1)),
+                              uint8_t(data[3]),
+                              uint8_t(data[4]),
+                              uint8_t(data[5]),
+                              uint8_t(data[6]),
+                              uint8_t(data[7]),
+                              static_cast<int>(U16(data, 8))};
       } else if (kind == 0xFF) {
         motion = payload.substr(at);
         if (motion.size() != 8) ++faults;

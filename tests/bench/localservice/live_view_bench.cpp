@@ -11,9 +11,11 @@
 #include "base/settings.h"
 #include "command_handler.h"
 #include "local_service_state.h"
+#include "recordings.h"
 #include "service_event_log.h"
 #include "servicelink/session_wire.h"
 #include "support/bench_target.h"
+#include "support/recording_files.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -32,7 +34,8 @@ void ServePictures(benchmark::State& bench, const char* start) {
   InitFolders();
   ServiceEventLog log((env.dataFolder() / "orvane_server.log").string());
   LocalServiceState state(CameraList::Build(4, {}), &log);
-  CommandHandler handler(state, log);
+  Recordings recordings(state, log, test::RecordingsIn(env.dataFolder() / "rec"));
+  CommandHandler handler(state, log, recordings);
   const wire::SessionCipher cipher(std::string("0123456789abcdef"));
   if (handler.Handle(1, start, kRequestCommand).type == kReplyRefusal) {
     return bench.SkipWithError("the live view was refused");

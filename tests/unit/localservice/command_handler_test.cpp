@@ -14,8 +14,10 @@
 #include "base/settings.h"
 #include "base/viewer_account_key.h"
 #include "local_service_state.h"
+#include "recordings.h"
 #include "scene_renderer.h"
 #include "service_event_log.h"
+#include "support/recording_files.h"
 #include "support/temp_dir.h"
 #include "support/tile_decoder.h"
 
@@ -53,7 +55,8 @@ class CommandHandlerTest : public ::testing::Test {
   test::IsolatedEnvironment env_;
   ServiceEventLog log_{(env_.dataFolder() / "orvane_server.log").string()};
   LocalServiceState state_{CameraList::Build(4, {"Network camera #1"}), &log_};
-  CommandHandler handler_{state_, log_};
+  Recordings recordings_{state_, log_, test::RecordingsIn(env_.dataFolder() / "rec")};
+  CommandHandler handler_{state_, log_, recordings_};
 };
 
 TEST_F(CommandHandlerTest, QuadViewComesInOnePartPerTileAndDecodes) {
@@ -194,14 +197,70 @@ TEST_F(CommandHandlerTest, FailedCameraInASlotRaisesTheFailureFlags) {
   EXPECT_NE(log.find("Network camera #1 works again\n"), std::string::npos);
 }
 
-TEST_F(CommandHandlerTest, ManualRecordingIsAnnouncedOnChangeOnly) {
+TEST_F(CommandHandlerTest, RecordingIsAnnouncedOnChangeOnly) {
   std::vector<bool> notices;
   state_.SetRecordingNotifier([&notices](bool on) { notices.push_back(on); });
   for (const char* command : {"PV10", "PV10", "PV00", "PV00", "PV1", "PV11"}) {
     Send(command);
   }
   EXPECT_EQ(notices, (std::vector<bool>{true, false}));
-  EXPECT_FALSE(state_.ManualRecording());
+  EXPECT_FALSE(state_.Recording().Any());
+
+  // Each cause has its status flag; the panel hears only of the first start and the last stop.
+  RecordingEngine& engine = recordings_.engine();
+  engine.Start(RecordingCause::kMotion, 0b0010);
+  EXPECT_EQ(Send("PS").payload.substr(3 + 7, 5), "00010");
+  engine.Start(RecordingCause::kScheduled, 0b0001);
+  Send("PV10");
+  EXPECT_EQ(Send("PS").payload.substr(3 + 7, 5), "10011");
+  engine.Stop(RecordingCause::kMotion, RecordingEngine::kAllSlots);
+  Send("PV00");
+  EXPECT_EQ(Send("PS").payload.substr(3 + 7, 5), "00001");
+  engine.Stop(RecordingCause::kScheduled, 0b0001);
+  EXPECT_EQ(notices, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(CommandHandlerTest, ListAndPlaybackCommandsReachTheRecordings) {
+  const auto start = FromLocalStamp({2024, 5, 6, 9, 15, 0, 0});
+  Send("PV10");
+  for (int i = 0; i < 10; ++i) recordings_.Tick(start + i * test::kFramePeriod);
+  Send("PV00");
+  recordings_.Tick(start + std::chrono::seconds(2));
+
+  const CommandReply list = Send("L 20240506:0:0");
+  EXPECT_EQ(list.type, kReplyRecordings);
+  ASSERT_EQ(list.payload.size(), 389u);
+  EXPECT_EQ(static_cast<uint8_t>(list.payload[5 + 16 * 9 + 3]), 0x40) << "09:15, kind 1";
+  for (const char* bad : {"L 20240532:0:0", "L x", "L "}) {
+    const CommandReply reply = Send(bad);
+    EXPECT_EQ(reply.type, kReplyRecordings) << bad;
+    EXPECT_TRUE(reply.payload.empty()) << bad;
+  }
+
+  EXPECT_EQ(Send("V 0 0 320 240 320 240 1 202405060915").type, kReplyPlayback);
+  EXPECT_EQ(Picture(Send("")).frameIndex, 0);
+  EXPECT_EQ(Picture(Send("V 0 0 320 240 320 240 3")).frameIndex, 3);
+  EXPECT_EQ(Picture(Send("V 7")).frameIndex, 7);
+  EXPECT_EQ(Picture(Send("V 99999999999999999999999")).frameIndex, 9);
+  test::PictureReader camera = Picture(Send("X 2"));
+  EXPECT_EQ(camera.frameIndex, 9);
+  EXPECT_EQ(camera.tiles.size(), 1u);
+  for (const char* bad : {"V 0 0 320 240 320 240 x", "V -3", "V 1 2", "V ", "X 7", "X -1"}) {
+    EXPECT_EQ(Send(bad).type, kReplyRefusal) << bad;
+  }
+  EXPECT_EQ(Send("V 0 0 320 240 320 240 1 202405060916").type, kReplyRefusal);
+  EXPECT_EQ(Send("V 2").type, kReplyRefusal) << "the refused start closed the recording";
+
+  // A live view ends the playback, and a playback the live view.
+  Send("V 0 0 320 240 320 240 1 202405060915");
+  test::PictureReader live = Picture(Send("S 0 0 320 240 320 240 1"));
+  EXPECT_EQ(live.frameIndex, -1);
+  EXPECT_EQ(live.motion.size(), 8u);
+  EXPECT_EQ(Send("V 2").type, kReplyRefusal);
+  Send("V 0 0 320 240 320 240 1 202405060915");
+  EXPECT_EQ(Picture(Send("", kRequestPicture)).frameIndex, 0);
+  Send("E");
+  EXPECT_TRUE(Send("", kRequestPicture).payload.empty());
 }
 
 TEST_F(CommandHandlerTest, ViewerPasswordIsStoredSealed) {
@@ -334,6 +393,12 @@ TEST_F(CommandHandlerTest, MutatedCommandsAlwaysGetOneWellFormedReply) {
   // Valid commands with a byte changed, cut short or lengthened, under every request type.
   const std::string seeds[] = {"PS",
                                "PP",
+                               "L 20240506:0:0",
+                               "V 0 0 320 240 320 240 1 202405061430",
+                               "V 12",
+                               "X 2",
+                               "PY stop=0",
+                               "PY camera=0|codecFCC=0|filename=/nowhere/x.avi|records=2024050614",
                                "R",
                                "PD13",
                                "PV10",
@@ -344,7 +409,8 @@ TEST_F(CommandHandlerTest, MutatedCommandsAlwaysGetOneWellFormedReply) {
                                "PR 0;a@b.cd;Ann"};
   const uint8_t types[] = {kRequestCommand, kRequestPicture, kRequestMotion, 0x90};
   const uint8_t replyTypes[] = {kReplyText,        kReplyPicturePart, kReplyCameraList,
-                                kReplyPictureLast, kReplyRefusal,     kReplyMotion};
+                                kReplyPictureLast, kReplyRefusal,     kReplyMotion,
+                                kReplyPlayback,    kReplyRecordings};
   std::mt19937 random(20261212);
   for (int round = 0; round < 3000; ++round) {
     std::string command = seeds[random() % std::size(seeds)];

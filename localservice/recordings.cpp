@@ -1,0 +1,84 @@
+#include "recordings.h"
+
+#include "local_service_state.h"
+#include "service_event_log.h"
+
+namespace orvane {
+
+Recordings::Recordings(LocalServiceState& state, ServiceEventLog& log, RecordingSettings settings)
+    : settings_(std::move(settings)),
+      log_(log),
+      capture_(state),
+      store_(settings_.videoFolder, &log),
+      engine_(settings_.videoFolder, capture_, &log),
+      exporter_(store_, &log),
+      gallery_({settings_.galleryEnabled, settings_.galleryIntervalMinutes, settings_.galleryDays,
+                settings_.galleryFolder},
+               capture_, &log) {
+  engine_.SetStatusListener(
+      [&state](const RecordingStatus& status) { state.SetRecordingStatus(status); });
+  engine_.SetProblemListener(
+      [&state](const std::string& problem) { state.PostMessage("POPUP: " + problem); });
+  log_.Write("Recordings are kept in " + settings_.videoFolder + " for " +
+             std::to_string(settings_.expireDays) + " days" +
+             (settings_.limitMb > 0 ? ", at most " + std::to_string(settings_.limitMb) + " MB"
+                                    : std::string()));
+}
+
+Recordings::~Recordings() {
+  Stop();
+}
+
+void Recordings::StartThread() {
+  std::lock_guard lock(mutex_);
+  if (thread_.joinable()) return;
+  stopping_ = false;
+  thread_ = std::thread(&Recordings::Loop, this);
+}
+
+void Recordings::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  engine_.Close();
+}
+
+void Recordings::Loop() {
+  auto next = std::chrono::steady_clock::now();
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    lock.unlock();
+    Tick(std::chrono::system_clock::now());
+    lock.lock();
+    // Keep the period; after a long stall start afresh rather than catch up.
+    next += kFramePeriod;
+    const auto now = std::chrono::steady_clock::now();
+    if (next < now - kFramePeriod) next = now;
+    wake_.wait_until(lock, next, [this] { return stopping_; });
+  }
+}
+
+void Recordings::Tick(std::chrono::system_clock::time_point now) {
+  engine_.Tick(now);
+  gallery_.Tick(now);
+  const long long minute =
+      std::chrono::duration_cast<std::chrono::minutes>(now.time_since_epoch()).count();
+  if (minute == housekeptMinute_) return;
+  housekeptMinute_ = minute;
+  ApplyRetention(store_, now, {settings_.expireDays, settings_.limitMb}, engine_.ActiveFile(),
+                 &log_);
+  gallery_.Prune(now);
+}
+
+void Recordings::SetManualRecording(bool on) {
+  if (on) {
+    engine_.Start(RecordingCause::kManual, RecordingEngine::kAllSlots);
+  } else {
+    engine_.Stop(RecordingCause::kManual, RecordingEngine::kAllSlots);
+  }
+}
+
+}  // namespace orvane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "gallery.h"
+#include "recording_engine.h"
+#include "recording_settings.h"
+#include "recording_store.h"
+#include "retention.h"
+#include "scene_capture.h"
+#include "video_exporter.h"
+
+namespace orvane {
+
+class LocalServiceState;
+class ServiceEventLog;
+
+// Everything of the service that deals with recordings: the storage folder, the recording engine
+// fed by the cameras, the export, retention and the gallery. Its own thread records a frame every
+// frame period and does the housekeeping once a minute; tests drive Tick by hand instead.
+// The engine's status goes to the service state (status flags, the panel's tray animation) and
+// its problems to the panel as pop-ups.
+class Recordings {
+ public:
+  static constexpr std::chrono::milliseconds kFramePeriod{1000 / VideoExporter::kFramesPerSecond};
+
+  Recordings(LocalServiceState& state, ServiceEventLog& log, RecordingSettings settings);
+  ~Recordings();
+
+  void StartThread();
+  // Ends the thread and finishes the file being written.
+  void Stop();
+
+  // One frame period at the given moment: record, and once a minute apply retention and prune the
+  // gallery; gallery pictures when due.
+  void Tick(std::chrono::system_clock::time_point now);
+
+  void SetManualRecording(bool on);
+
+  RecordingStore& store() { return store_; }
+  RecordingEngine& engine() { return engine_; }
+  VideoExporter& exporter() { return exporter_; }
+  const RecordingSettings& settings() const { return settings_; }
+
+ private:
+  void Loop();
+
+  RecordingSettings settings_;
+  ServiceEventLog& log_;
+  SceneCapture capture_;
+  RecordingStore store_;
+  RecordingEngine engine_;
+  VideoExporter exporter_;
+  Gallery gallery_;
+  long long housekeptMinute_ = -1;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace orvane
