@@ -5,14 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "servicelink/day_record.h"
+
 namespace orvane {
 
-// The recordings list of one day: year (uint16 little-endian), month, day, one unused byte, then
-// for each hour 0..23 sixteen bytes holding its 60 minute kinds, two bits each, least significant
-// pair first (minute m in byte m / 4, bits 2 (m % 4) and 2 (m % 4) + 1); the sixteenth byte is
-// unused.
-inline constexpr size_t kDayRecordSize = 389;
-inline constexpr size_t kHourRecordSize = 16;
+// A day of recorded minute kinds as the service gathers them from its files; the wire form is
+// DayRecordBytes.
 inline constexpr int kMinutesPerDay = 24 * 60;
 
 using DayMinutes = std::array<uint8_t, kMinutesPerDay>;  // kind per minute of the day
