@@ -92,7 +92,9 @@ void RecordingsLogic::ClearPlayer() {
   player_.ResetDisplay();
   itemShown_ = false;
   trackKinds_.clear();
-  host_.SendPreviewControl(0, 0);
+  // The preview area belongs to whichever page shows: a list arriving while another page is shown
+  // (the refresh at start, the 30-second timer) must not stop that page's live view.
+  if (host_.PageShown() || player_.Open()) host_.SendPreviewControl(0, 0);
 }
 
 void RecordingsLogic::ShowOnTrack(int index) {

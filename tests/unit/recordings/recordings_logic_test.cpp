@@ -84,6 +84,13 @@ TEST_F(RecordingsLogicTest, ANewDayOpensItsFirstItemAndAnEmptyDayClearsThePlayer
   EXPECT_EQ(rig.controls, (std::vector<Control>{{0, 0}}));
   EXPECT_FALSE(logic().ItemShown());
   EXPECT_EQ(logic().Selected(), -1);
+
+  // While another page shows, an empty day leaves that page's live preview alone.
+  rig.controls.clear();
+  rig.shown = false;
+  logic().CalendarClicked(2026, 3, 10);
+  rig.Arrive(Day({}, 10));
+  EXPECT_TRUE(rig.controls.empty());
 }
 
 TEST_F(RecordingsLogicTest, GridPressesSelectRunsHourItemsOrNothing) {
