@@ -6,14 +6,11 @@
 #include <httplib.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <pthread.h>
-#include <signal.h>
 
-#include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "base/codec.h"
+#include "platform/stop_signals.h"
 
 namespace orvane::accountd {
 
@@ -102,13 +99,7 @@ bool ParseBasicCredentials(std::string_view header, std::string& user, std::stri
 
 bool ServeGateway(Gateway& gateway, const ServeOptions& options, RequestLog& log,
                   const std::function<void(int port)>& listening, std::string& error) {
-  // Signals are taken by a thread of their own so that the server stops cleanly.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
+  BlockStopSignals();
   httplib::SSLServer server([&](SSL_CTX& context) { return SetUpTls(context, options, error); });
   if (!server.is_valid()) {
     if (error.empty()) error = "cannot set up TLS";
@@ -165,21 +156,7 @@ bool ServeGateway(Gateway& gateway, const ServeOptions& options, RequestLog& log
   log.Write("Listening on " + options.listen + " port " + std::to_string(port));
   listening(port);
 
-  // A stop that comes before the server runs would be lost, so it is repeated until listening ends.
-  std::atomic<bool> finished{false};
-  std::thread stopper([&] {
-    int signal = 0;
-    sigwait(&signals, &signal);
-    while (!finished) {
-      server.stop();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
-  server.listen_after_bind();
-  finished = true;
-  // Nothing else ends the stopper when listening ended by itself: raise the signal it waits for.
-  pthread_kill(stopper.native_handle(), SIGTERM);
-  stopper.join();
+  RunUntilStopSignal([&] { server.listen_after_bind(); }, [&] { server.stop(); });
   log.Write("Stopped");
   return true;
 }
