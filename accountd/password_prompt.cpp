@@ -25,10 +25,10 @@ bool AskHidden(const std::string& prompt, std::string& line) {
   if (hidden) {
     termios quiet = saved;
     quiet.c_lflag &= ~tcflag_t(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
   }
   bool read = ReadLine(line);
-  if (hidden) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  if (hidden) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   std::fprintf(stderr, "\n");
   return read;
 }
