@@ -44,6 +44,7 @@ endfunction()
 orvane_install_program(orvane LINK)
 orvane_install_program(orvane_server)
 orvane_install_program(orvanectl LINK)
+orvane_install_program(orvane_accountd LINK)
 
 # Whatever data/ holds, as the build copies it beside the built programs.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${ORVANE_INSTALL_PROGRAM_DIR})

@@ -16,8 +16,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "and network cameras, detects motion and records video; the panel shows the"
        "live pictures and recordings and edits the settings both share."
        ""
-       "The package holds the panel (orvane), the camera service (orvane_server) and"
-       "a command-line client of the service (orvanectl).")
+       "The package holds the panel (orvane), the camera service (orvane_server),"
+       "a command-line client of the service (orvanectl) and a self-hosted account"
+       "service that the panel signs in to (orvane_accountd).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

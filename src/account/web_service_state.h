@@ -5,14 +5,9 @@
 #include <string_view>
 
 #include "account/web_records.h"
+#include "base/product.h"
 
 namespace orvane {
-
-// The product identifier sent when a desktop is bound.
-inline constexpr const char* kProductIdentifier = "OVD";
-// The built-in credentials that may look an account up by e-mail without its password.
-inline constexpr const char* kServiceUser = "service";
-inline constexpr const char* kGuestAccessCode = "g7Kx-2mQa-9vRt";
 
 // Holds what the online web service last said: the account with its desktops, the last system
 // message, the last error page and the desktop of the last binding. One instance lives as long as

@@ -31,4 +31,11 @@ inline constexpr char kServiceWindowClass[] =
 inline constexpr std::string_view kPanelTitleFragments[] = {"Orvane", "Quillon Vista"};
 inline constexpr char kServiceProgramName[] = "orvane_server";
 
+// The product identifier sent when a desktop is bound.
+inline constexpr const char* kProductIdentifier = "OVD";
+// The built-in credentials that may look an account up by e-mail without its password; the panel
+// sends them and the account service accepts them.
+inline constexpr const char* kServiceUser = "service";
+inline constexpr const char* kGuestAccessCode = "g7Kx-2mQa-9vRt";
+
 }  // namespace orvane

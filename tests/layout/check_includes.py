@@ -3,8 +3,9 @@
 
 Floors, bottom first: 1 platform, 2 base, 3 servicelink, 4 widgets, 5 preview, 6 the areas, 7
 mainwindow, 8 app. A file may include its own floor or a lower one; an area may include itself but
-not another area; localservice/ and tools/ use platform, base, servicelink and preview only; a file
-outside the window folders (gui/ and widgets/) includes neither a window file nor a Qt header.
+not another area; localservice/ and tools/ use platform, base, servicelink and preview only,
+accountd/ platform and base only; a file outside the window folders (gui/ and widgets/) includes
+neither a window file nor a Qt header.
 
 usage: check_includes.py ROOT [--expect FILE]
 Prints one line per violation, "path:line: reason", and exits 1 when there is any. With --expect,
@@ -19,7 +20,8 @@ FLOORS = {'platform': 1, 'base': 2, 'servicelink': 3, 'widgets': 4, 'preview': 5
 AREA_FLOOR = 6
 # Programs outside src/ and the folders of src/ they may use (their toolkit-free files only).
 PROGRAMS = {'localservice': {'platform', 'base', 'servicelink', 'preview'},
-            'tools': {'platform', 'base', 'servicelink', 'preview'}}
+            'tools': {'platform', 'base', 'servicelink', 'preview'},
+            'accountd': {'platform', 'base'}}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 

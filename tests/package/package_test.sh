@@ -3,7 +3,8 @@
 # someone installing it meets: its dependencies, the links in bin/, the program folder with its
 # data, the menu entry and AppStream file, the manual pages and the maintainer scripts. Then it
 # starts the unpacked orvane_server on a group-shared data folder, talks to it with the unpacked
-# orvanectl, and starts the unpacked panel through its link for a one-shot job.
+# orvanectl, starts the unpacked panel through its link for a one-shot job and adds an account with
+# the unpacked orvane_accountd.
 # Exits 77 (reported as skipped) when a packaging tool is missing.
 #
 # Usage: package_test.sh BUILD_DIR CPACK
@@ -64,7 +65,8 @@ echo "package: $(basename "$deb")"
 # Dependencies: the linked libraries of the panel and the service as dpkg-shlibdeps finds them,
 # and what it cannot see.
 depends=$(dpkg-deb -f "$deb" Depends)
-for want in 'libc6' 'libqt6widgets6' 'libturbojpeg0' 'libqt6svg6' 'adduser'; do
+for want in 'libc6' 'libqt6widgets6' 'libturbojpeg0' 'libqt6svg6' 'libsodium23' 'libsqlite3-0' \
+  'adduser'; do
   grep -Eq "(^|, )$want( |,|$)" <<<"$depends" || fail "Depends lacks $want: $depends"
 done
 
@@ -74,7 +76,7 @@ programs=$root/usr/lib/orvane
 
 # The programs, stripped, in the program folder with every data file beside them; the links a
 # person types resolve into it.
-for program in orvane orvane_server orvanectl; do
+for program in orvane orvane_server orvanectl orvane_accountd; do
   description=$(file -b "$programs/$program" 2>&1)
   [[ -x "$programs/$program" && $description == ELF* && $description != *"not stripped"* ]] ||
     fail "$program in the program folder is not a stripped program: $description"
@@ -82,7 +84,7 @@ done
 while IFS= read -r data_file; do
   [ -f "$programs/$data_file" ] || fail "data file $data_file is not in the program folder"
 done < <(cd "$source/data" && find . -type f -printf '%P\n')
-for link in orvane orvanectl; do
+for link in orvane orvanectl orvane_accountd; do
   target=$(readlink "$root/usr/bin/$link" || true)
   [[ -n $target && $target != /* && $(readlink -f "$root/usr/bin/$link") == "$programs/$link" ]] ||
     fail "usr/bin/$link is not a relative link to the program folder (it is '$target')"
@@ -181,6 +183,15 @@ if QT_QPA_PLATFORM=offscreen "$root/usr/bin/orvane" /REGAUTOSTART >"$work/panel.
 $(cat "$work/config/autostart/orvane.desktop" 2>&1)"
 else
   fail "the unpacked panel did not run /REGAUTOSTART: $(cat "$work/panel.out")"
+fi
+
+# The account service through its link: its database goes to the data folder, for its owner only.
+if printf 'package test 1\n' | "$root/usr/bin/orvane_accountd" add-account me@home.example \
+  --password-stdin >"$work/accountd.out" 2>&1; then
+  mode=$(stat -c %a "$data/orvane_accounts.db" 2>/dev/null || echo missing)
+  [ "$mode" = 600 ] || fail "the account database in the data folder has mode $mode, not 600"
+else
+  fail "the unpacked orvane_accountd did not add an account: $(cat "$work/accountd.out")"
 fi
 
 if [ $failures -gt 0 ]; then

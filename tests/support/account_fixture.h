@@ -11,21 +11,12 @@
 #include "account/web_service_state.h"
 #include "base/l10n.h"
 #include "base/settings.h"
+#include "support/recording_account_views.h"
 #include "support/temp_dir.h"
 #include "support/web_double.h"
 #include "widgets/message_boxes.h"
 
 namespace orvane::test {
-
-// Records what the account dialogs ask of the program frame.
-struct FrameRecorder : IProgramFrame {
-  int restarts = 0;
-  int serviceLinks = 0;
-  int ends = 0;
-  void RestartProgram() override { ++restarts; }
-  void StartServiceLink() override { ++serviceLinks; }
-  void EndProgram() override { ++ends; }
-};
 
 inline std::string AccountsFixture() {
   std::ifstream in(std::string(ORVANE_TEST_DATA) + "/account/test_accounts.json");
@@ -83,7 +74,7 @@ class AccountDialogTest : public ::testing::Test {
   IsolatedEnvironment environment_;
   std::unique_ptr<WebDouble> service_;
   std::unique_ptr<WebServiceState> parser_;
-  FrameRecorder frame_;
+  RecordingFrame frame_;
   QStringList pages_;
 };
 

@@ -53,7 +53,7 @@ Answer JsonAnswer(int status, const json& body) {
 }
 
 Answer Unauthorized() {
-  return {401, "text/plain", "Unauthorized"};
+  return accountd::PlainReply(401, "Unauthorized");
 }
 
 // The record's configured 201 or canned reply, if it has one; the prefix picks the request.
@@ -71,28 +71,7 @@ std::optional<Answer> Override(const json& record, const std::string& prefix = {
   return std::nullopt;
 }
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else if (c == '&')
-      out += "&amp;";
-    else
-      out += c;
-  }
-  return out;
-}
-
 }  // namespace
-
-Answer ErrorPage(int status, const std::string& title, const std::string& text) {
-  return {status, "text/html",
-          "<html><head><title>" + Escape(title) + "</title></head><body>" + Escape(text) +
-              "</body></html>"};
-}
 
 bool AccountStore::Load(const std::string& path, std::string& error) {
   std::ifstream in(path);
@@ -137,7 +116,7 @@ Answer AccountStore::FindAccount(const std::string& email, const std::string& us
   bool service = user == kServiceUser && password == kGuestAccessCode;
   bool own = account && user == email && account->value("password", "") == password;
   if (!service && !own) return Unauthorized();
-  if (!account) return ErrorPage(404, "Not Found", "No account for " + email);
+  if (!account) return accountd::ErrorPageReply(404, "Not Found", "No account for " + email);
   if (auto answer = Override(*account, "find")) return *answer;
   if (auto answer = Override(*account)) return *answer;
   return JsonAnswer(200, PublicAccount(*account, false));
@@ -148,7 +127,7 @@ Answer AccountStore::ReadAccount(const std::string& id, const std::string& user,
   std::lock_guard lock(mutex_);
   json* account = AccountBy("email", id);
   if (!account) account = AccountBy("userUniqueId", id);
-  if (!account) return ErrorPage(404, "Not Found", "No account " + id);
+  if (!account) return accountd::ErrorPageReply(404, "Not Found", "No account " + id);
   if (user != id || account->value("password", "") != password) return Unauthorized();
   if (auto answer = Override(*account, "read")) return *answer;
   if (auto answer = Override(*account)) return *answer;
@@ -164,12 +143,12 @@ Answer AccountStore::UpdateServer(const std::string& desktopId, const std::strin
   if (request.is_discarded() || !request.is_object() ||
       request.value("serverId", "") != desktopId ||
       !request.value("computerId", json()).is_number_unsigned()) {
-    return {400, "text/plain", "Bad Request"};
+    return accountd::PlainReply(400, "Bad Request");
   }
   for (json& server : (*account)["servers"]) {
     if (!server.is_object() || server.value("serverId", "") != desktopId) continue;
     if (server.value("bindLocked", false)) {
-      return ErrorPage(409, "Conflict", "The desktop is in use by another computer");
+      return accountd::ErrorPageReply(409, "Conflict", "The desktop is in use by another computer");
     }
     if (auto answer = Override(server)) return *answer;
     if (server.value("activated", false)) {
@@ -186,11 +165,11 @@ Answer AccountStore::UpdateServer(const std::string& desktopId, const std::strin
       }
       server["computerId"] = request["computerId"];
       server["osId"] = request.value("osId", "");
-      if (!Save()) return {500, "text/plain", "Internal Server Error"};
+      if (!Save()) return accountd::PlainReply(500, "Internal Server Error");
     }
     return JsonAnswer(200, PublicServer(server, *account));
   }
-  return ErrorPage(404, "Not Found", "No desktop " + desktopId);
+  return accountd::ErrorPageReply(404, "Not Found", "No desktop " + desktopId);
 }
 
 }  // namespace orvane::webdouble

@@ -5,29 +5,19 @@
 #include <optional>
 #include <string>
 
+#include "gateway_replies.h"
+
 namespace orvane::webdouble {
 
-// A canned reply configured in the accounts file: {"status": N, "contentType": "...", "body":
-// "..."}.
-struct CannedReply {
-  int status = 200;
-  std::string contentType = "application/json";
-  std::string body;
-};
-
-// The answer to one request.
-struct Answer {
-  int status = 200;
-  std::string contentType = "application/json";
-  std::string body;
-};
+// The answer to one request, as the account service gives it.
+using Answer = accountd::GatewayReply;
 
 // The accounts and desktops of the double, loaded from a JSON file and written back after every
 // binding. File form:
 //   {"accounts":[{"email","password","userUniqueId","userName","creationDate","activated",
-//     "emailConfirmed","country","systemMessage"?:{...},"reply"?:{CannedReply},
+//     "emailConfirmed","country","systemMessage"?:{...},"reply"?:{"status","contentType","body"},
 //     "servers":[{"serverId","serverName","serverDescription","activated","computerNumber"?,
-//       "serverSignature","productId","bindLocked"?,"reply"?:{CannedReply},
+//       "serverSignature","productId","bindLocked"?,"reply"?:{"status","contentType","body"},
 //       "computerId"?,"osId"?}]}]}
 class AccountStore {
  public:
@@ -48,8 +38,5 @@ class AccountStore {
   std::string path_;
   nlohmann::json data_;
 };
-
-// An HTML error page of the kind the service sends with 404 and 409.
-Answer ErrorPage(int status, const std::string& title, const std::string& text);
 
 }  // namespace orvane::webdouble

@@ -5,17 +5,13 @@
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #endif
 #include <httplib.h>
-#include <openssl/evp.h>
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <thread>
 
 #include "account_store.h"
+#include "gateway_server.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -49,23 +45,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 
 // User name and password of a Basic Authorization header; empty when absent or malformed.
 std::pair<std::string, std::string> BasicCredentials(const httplib::Request& request) {
-  std::string header = request.get_header_value("Authorization");
-  const std::string prefix = "Basic ";
-  if (header.rfind(prefix, 0) != 0 || header.size() > 4096) return {};
-  std::string encoded = header.substr(prefix.size());
-  std::string decoded(encoded.size(), '\0');
-  int n =
-      EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
-                      reinterpret_cast<const unsigned char*>(encoded.data()), int(encoded.size()));
-  if (n < 0) return {};
-  size_t padding = 0;
-  while (padding < 2 && padding < encoded.size() && encoded[encoded.size() - 1 - padding] == '=') {
-    ++padding;
-  }
-  decoded.resize(size_t(n) - padding);
-  size_t colon = decoded.find(':');
-  if (colon == std::string::npos) return {};
-  return {decoded.substr(0, colon), decoded.substr(colon + 1)};
+  std::string user, password;
+  orvane::accountd::ParseBasicCredentials(request.get_header_value("Authorization"), user,
+                                          password);
+  return {user, password};
 }
 
 void Reply(httplib::Response& response, const Answer& answer) {
@@ -97,11 +80,7 @@ int main(int argc, char** argv) {
   }
 
   // Signals are taken by a thread of their own so that the server stops cleanly.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  orvane::BlockStopSignals();
 
   httplib::SSLServer server(options.cert.c_str(), options.key.c_str());
   if (!server.is_valid()) {
@@ -143,20 +122,6 @@ int main(int argc, char** argv) {
   std::printf("port %d\nready\n", port);
   std::fflush(stdout);
 
-  // A stop that comes before the server runs would be lost, so it is repeated until listening ends.
-  std::atomic<bool> finished{false};
-  std::thread stopper([&] {
-    int signal = 0;
-    sigwait(&signals, &signal);
-    while (!finished) {
-      server.stop();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
-  server.listen_after_bind();
-  finished = true;
-  // Nothing else ends the stopper: raise the signal it waits for when listening ended by itself.
-  pthread_kill(stopper.native_handle(), SIGTERM);
-  stopper.join();
+  orvane::RunUntilStopSignal([&] { server.listen_after_bind(); }, [&] { server.stop(); });
   return 0;
 }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "account_storage.h"
+#include "gateway_replies.h"
+#include "login_throttle.h"
+#include "password_hasher.h"
+
+namespace orvane::accountd {
+
+// Who sent a request: the network address and the Basic credentials (empty when absent).
+struct Caller {
+  std::string address;
+  std::string user;
+  std::string password;
+};
+
+// The three requests of the panel's account gateway, answered from the storage:
+//   find account   GET /gateway/find/account/{e-mail}
+//   read account   GET /gateway/api/account/{e-mail or userUniqueId}
+//   update desktop PUT /gateway/api/server/{serverId}   (binds the calling computer)
+// Every request carries credentials: an account's e-mail or userUniqueId with its password, or for
+// find account also the panel's built-in service user. Wrong credentials get 401 and slow the
+// address down; an address that must wait gets a system message (201) that the panel shows.
+class Gateway {
+ public:
+  static constexpr size_t kMaxBodyBytes = 64 * 1024;
+  static constexpr size_t kMaxOsIdBytes = 256;
+  static constexpr size_t kMaxProductIdBytes = 64;
+  // Returned in the system message's returnStatus and messageNumber while an address must wait.
+  static constexpr int kSlowDownStatus = 429;
+
+  using Log = std::function<void(const std::string&)>;
+
+  Gateway(AccountStorage& storage, PasswordHasher& hasher, LoginThrottle& throttle, Log log);
+
+  GatewayReply FindAccount(std::string_view email, const Caller& caller);
+  GatewayReply ReadAccount(std::string_view id, const Caller& caller);
+  GatewayReply UpdateDesktop(std::string_view serverId, std::string_view body,
+                             const Caller& caller);
+
+ private:
+  std::optional<GatewayReply> SlowDown(const Caller& caller);
+  // Empty when the caller's user name names an account and the password is its own (the account is
+  // then in `account`); the refusal otherwise.
+  std::optional<GatewayReply> Authenticate(const Caller& caller, AccountRecord& account);
+  // Empty when `key` names the same account.
+  std::optional<GatewayReply> SameAccount(std::string_view key, const AccountRecord& account);
+  GatewayReply StorageFailure(const std::string& error);
+
+  AccountStorage& storage_;
+  PasswordHasher& hasher_;
+  LoginThrottle& throttle_;
+  Log log_;
+};
+
+// The update-desktop body: {"serverId","userUniqueId","computerId","osId","productId",...}.
+struct BindRequest {
+  std::string serverId;
+  std::string userUniqueId;
+  uint32_t computerId = 0;
+  std::string osId;
+  std::string productId;
+};
+// Empty when the body is such an object, else what is wrong with it.
+std::string ParseBindRequest(std::string_view body, BindRequest& request);
+
+}  // namespace orvane::accountd

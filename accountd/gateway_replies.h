@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "account_storage.h"
+
+namespace orvane::accountd {
+
+// The answer to one gateway request.
+struct GatewayReply {
+  int status = 200;
+  std::string contentType = "application/json";
+  std::string body;
+};
+
+// The account object; with its desktops as "servers" when they are given.
+GatewayReply AccountReply(const AccountRecord& account,
+                          const std::vector<DesktopRecord>* desktops = nullptr);
+// The desktop object.
+GatewayReply DesktopReply(const DesktopRecord& desktop);
+// A system message (201); code 2 makes the panel show the message to the user.
+GatewayReply SystemMessageReply(int code, int returnStatus, std::string_view message,
+                                int messageNumber);
+// An HTML error page that is well-formed XML: <html><head><title>…</title></head><body>…</body>.
+GatewayReply ErrorPageReply(int status, std::string_view title, std::string_view text);
+// A short plain-text answer (400, 401, 413, 500).
+GatewayReply PlainReply(int status, std::string_view text);
+
+}  // namespace orvane::accountd

@@ -1,0 +1,48 @@
+// orvane_accountd: the self-hosted account service of Orvane and its admin commands.
+#include <sys/stat.h>
+
+#include <iostream>
+
+#include "admin_commands.h"
+#include "base/settings.h"
+#include "command_line.h"
+#include "password_prompt.h"
+#include "serve_command.h"
+#include "sqlite_account_storage.h"
+
+using namespace orvane;
+using namespace orvane::accountd;
+
+int main(int argc, char** argv) {
+  CommandLine line;
+  std::string error = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line);
+  if (!error.empty()) {
+    std::cerr << "orvane_accountd: " << error << "\n\n";
+    PrintUsage(std::cerr);
+    return 2;
+  }
+  if (line.command == "help") {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  InitFolders();
+  // The database holds password hashes and the key is secret: what this program makes is its
+  // owner's only (the certificate is opened up explicitly).
+  umask(077);
+  std::string database =
+      line.database.empty() ? DataFolder() + kDefaultDatabaseName : line.database;
+  auto storage = SqliteAccountStorage::Open(database, error);
+  if (!storage) {
+    std::cerr << "orvane_accountd: " << error << '\n';
+    return 1;
+  }
+  PasswordHasher hasher;
+  if (line.command == "serve") {
+    return RunServe(line, database, *storage, hasher, std::cout, std::cerr);
+  }
+  AdminContext context{*storage, hasher, std::cout, std::cerr,
+                       [&](const std::string& email, std::string& password, std::string& why) {
+                         return ReadNewPassword(line.passwordStdin, email, password, why);
+                       }};
+  return RunAdminCommand(line, context);
+}

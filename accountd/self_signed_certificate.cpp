@@ -1,0 +1,187 @@
+#include "self_signed_certificate.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509v3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+
+namespace orvane::accountd {
+
+namespace {
+
+template <typename T, void (*Free)(T*)>
+struct Deleter {
+  void operator()(T* p) const { Free(p); }
+};
+using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
+using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
+using BigNumPtr = std::unique_ptr<BIGNUM, Deleter<BIGNUM, BN_free>>;
+
+constexpr long kValidDays = 3650;
+
+std::string OpenSslError(const std::string& what) {
+  unsigned long code = ERR_get_error();
+  char text[256] = "unknown error";
+  if (code) ERR_error_string_n(code, text, sizeof text);
+  ERR_clear_error();
+  return what + ": " + text;
+}
+
+void CloseFile(FILE* file) {
+  std::fclose(file);
+}
+
+X509Ptr ReadCertificate(const std::string& path) {
+  std::unique_ptr<FILE, Deleter<FILE, CloseFile>> file(std::fopen(path.c_str(), "r"));
+  if (!file) return nullptr;
+  return X509Ptr(PEM_read_X509(file.get(), nullptr, nullptr, nullptr));
+}
+
+bool IsAddress(const std::string& host) {
+  unsigned char buffer[16];
+  return inet_pton(AF_INET, host.c_str(), buffer) == 1 ||
+         inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+}
+
+bool Names(X509* cert, const std::string& host) {
+  return IsAddress(host) ? X509_check_ip_asc(cert, host.c_str(), 0) == 1
+                         : X509_check_host(cert, host.c_str(), host.size(), 0, nullptr) == 1;
+}
+
+bool Usable(const std::string& certPath, const std::string& keyPath,
+            const std::vector<std::string>& hosts) {
+  if (access(keyPath.c_str(), R_OK) != 0) return false;
+  X509Ptr cert = ReadCertificate(certPath);
+  if (!cert) return false;
+  // Renewed a month before it ends.
+  std::time_t soon = std::time(nullptr) + 30L * 24 * 3600;
+  if (X509_cmp_time(X509_get0_notAfter(cert.get()), &soon) <= 0) return false;
+  for (const std::string& host : hosts) {
+    if (!Names(cert.get(), host)) return false;
+  }
+  return true;
+}
+
+bool AddExtension(X509* cert, int nid, const std::string& value) {
+  X509V3_CTX context;
+  X509V3_set_ctx_nodb(&context);
+  X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value.c_str());
+  if (!extension) return false;
+  bool added = X509_add_ext(cert, extension, -1) == 1;
+  X509_EXTENSION_free(extension);
+  return added;
+}
+
+// Writes through a temporary file and a rename, so a reader never sees half a file.
+bool WritePem(const std::string& path, mode_t mode, const std::function<bool(FILE*)>& write) {
+  std::string temp = path + ".tmp";
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  fchmod(fd, mode);
+  FILE* file = fdopen(fd, "w");
+  if (!file) {
+    close(fd);
+    return false;
+  }
+  bool ok = write(file) && std::fflush(file) == 0 && fsync(fd) == 0;
+  ok = std::fclose(file) == 0 && ok;
+  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+  std::remove(temp.c_str());
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> DefaultCertificateHosts() {
+  std::vector<std::string> hosts = {"localhost", "127.0.0.1", "::1"};
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) == 0 && name[0] && std::string(name) != "localhost") {
+    hosts.push_back(name);
+  }
+  return hosts;
+}
+
+bool EnsureSelfSignedCertificate(const std::string& certPath, const std::string& keyPath,
+                                 const std::vector<std::string>& hosts, bool& made,
+                                 std::string& error) {
+  made = false;
+  if (Usable(certPath, keyPath, hosts)) return true;
+
+  KeyPtr key(EVP_EC_gen("P-256"));
+  X509Ptr cert(X509_new());
+  if (!key || !cert) {
+    error = OpenSslError("cannot make a key");
+    return false;
+  }
+  unsigned char serial[16];
+  RAND_bytes(serial, sizeof serial);
+  serial[0] &= 0x7F;  // a positive number
+  BigNumPtr number(BN_bin2bn(serial, sizeof serial, nullptr));
+  std::string subjectAltName;
+  for (const std::string& host : hosts) {
+    subjectAltName +=
+        (subjectAltName.empty() ? "" : ",") + std::string(IsAddress(host) ? "IP:" : "DNS:") + host;
+  }
+  std::string commonName = hosts.empty() ? "orvane_accountd" : hosts.back();
+  X509_NAME* name = X509_get_subject_name(cert.get());
+  bool ok =
+      X509_set_version(cert.get(), X509_VERSION_3) == 1 && number &&
+      BN_to_ASN1_INTEGER(number.get(), X509_get_serialNumber(cert.get())) &&
+      X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600) &&
+      X509_time_adj_ex(X509_getm_notAfter(cert.get()), kValidDays, 0, nullptr) &&
+      X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                                 reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1,
+                                 0) == 1 &&
+      X509_set_issuer_name(cert.get(), name) == 1 && X509_set_pubkey(cert.get(), key.get()) == 1 &&
+      AddExtension(cert.get(), NID_basic_constraints, "critical,CA:FALSE") &&
+      AddExtension(cert.get(), NID_subject_key_identifier, "hash") &&
+      AddExtension(cert.get(), NID_ext_key_usage, "serverAuth") &&
+      (subjectAltName.empty() || AddExtension(cert.get(), NID_subject_alt_name, subjectAltName)) &&
+      X509_sign(cert.get(), key.get(), EVP_sha256()) > 0;
+  if (!ok) {
+    error = OpenSslError("cannot make a certificate");
+    return false;
+  }
+  if (!WritePem(keyPath, 0600,
+                [&](FILE* f) {
+                  return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr,
+                                              nullptr) == 1;
+                }) ||
+      !WritePem(certPath, 0644, [&](FILE* f) { return PEM_write_X509(f, cert.get()) == 1; })) {
+    error = "cannot write " + certPath + " and " + keyPath;
+    return false;
+  }
+  made = true;
+  return true;
+}
+
+std::string CertificateFingerprint(const std::string& certPath, std::string& error) {
+  X509Ptr cert = ReadCertificate(certPath);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!cert || X509_digest(cert.get(), EVP_sha256(), digest, &length) != 1) {
+    error = "cannot read the certificate " + certPath;
+    return {};
+  }
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned int i = 0; i < length; ++i) {
+    if (i) text += ':';
+    text += kHex[digest[i] >> 4];
+    text += kHex[digest[i] & 15];
+  }
+  return text;
+}
+
+}  // namespace orvane::accountd

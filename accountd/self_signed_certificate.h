@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvane::accountd {
+
+// The certificate of a service that has none from an authority: a self-signed certificate with an
+// elliptic-curve key, valid for ten years for the given host names and addresses. The panel
+// trusts it through ORVANE_CA_FILE, or the system store once it is added there.
+
+// Keeps the pair at certPath / keyPath when the certificate is readable, current and names every
+// host; otherwise makes a new pair there (certificate readable by all, key by the owner only).
+// `made` tells which. False with a reason when neither works.
+bool EnsureSelfSignedCertificate(const std::string& certPath, const std::string& keyPath,
+                                 const std::vector<std::string>& hosts, bool& made,
+                                 std::string& error);
+
+// The SHA-256 fingerprint of the PEM certificate, as colon-separated upper-case hex pairs; empty
+// with a reason when it cannot be read.
+std::string CertificateFingerprint(const std::string& certPath, std::string& error);
+
+// localhost, 127.0.0.1, ::1 and this computer's host name.
+std::vector<std::string> DefaultCertificateHosts();
+
+}  // namespace orvane::accountd

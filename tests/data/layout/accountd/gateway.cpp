@@ -1,0 +1,3 @@
+#include "gateway.h"
+#include "base/settings.h"
+#include "servicelink/status_tracker.h"
