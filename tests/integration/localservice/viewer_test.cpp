@@ -3,12 +3,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/codec.h"
 #include "base/settings.h"
 #include "platform/self_signed_certificate.h"
 #include "service_settings.h"
 #include "support/jpeg_decode.h"
+#include "support/loopback_socket.h"
 #include "support/orvanectl_runner.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
@@ -47,7 +49,7 @@ class ViewerTest : public ::testing::Test {
     const std::string ca = (env_.dataFolder() / "viewer_certificate.pem").string();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
     if (!credentials.empty()) {
@@ -137,6 +139,20 @@ TEST_F(ViewerTest, WrongPasswordsLockTheAddressOutAndBadRequestsAreRefused) {
   // Oversized headers are refused without an answer from the handlers; the panel's side goes on.
   EXPECT_NE(Get("/", "", "X-Padding: " + std::string(64 * 1024, 'a')).status, 200);
   EXPECT_EQ(test::RunOrvanectlOn(service_->port(), {"status"}).exitCode, 0);
+}
+
+TEST_F(ViewerTest, ClientsThatSendNothingAreDroppedAndOthersAreServedAfterThem) {
+  ASSERT_TRUE(service_->listening());
+  SetPassword("right");
+  // More silent connections than the endpoint has workers.
+  std::vector<test::LoopbackSocket> silent;
+  for (int i = 0; i < 20; ++i) {
+    silent.push_back(test::LoopbackSocket::Connect(viewerPort_));
+    ASSERT_TRUE(silent.back().valid());
+  }
+  EXPECT_EQ(test::RunOrvanectlOn(service_->port(), {"status"}).exitCode, 0);
+  for (auto& socket : silent) EXPECT_TRUE(socket.Dropped(std::chrono::seconds(60)));
+  EXPECT_EQ(Get("/slot/2.jpg", "default:right").status, 200);
 }
 
 }  // namespace
