@@ -7,8 +7,8 @@
 
 #include "account_storage.h"
 #include "gateway_replies.h"
-#include "login_throttle.h"
 #include "password_hasher.h"
+#include "platform/login_throttle.h"
 
 namespace orvane::accountd {
 

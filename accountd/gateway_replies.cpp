@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/markup_text.h"
+
 namespace orvane::accountd {
 
 namespace {
@@ -24,28 +26,6 @@ Json DesktopObject(const DesktopRecord& d) {
   o["serverSignature"] = d.serverSignature;
   o["activated"] = d.activated;
   return o;
-}
-
-// Text for an XML element: markup characters escaped, control characters (not allowed in XML)
-// dropped.
-std::string XmlText(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') out += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -81,7 +61,7 @@ GatewayReply SystemMessageReply(int code, int returnStatus, std::string_view mes
 
 GatewayReply ErrorPageReply(int status, std::string_view title, std::string_view text) {
   return {status, "text/html",
-          "<html><head><title>" + XmlText(title) + "</title></head><body>" + XmlText(text) +
+          "<html><head><title>" + MarkupText(title) + "</title></head><body>" + MarkupText(text) +
               "</body></html>"};
 }
 

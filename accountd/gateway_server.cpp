@@ -9,14 +9,14 @@
 
 #include <chrono>
 
+#include "base/basic_credentials.h"
 #include "base/codec.h"
 #include "platform/stop_signals.h"
+#include "platform/tls_server_context.h"
 
 namespace orvane::accountd {
 
 namespace {
-
-constexpr size_t kMaxAuthorizationBytes = 4096;
 
 void Answer(httplib::Response& response, const GatewayReply& reply) {
   response.status = reply.status;
@@ -69,38 +69,14 @@ const char* StatusText(int status) {
   }
 }
 
-// Loads the certificate chain and key and allows TLS 1.2 or later only.
-bool SetUpTls(SSL_CTX& context, const ServeOptions& options, std::string& error) {
-  SSL_CTX_set_min_proto_version(&context, TLS1_2_VERSION);
-  if (SSL_CTX_use_certificate_chain_file(&context, options.certFile.c_str()) != 1) {
-    error = "cannot read the certificate " + options.certFile;
-  } else if (SSL_CTX_use_PrivateKey_file(&context, options.keyFile.c_str(), SSL_FILETYPE_PEM) !=
-             1) {
-    error = "cannot read the key " + options.keyFile;
-  } else if (SSL_CTX_check_private_key(&context) != 1) {
-    error = "the key " + options.keyFile + " does not belong to " + options.certFile;
-  }
-  ERR_clear_error();
-  return error.empty();
-}
-
 }  // namespace
-
-bool ParseBasicCredentials(std::string_view header, std::string& user, std::string& password) {
-  constexpr std::string_view kPrefix = "Basic ";
-  if (!header.starts_with(kPrefix) || header.size() > kMaxAuthorizationBytes) return false;
-  std::string decoded = Base64Decode(header.substr(kPrefix.size()));
-  size_t colon = decoded.find(':');
-  if (colon == std::string::npos) return false;
-  user = decoded.substr(0, colon);
-  password = decoded.substr(colon + 1);
-  return true;
-}
 
 bool ServeGateway(Gateway& gateway, const ServeOptions& options, RequestLog& log,
                   const std::function<void(int port)>& listening, std::string& error) {
   BlockStopSignals();
-  httplib::SSLServer server([&](SSL_CTX& context) { return SetUpTls(context, options, error); });
+  httplib::SSLServer server([&](SSL_CTX& context) {
+    return SetUpServerTls(context, options.certFile, options.keyFile, error);
+  });
   if (!server.is_valid()) {
     if (error.empty()) error = "cannot set up TLS";
     return false;

@@ -16,10 +16,6 @@ struct ServeOptions {
   std::string keyFile;
 };
 
-// The user name and password of a Basic Authorization header; false when it is absent or not of
-// that form.
-bool ParseBasicCredentials(std::string_view header, std::string& user, std::string& password);
-
 // Serves the gateway over HTTPS (TLS 1.2 or later) until SIGTERM or SIGINT, calling `listening`
 // with the port once connections are accepted. Bodies over Gateway::kMaxBodyBytes are refused with
 // 413; unknown addresses get an error page. Returns false with a reason when it cannot start.

@@ -4,9 +4,9 @@
 
 #include "gateway.h"
 #include "gateway_server.h"
-#include "login_throttle.h"
+#include "platform/login_throttle.h"
+#include "platform/self_signed_certificate.h"
 #include "request_log.h"
-#include "self_signed_certificate.h"
 
 namespace orvane::accountd {
 

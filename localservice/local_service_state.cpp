@@ -94,6 +94,7 @@ RecordingStatus LocalServiceState::Recording() const {
 
 std::string LocalServiceState::StatusText() {
   const bool gateShown = !ReadSetting(cfg::kGateId).empty();
+  const uint32_t viewers = viewerCounter_ ? viewerCounter_() : 0;
   const auto now = clock_();
   std::lock_guard lock(mutex_);
   LookAtSimulatedCamerasLocked(now);
@@ -117,7 +118,9 @@ std::string LocalServiceState::StatusText() {
   set(kFlagFailure, cameraFailed);
   set(kFlagFailurePopup, cameraFailed);
   listChanged_ = false;
-  if (!offline_) flags.append(4, '\0');  // no remote viewers are connected
+  if (!offline_) {
+    for (int i = 0; i < 4; ++i) flags.push_back(static_cast<char>((viewers >> (8 * i)) & 0xFF));
+  }
   return flags;
 }
 

@@ -41,6 +41,9 @@ class LocalServiceState {
 
   // Told (outside any lock) when recording of any kind starts or when all recording stops.
   void SetRecordingNotifier(RecordingNotifier notifier);
+  // Asked (outside any lock) for the number of remote viewers signed in, for the status. Set once
+  // before the connections start.
+  void SetViewerCounter(std::function<uint32_t()> counter) { viewerCounter_ = std::move(counter); }
 
   std::string CameraListText() const;
   // The camera in slot 1..4 with its list index, or nothing when the slot is empty.
@@ -101,6 +104,7 @@ class LocalServiceState {
   ServiceEventLog* log_;
   SteadyClock clock_;
   RecordingNotifier notifier_;
+  std::function<uint32_t()> viewerCounter_;
   bool offline_ = false;
   RecordingStatus recording_;
   bool listChanged_ = false;

@@ -17,6 +17,7 @@
 #include "servicelink/service_endpoint.h"
 #include "servicelink/service_port.h"
 #include "session_admission.h"
+#include "viewer_server.h"
 
 int main() {
   using namespace orvane;
@@ -38,6 +39,10 @@ int main() {
 
   LocalServiceState state(LoadCameraList(), &log);
   state.SetRecordingNotifier([](bool recording) { Presence::NotifyPanel(recording); });
+  ViewerServer viewer(state, log, ReadViewerOptions());
+  std::string viewerError;
+  if (!viewer.Prepare(viewerError)) log.Write("Viewer endpoint off: " + viewerError);
+  state.SetViewerCounter([&viewer] { return viewer.ViewerCount(); });
   Recordings recordings(state, log, ReadRecordingSettings(&log));
   recordings.StartThread();
   CommandHandler handler(state, log, recordings);
@@ -67,10 +72,12 @@ int main() {
   while (!closeRequested) {
     const timespec tick{0, 200'000'000};
     if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) break;
+    viewer.Poll();
   }
 
   log.Write(closeRequested ? "Close requested" : "Stop signal received");
   endpoint.Stop();
+  viewer.Stop();
   recordings.Stop();
   presence.Stop();
   log.Write("Service stopped");

@@ -22,6 +22,15 @@ inline constexpr int kMaxNetworkCameras = 64;
 // failure flags and the panel gets a pop-up naming it. Unplugged=0, or no key, plugs it in again.
 // Read about once a second while the camera is in a slot.
 inline constexpr std::string_view kUnplugged = "Unplugged";
+
+// The viewer endpoint: live pictures over HTTPS for browsers on the network, open while a viewer
+// password exists.
+inline constexpr std::string_view kViewer = "Viewer";
+inline constexpr cfg::BoolSetting kViewerEnabled{kViewer, "Enabled", true};
+inline constexpr cfg::StringSetting kViewerListen{kViewer, "Listen", "0.0.0.0"};
+inline constexpr cfg::IntSetting kViewerPort{kViewer, "Port", 8554, 1, 65535};
+// Written by the service: the SHA-256 fingerprint of its certificate, for the panel to show.
+inline constexpr cfg::StringSetting kViewerFingerprint{kViewer, "Fingerprint", ""};
 }  // namespace svc
 
 // The names of the network camera records of [IpCameras], in record order; records without a

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "account_store.h"
+#include "base/basic_credentials.h"
 #include "gateway_server.h"
 #include "platform/stop_signals.h"
 
@@ -46,8 +47,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 // User name and password of a Basic Authorization header; empty when absent or malformed.
 std::pair<std::string, std::string> BasicCredentials(const httplib::Request& request) {
   std::string user, password;
-  orvane::accountd::ParseBasicCredentials(request.get_header_value("Authorization"), user,
-                                          password);
+  orvane::ParseBasicCredentials(request.get_header_value("Authorization"), user, password);
   return {user, password};
 }
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-namespace orvane::accountd {
+namespace orvane {
 
 // Slows down password guessing per network address. The first kFreeFailures wrong passwords in a
 // row cost nothing; after that the address must wait before its next credentials are even checked,
@@ -46,4 +46,4 @@ class LoginThrottle {
   std::map<std::string, Entry> entries_;
 };
 
-}  // namespace orvane::accountd
+}  // namespace orvane

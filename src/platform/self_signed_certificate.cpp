@@ -1,4 +1,4 @@
-#include "self_signed_certificate.h"
+#include "platform/self_signed_certificate.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-namespace orvane::accountd {
+namespace orvane {
 
 namespace {
 
@@ -184,4 +184,4 @@ std::string CertificateFingerprint(const std::string& certPath, std::string& err
   return text;
 }
 
-}  // namespace orvane::accountd
+}  // namespace orvane

@@ -1,4 +1,4 @@
-#include "self_signed_certificate.h"
+#include "platform/self_signed_certificate.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 
 #include "support/temp_dir.h"
 
-namespace orvane::accountd {
+namespace orvane {
 namespace {
 
 TEST(SelfSignedCertificate, MadeOnceKeptWhileItNamesEveryHostRemadeForANewOne) {
@@ -44,4 +44,4 @@ TEST(SelfSignedCertificate, MadeOnceKeptWhileItNamesEveryHostRemadeForANewOne) {
 }
 
 }  // namespace
-}  // namespace orvane::accountd
+}  // namespace orvane

@@ -1,8 +1,8 @@
-#include "login_throttle.h"
+#include "platform/login_throttle.h"
 
 #include <algorithm>
 
-namespace orvane::accountd {
+namespace orvane {
 
 using std::chrono::seconds;
 
@@ -64,4 +64,4 @@ void LoginThrottle::Succeeded(const std::string& address) {
   if (it != entries_.end()) it->second.notBefore = clock_();
 }
 
-}  // namespace orvane::accountd
+}  // namespace orvane

@@ -1,8 +1,8 @@
-#include "login_throttle.h"
+#include "platform/login_throttle.h"
 
 #include <gtest/gtest.h>
 
-namespace orvane::accountd {
+namespace orvane {
 namespace {
 
 using std::chrono::seconds;
@@ -42,4 +42,4 @@ TEST(LoginThrottle, ParallelChecksPastTheFreeFailuresGoOneAtATime) {
 }
 
 }  // namespace
-}  // namespace orvane::accountd
+}  // namespace orvane

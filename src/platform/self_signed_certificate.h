@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::accountd {
+namespace orvane {
 
 // The certificate of a service that has none from an authority: a self-signed certificate with an
 // elliptic-curve key, valid for ten years for the given host names and addresses. The panel
@@ -23,4 +23,4 @@ std::string CertificateFingerprint(const std::string& certPath, std::string& err
 // localhost, 127.0.0.1, ::1 and this computer's host name.
 std::vector<std::string> DefaultCertificateHosts();
 
-}  // namespace orvane::accountd
+}  // namespace orvane

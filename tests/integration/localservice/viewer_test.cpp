@@ -1,0 +1,159 @@
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/codec.h"
+#include "base/settings.h"
+#include "platform/self_signed_certificate.h"
+#include "service_settings.h"
+#include "support/jpeg_decode.h"
+#include "support/loopback_socket.h"
+#include "support/orvanectl_runner.h"
+#include "support/service_process.h"
+#include "support/temp_dir.h"
+#include "viewer_account.h"
+
+namespace orvane {
+namespace {
+
+struct HttpAnswer {
+  long status = 0;  // 0: no HTTP answer at all
+  std::string body;
+  std::string contentType;
+};
+
+size_t Collect(char* data, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+// The real service with its viewer endpoint on 127.0.0.1 and a free port, asked over HTTPS with
+// libcurl trusting only the certificate the service made.
+class ViewerTest : public ::testing::Test {
+ protected:
+  ViewerTest() {
+    InitFolders();
+    WriteSetting(svc::kViewerListen, "127.0.0.1");
+    WriteSetting(svc::kViewerPort, static_cast<int>(viewerPort_));
+    service_ = std::make_unique<test::ServiceProcess>(test::FreePort());
+  }
+
+  HttpAnswer Get(const std::string& path, const std::string& credentials = {},
+                 const std::string& extraHeader = {}) {
+    HttpAnswer answer;
+    CURL* curl = curl_easy_init();
+    const std::string url = "https://127.0.0.1:" + std::to_string(viewerPort_) + path;
+    const std::string ca = (env_.dataFolder() / "viewer_certificate.pem").string();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
+    if (!credentials.empty()) {
+      curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+      curl_easy_setopt(curl, CURLOPT_USERPWD, credentials.c_str());
+    }
+    curl_slist* headers = nullptr;
+    if (!extraHeader.empty()) headers = curl_slist_append(headers, extraHeader.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (curl_easy_perform(curl) == CURLE_OK) {
+      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+      char* type = nullptr;
+      curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
+      if (type != nullptr) answer.contentType = type;
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return answer;
+  }
+
+  // Sets the viewer password through the panel's command and waits until the endpoint takes it.
+  void SetPassword(const std::string& password) {
+    const auto reply = test::RunOrvanectlOn(
+        service_->port(),
+        {"send", "PA 0;" + Base64Encode(ViewerPasswordDigest(password)) + ";default"});
+    ASSERT_EQ(reply.exitCode, 0) << reply.out << reply.err;
+    ASSERT_TRUE(test::WaitFor([&] { return Get("/", "default:" + password).status == 200; }));
+  }
+
+  test::IsolatedEnvironment env_;
+  uint16_t viewerPort_ = test::FreePort();
+  std::unique_ptr<test::ServiceProcess> service_;
+};
+
+TEST_F(ViewerTest, OpensWithAPasswordServesLivePicturesOnlySignedInAndCountsViewers) {
+  ASSERT_TRUE(service_->listening());
+  // The certificate is made at start and its fingerprint published before any password exists.
+  std::string error;
+  const std::string fingerprint =
+      CertificateFingerprint((env_.dataFolder() / "viewer_certificate.pem").string(), error);
+  ASSERT_FALSE(fingerprint.empty()) << error;
+  EXPECT_EQ(ReadSetting(svc::kViewerFingerprint), fingerprint);
+  EXPECT_FALSE(test::CanConnect(viewerPort_)) << "no password: the endpoint is off";
+
+  SetPassword("p\xC3\xA4ss\\word");
+  // Nothing without the right password, not even a camera name.
+  for (const std::string& credentials :
+       {std::string(), std::string("default:wrong"), std::string("admin:p\xC3\xA4ss\\word")}) {
+    for (const char* path : {"/", "/slot/1.jpg", "/nothing"}) {
+      const HttpAnswer answer = Get(path, credentials);
+      EXPECT_EQ(answer.status, path == std::string("/nothing") ? 404 : 401)
+          << path << " as " << credentials;
+      EXPECT_EQ(answer.body.find("Webcam"), std::string::npos) << answer.body;
+      EXPECT_NE(answer.contentType, "image/jpeg");
+    }
+  }
+
+  const HttpAnswer page = Get("/", "default:p\xC3\xA4ss\\word");
+  ASSERT_EQ(page.status, 200);
+  for (int slot = 1; slot <= 4; ++slot) {
+    EXPECT_NE(page.body.find("/slot/" + std::to_string(slot) + ".jpg"), std::string::npos);
+    const HttpAnswer picture =
+        Get("/slot/" + std::to_string(slot) + ".jpg", "default:p\xC3\xA4ss\\word");
+    ASSERT_EQ(picture.status, 200);
+    EXPECT_EQ(picture.contentType, "image/jpeg");
+    EXPECT_TRUE(test::DecodeJpegOfSize(picture.body, 320, 240)) << "slot " << slot;
+  }
+  const auto status = test::RunOrvanectlOn(service_->port(), {"status"});
+  EXPECT_NE(status.out.find("viewers: 1"), std::string::npos) << status.out;
+
+  // A new password ends the session of the old one.
+  SetPassword("second");
+  EXPECT_EQ(Get("/slot/1.jpg", "default:p\xC3\xA4ss\\word").status, 401);
+}
+
+TEST_F(ViewerTest, WrongPasswordsLockTheAddressOutAndBadRequestsAreRefused) {
+  ASSERT_TRUE(service_->listening());
+  SetPassword("right");
+  // A few wrong passwords cost nothing; then the address must wait, even with the right one.
+  long last = 0;
+  for (int i = 0; i < 20 && last != 429; ++i) last = Get("/", "default:guess").status;
+  EXPECT_EQ(last, 429);
+  const HttpAnswer locked = Get("/slot/1.jpg", "default:right");
+  EXPECT_EQ(locked.status, 429);
+  EXPECT_NE(locked.contentType, "image/jpeg");
+
+  // Oversized headers are refused without an answer from the handlers; the panel's side goes on.
+  EXPECT_NE(Get("/", "", "X-Padding: " + std::string(64 * 1024, 'a')).status, 200);
+  EXPECT_EQ(test::RunOrvanectlOn(service_->port(), {"status"}).exitCode, 0);
+}
+
+TEST_F(ViewerTest, ClientsThatSendNothingAreDroppedAndOthersAreServedAfterThem) {
+  ASSERT_TRUE(service_->listening());
+  SetPassword("right");
+  // More silent connections than the endpoint has workers.
+  std::vector<test::LoopbackSocket> silent;
+  for (int i = 0; i < 20; ++i) {
+    silent.push_back(test::LoopbackSocket::Connect(viewerPort_));
+    ASSERT_TRUE(silent.back().valid());
+  }
+  EXPECT_EQ(test::RunOrvanectlOn(service_->port(), {"status"}).exitCode, 0);
+  for (auto& socket : silent) EXPECT_TRUE(socket.Dropped(std::chrono::seconds(60)));
+  EXPECT_EQ(Get("/slot/2.jpg", "default:right").status, 200);
+}
+
+}  // namespace
+}  // namespace orvane
