@@ -2,12 +2,16 @@
 
 #include <signal.h>
 #include <spawn.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
 
 #include <chrono>
 #include <string>
 
+#include "platform/profile_file.h"
 #include "support/loopback_socket.h"
 #include "support/wait_for.h"
 
@@ -23,6 +27,7 @@ class ServiceProcess {
   ~ServiceProcess() { Kill(); }
 
   void Start() {
+    KeepViewerOnLoopback();
     setenv("ORVANE_SERVICE_PORT", std::to_string(port_).c_str(), 1);
     const std::string path = ORVANE_BINARY_DIR "/bin/orvane_server";
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
@@ -56,6 +61,22 @@ class ServiceProcess {
   bool listening() const { return listening_; }
   int exitCode() const { return exitCode_; }
   uint16_t port() const { return port_; }
+
+  // A viewer password that a test sets opens the service's viewer endpoint: unless the test chose
+  // otherwise, on 127.0.0.1 and a free port only, so tests never listen on the network and never
+  // share a port.
+  static void KeepViewerOnLoopback() {
+    const char* appdata = std::getenv("ORVANE_COMMON_APPDATA");
+    if (appdata == nullptr) return;
+    const std::filesystem::path folder = std::filesystem::path(appdata) / "Orvane" / "Orvane";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string settings = (folder / "orvane_server.ini").string();
+    if (!ProfileRead(settings, "Viewer", "Listen")) {
+      ProfileWrite(settings, "Viewer", "Listen", "127.0.0.1");
+      ProfileWrite(settings, "Viewer", "Port", std::to_string(FreePort()));
+    }
+  }
 
  private:
   uint16_t port_;

@@ -53,15 +53,7 @@ class ServiceTest : public ::testing::Test {
     return {type, reply};
   }
 
-  // A viewer password set here opens the viewer endpoint: on 127.0.0.1 and a free port only.
-  static bool KeepViewerOnLoopback() {
-    InitFolders();
-    return WriteSetting(svc::kViewerListen, "127.0.0.1").empty() &&
-           WriteSetting(svc::kViewerPort, static_cast<int>(test::FreePort())).empty();
-  }
-
   test::IsolatedEnvironment env_;
-  bool viewerOnLoopback_ = KeepViewerOnLoopback();
   test::ServiceProcess service_{test::FreePort()};
 };
 
