@@ -95,8 +95,8 @@ class RecordingTest : public ::testing::Test {
     return reply.first == 7 && reply.second.size() == 15 ? U32(reply.second, 10) : 0;
   }
 
-  // Records until the run of the first file holds at least `frames` frames beyond `after`, then
-  // stops and waits for the file to be finished. Returns the run key.
+  // Records until the run of the newest hour's first file holds at least `frames` frames beyond
+  // `after`, then stops and waits for the file to be finished. Returns the run key.
   std::string Record(uint32_t frames, uint32_t after = 0) {
     const size_t closed = Closed();
     Exchange("PV10");
@@ -104,7 +104,12 @@ class RecordingTest : public ::testing::Test {
     EXPECT_TRUE(test::WaitFor([&] {
       const auto files = Files();
       if (files.empty()) return false;
-      key = files.front().substr(0, 12);
+      // A run stays within its hour: when recording crossed into a new hour, the run that grows
+      // is the one starting at the first file of the newest hour.
+      const std::string hour = files.back().substr(0, 10);
+      key = (*std::find_if(files.begin(), files.end(), [&](const std::string& name) {
+              return name.starts_with(hour);
+            })).substr(0, 12);
       return Frames(key) >= after + frames;
     }));
     Exchange("PV00");
