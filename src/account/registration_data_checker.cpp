@@ -5,6 +5,7 @@
 
 #include "base/codec.h"
 #include "base/l10n.h"
+#include "base/settings.h"
 #include "servicelink/command_catalogue.h"
 
 namespace orvane {
@@ -32,16 +33,10 @@ RegistrationDataChecker::RegistrationDataChecker(std::string_view name, std::str
     : name_(name), email_(email), retypedEmail_(retypedEmail) {}
 
 RegistrationDataChecker::Verdict RegistrationDataChecker::Check() const {
-  // Control characters and line breaks are outside the set, so no check lets through a text that
-  // would break the command.
-  static const CharSet kNameChars = [] {
-    CharSet set;
-    for (int c = 0x20; c <= 0xFE; ++c) set.set(c);
-    for (char c : std::string_view("\";<>")) set.reset(static_cast<unsigned char>(c));
-    return set;
-  }();
   static const CharSet kEmailChars = MakeCharSet("-.0123456789@ABCDEFGHIJKLMNOPQRSTUVWXYZ_~");
-  if (!InCharSet(name_, kNameChars)) return Verdict::kNameInvalid;
+  // Control characters and line breaks are outside the name's set, so no text that passes can break
+  // the command.
+  if (!IsValidRegistrationName(name_)) return Verdict::kNameInvalid;
   const std::string upper = Upper(email_);
   if (!InCharSet(upper, kEmailChars) || upper.find('@') == std::string::npos ||
       upper.find('.') == std::string::npos) {
