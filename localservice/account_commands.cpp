@@ -65,14 +65,7 @@ std::optional<ComputerRegistration> ParseRegistration(std::string_view argument)
   const auto fields = Split(argument, ';');
   if (fields.size() != 3 || fields[0] != "0") return std::nullopt;
   if (!IsValidEmail(fields[1])) return std::nullopt;
-  // The name rules of the panel's registration form: bytes 0x20..0xFE without '"', ';', '<', '>'.
-  static const CharSet kNameChars = [] {
-    CharSet set;
-    for (int c = 0x20; c <= 0xFE; ++c) set.set(c);
-    for (char c : std::string_view("\";<>")) set.reset(static_cast<unsigned char>(c));
-    return set;
-  }();
-  if (!InCharSet(fields[2], kNameChars)) return std::nullopt;
+  if (!IsValidRegistrationName(fields[2])) return std::nullopt;
   return ComputerRegistration{std::string(fields[1]), std::string(fields[2])};
 }
 

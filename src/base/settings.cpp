@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/codec.h"
 #include "base/event_log.h"
 #include "base/product.h"
 #include "platform/profile_file.h"
@@ -207,6 +208,16 @@ bool ClearAccountConfig() {
 
 void UseDotDecimalSeparator() {
   setlocale(LC_NUMERIC, "C");
+}
+
+bool IsValidRegistrationName(std::string_view name) {
+  static const CharSet kNameChars = [] {
+    CharSet set;
+    for (int c = 0x20; c <= 0xFE; ++c) set.set(c);
+    for (char c : std::string_view("\";<>")) set.reset(static_cast<unsigned char>(c));
+    return set;
+  }();
+  return InCharSet(name, kNameChars);
 }
 
 bool IsValidEmail(std::string_view s, bool allowNoDot) {

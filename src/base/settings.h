@@ -79,6 +79,10 @@ void UseDotDecimalSeparator();
 // ends with '.', and holds a '.' after its first character unless allowNoDot.
 bool IsValidEmail(std::string_view s, bool allowNoDot = false);
 
+// A name for the computer's registration: not empty, bytes 0x20..0xFE other than '"', ';', '<' and
+// '>' (so it can neither break the registration command nor a line of the settings file).
+bool IsValidRegistrationName(std::string_view name);
+
 // The program's four-number version ("major.minor.patch.build").
 std::string ProgramFileVersion();
 

@@ -10,6 +10,7 @@
 
 #include "base/window_messages.h"
 #include "servicelink/interface_gate.h"
+#include "servicelink/viewer_account.h"
 
 namespace orvane {
 
@@ -75,6 +76,9 @@ class StatusTracker {
 
   bool IsUsable() const;
 
+  // The local viewer account, read when the tracker is made; main thread only.
+  ViewerAccount& Viewer() { return viewer_; }
+
   bool ServicePresent() const { return servicePresent_; }
   bool MessagePending() const { return messagePending_; }
   void ClearMessagePending() { messagePending_ = false; }
@@ -133,6 +137,7 @@ class StatusTracker {
   std::array<int32_t, 4> motionLevels_{};
   std::array<bool, 4> motionFlags_{};
   int32_t viewerCount_ = 0;
+  ViewerAccount viewer_;
 };
 
 }  // namespace orvane

@@ -11,6 +11,7 @@
 #include "account/gui/sign_in_dialog.h"
 #include "account/web_service_state.h"
 #include "app/command_line.h"
+#include "app/gui/account_pages_setup.h"
 #include "app/gui/preview_setup.h"
 #include "app/gui/program_entry_frame.h"
 #include "app/gui/recordings_setup.h"
@@ -77,6 +78,9 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   PreviewSetup preview(hooks);
   RecordingsSetup recordings(hooks, preview,
                              [&frame](const std::string& command) { frame.Enqueue(command); });
+  AccountPagesSetup accountPages(
+      hooks, [&frame] { return frame.status(); },
+      [&frame](const std::string& command) { frame.Enqueue(command); });
   hooks.findDesktopName = [&parser](const std::string& id) -> std::optional<std::string> {
     const DesktopInfo* desktop = parser.account.desktops.FindDesktop(id);
     if (!desktop) return std::nullopt;

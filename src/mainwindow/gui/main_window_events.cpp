@@ -135,6 +135,8 @@ void MainWindow::OnServiceRunning() {
 void MainWindow::OnGateState() {
   if (status_ == nullptr) return;
   if (status_->GateShown()) {
+    // Registered: the "not registered" title of the registration state gives way to the desktop.
+    ShowTitleKey(ORVANE_TEXT_KEY("sta_1"));
     const std::string desktopId = ReadSetting(cfg::kServerId);
     std::optional<std::string> name;
     if (!desktopId.empty() && hooks_.findDesktopName) name = hooks_.findDesktopName(desktopId);

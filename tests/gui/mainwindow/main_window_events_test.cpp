@@ -133,6 +133,7 @@ TEST_F(MainWindowTest, UnregisteredComputerShowsRegistrationPage) {
   EXPECT_FALSE(window->windowTitle().endsWith(" - " + T("set_2")));
   EXPECT_EQ(window->RegNum()->text(), "Office desk");
   EXPECT_FALSE(window->RegNum()->isHidden());
+  EXPECT_EQ(window->RegTitle()->text(), T("sta_1"));
   EXPECT_FALSE(camerasPage.isNull());
   EXPECT_FALSE(recordingsPage.isNull());
   EXPECT_TRUE(window->OnOffButton()->isVisible());
