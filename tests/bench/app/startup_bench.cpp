@@ -31,6 +31,7 @@
 #include "support/bench_target.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 #include "support/web_double.h"
 
 namespace orvane {
@@ -152,9 +153,9 @@ void CloseService() {
   const std::optional<WindowInfo> service = FindWindow(kServiceWindowClass);
   if (!service) return;
   PostWindowMessage(*service, 0x0010 /* WM_CLOSE */, 0, 0);
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (!Ended(service->pid) && Clock::now() < deadline) usleep(10000);
-  if (!Ended(service->pid)) kill(service->pid, SIGKILL);
+  if (!test::WaitFor([&] { return Ended(service->pid); }, std::chrono::seconds(10))) {
+    kill(service->pid, SIGKILL);
+  }
 }
 
 // The data folder of a user whose account is saved and whose computer is bound to an active

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -141,11 +142,13 @@ void BM_IdlePoller(benchmark::State& state) {
   InitFolders();
   std::mutex mutex;
   std::vector<Clock::time_point> exchanges;
+  std::condition_variable exchanged;
   test::TestPeer peer([&](const ServiceRequest& r) -> ServiceReply {
     {
       std::lock_guard lock(mutex);
       exchanges.push_back(Clock::now());
     }
+    exchanged.notify_all();
     if (r.command == "PS") return {0, "PS 0000000000000", {}};
     return {0, "", {}};
   });
@@ -159,9 +162,18 @@ void BM_IdlePoller(benchmark::State& state) {
     return state.SkipWithError("the poller did not open its session");
   }
   for (auto _ : state) {
+    // The span measured: the next five exchanges of the idle poller, about four seconds. The
+    // measuring thread sleeps on the exchanges themselves, so it adds no processor time of its own.
     const double startCpu = ProcessCpuSeconds();
     const auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(4));  // the span measured
+    {
+      std::unique_lock lock(mutex);
+      const size_t before = exchanges.size();
+      if (!exchanged.wait_for(lock, std::chrono::seconds(30),
+                              [&] { return exchanges.size() >= before + 5; })) {
+        return state.SkipWithError("the idle poller stopped exchanging");
+      }
+    }
     const auto end = Clock::now();
     state.counters["cpu_percent_of_one_core"] =
         100 * (ProcessCpuSeconds() - startCpu) / std::chrono::duration<double>(end - start).count();
