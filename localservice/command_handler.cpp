@@ -69,7 +69,7 @@ std::string Printable(const std::string& command) {
 
 CommandHandler::CommandHandler(LocalServiceState& state, ServiceEventLog& log,
                                Recordings& recordings)
-    : state_(state), log_(log), recordings_(recordings) {}
+    : state_(state), log_(log), recordings_(recordings), cameraTest_(&log) {}
 
 CommandHandler::~CommandHandler() = default;
 
@@ -218,6 +218,9 @@ CommandReply CommandHandler::HandleText(ConnectionView& view, const std::string&
     log_.SetDetail(ServiceEventLog::kNormal);
     log_.Write("Log level back to normal");
     return Text({});
+  }
+  if (const auto test = camera_test::ParseCommand(command)) {
+    return Text(std::string(cmd::kCameraTest) + cameraTest_.Handle(*test));
   }
   // Commands served by later parts of the service: well-formed answers the panel can live with.
   if (StartsWith(command, cmd::kDeviceSettings)) return Text("PN");

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "camera_test_runner.h"
 #include "command_reply.h"
 
 namespace orvane {
@@ -41,6 +42,7 @@ class CommandHandler {
   Recordings& recordings_;
   std::mutex mutex_;  // guards views_; each view is used only by its connection's thread
   std::map<uint64_t, std::unique_ptr<ConnectionView>> views_;
+  CameraTestRunner cameraTest_;
 };
 
 }  // namespace orvane

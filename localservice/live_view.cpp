@@ -84,7 +84,7 @@ void LiveView::BuildPicture(std::chrono::system_clock::time_point when) {
     if (!camera) continue;
     const Steady::time_point renderStart = Steady::now();
     frame_.Resize(tile.w, tile.h);
-    RenderScene(frame_, camera->second.style, camera->second.name, when);
+    state_.RenderCamera(camera->first, camera->second, frame_, when);
     const Steady::time_point encodeStart = Steady::now();
     JpegParts jpeg;
     const bool encoded = encoder_.EncodeToFit(frame_, kMaxTileScan, jpeg);

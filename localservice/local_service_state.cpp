@@ -34,6 +34,14 @@ std::optional<std::pair<int, CameraEntry>> LocalServiceState::CameraInSlot(int s
   return std::make_pair(index, std::move(entry));
 }
 
+void LocalServiceState::RenderCamera(int index, const CameraEntry& camera, RgbFrame& frame,
+                                     std::chrono::system_clock::time_point when) const {
+  if (camera.network && networkPictures_ && networkPictures_(index, frame)) {
+    return;
+  }
+  RenderScene(frame, camera.network ? NoPictureStyle() : camera.style, camera.name, when);
+}
+
 SceneStyle LocalServiceState::SceneStyleLocked(int index) const {
   return health_.Failed(index) ? NoPictureStyle() : cameras_.cameras()[index].style;
 }
@@ -199,8 +207,9 @@ MotionRecord LocalServiceState::Motion(std::chrono::system_clock::time_point whe
     if (index < 0) continue;
     CameraMotion& m = motion_[index];
     if (now - m.sampledAt >= kMotionInterval) {
-      const CameraEntry& camera = cameras_.cameras()[index];
-      RenderScene(motionFrame_, SceneStyleLocked(index), camera.name, when);
+      CameraEntry camera = cameras_.cameras()[index];
+      camera.style = SceneStyleLocked(index);
+      RenderCamera(index, camera, motionFrame_, when);
       m.detector.Feed(motionFrame_);
       m.sampledAt = now;
     }

@@ -45,6 +45,15 @@ class LocalServiceState {
   // before the connections start.
   void SetViewerCounter(std::function<uint32_t()> counter) { viewerCounter_ = std::move(counter); }
 
+  // Where the pictures of network cameras come from: draws the camera's newest picture at the
+  // frame's size, or says it has none. Set once before the connections start.
+  using NetworkPictures = std::function<bool(int index, RgbFrame& frame)>;
+  void SetNetworkPictures(NetworkPictures pictures) { networkPictures_ = std::move(pictures); }
+  // Draws what a camera shows now at the frame's size: a network camera's picture, or the scene
+  // of a simulated camera (a failed camera shows its name and no picture).
+  void RenderCamera(int index, const CameraEntry& camera, RgbFrame& frame,
+                    std::chrono::system_clock::time_point when) const;
+
   std::string CameraListText() const;
   // The camera in slot 1..4 with its list index, or nothing when the slot is empty.
   std::optional<std::pair<int, CameraEntry>> CameraInSlot(int slot) const;
@@ -105,6 +114,7 @@ class LocalServiceState {
   SteadyClock clock_;
   RecordingNotifier notifier_;
   std::function<uint32_t()> viewerCounter_;
+  NetworkPictures networkPictures_;
   bool offline_ = false;
   RecordingStatus recording_;
   bool listChanged_ = false;

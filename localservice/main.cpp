@@ -7,9 +7,11 @@
 #include <ctime>
 #include <string>
 
+#include "base/netcam_catalogue.h"
 #include "base/settings.h"
 #include "command_handler.h"
 #include "local_service_state.h"
+#include "network_cameras.h"
 #include "presence.h"
 #include "recordings.h"
 #include "service_event_log.h"
@@ -37,7 +39,22 @@ int main() {
   log.Write("Service starting, version " + ProgramFileVersion());
   if (log.Detailed()) log.Write("Detailed log: one line per live picture");
 
-  LocalServiceState state(LoadCameraList(), &log);
+  if (const std::string error = InstallNetcamCatalogue(); !error.empty()) log.Write(error);
+
+  CameraList cameraList = LoadCameraList();
+  std::vector<NetworkCameras::Camera> networkCameras;
+  for (const IpCameraRecord& record : ReadNetworkCameraRecords(&log)) {
+    for (int i = 0; i < cameraList.size(); ++i) {
+      if (cameraList.cameras()[i].network && cameraList.cameras()[i].name == record.name) {
+        networkCameras.push_back({i, record});
+      }
+    }
+  }
+  LocalServiceState state(std::move(cameraList), &log);
+  NetworkCameras network(state, &log);
+  state.SetNetworkPictures(
+      [&network](int index, RgbFrame& frame) { return network.Draw(index, frame); });
+  network.Start(std::move(networkCameras));
   state.SetRecordingNotifier([](bool recording) { Presence::NotifyPanel(recording); });
   ViewerServer viewer(state, log, ReadViewerOptions());
   std::string viewerError;
@@ -79,6 +96,7 @@ int main() {
   endpoint.Stop();
   viewer.Stop();
   recordings.Stop();
+  network.Stop();
   presence.Stop();
   log.Write("Service stopped");
   return 0;

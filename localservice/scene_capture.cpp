@@ -10,7 +10,7 @@ std::optional<CapturedPicture> SceneCapture::Capture(int slot,
   const auto camera = state_.CameraInSlot(slot);
   if (!camera) return std::nullopt;
   frame_.Resize(kWidth, kHeight);
-  RenderScene(frame_, camera->second.style, camera->second.name, when);
+  state_.RenderCamera(camera->first, camera->second, frame_, when);
   CapturedPicture picture{camera->second.name, {}};
   if (!encoder_.EncodeWhole(frame_, picture.jpeg)) return std::nullopt;
   return picture;

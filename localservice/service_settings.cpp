@@ -1,5 +1,6 @@
 #include "service_settings.h"
 
+#include "base/ip_camera_record.h"
 #include "base/settings.h"
 
 namespace orvane {
@@ -9,7 +10,8 @@ std::vector<std::string> ReadNetworkCameraNames() {
   const int count = std::min(ReadSetting(cfg::kIpCameraCount), svc::kMaxNetworkCameras);
   for (int k = 1; k <= count; ++k) {
     const std::string key = cfg::IpCameraKey(k);
-    if (!ReadSetting(cfg::kIpCameras, key, "").empty()) names.push_back(key);
+    IpCameraRecord record;
+    if (ReadIpCameraRecord(key, record) && !record.name.empty()) names.push_back(key);
   }
   return names;
 }

@@ -34,7 +34,7 @@ inline constexpr cfg::StringSetting kViewerFingerprint{kViewer, "Fingerprint", "
 }  // namespace svc
 
 // The names of the network camera records of [IpCameras], in record order; records without a
-// value are skipped.
+// value or that do not decode into a record are skipped.
 std::vector<std::string> ReadNetworkCameraNames();
 
 // The camera list as configured now: the simulated webcams, the network cameras and the stored

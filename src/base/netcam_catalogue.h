@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// The catalogue of network camera models (orvane_netcams.xml): one row per picture path of a model.
+// Rows whose manufacturer is "<Generic>" apply to every manufacturer.
+class NetcamCatalogue {
+ public:
+  static constexpr std::string_view kGeneric = "<Generic>";
+  // A catalogue is a few hundred kilobytes; anything far beyond is not one.
+  static constexpr size_t kMaxFileSize = 8 * 1024 * 1024;
+
+  struct Row {
+    std::string manufacturer;
+    std::string model;
+    std::string path;
+  };
+
+  // Appends the rows of a catalogue text. Returns an error text (empty on success) when the text
+  // is too large, not XML, or holds no model with a picture path; nothing is appended then.
+  std::string Parse(std::string_view xml);
+  // Reads a catalogue file; a missing file gives an empty catalogue and no error.
+  std::string Load(const std::string& path);
+
+  const std::vector<Row>& rows() const { return rows_; }
+  bool empty() const { return rows_.empty(); }
+
+  // The manufacturers other than "<Generic>", sorted, without duplicates (ignoring case).
+  std::vector<std::string> Manufacturers() const;
+  // The models of a manufacturer, sorted, without duplicates; all models when it has none.
+  std::vector<std::string> Models(std::string_view manufacturer) const;
+  // The picture paths to try for a camera, most common first; empty arguments mean unknown.
+  std::vector<std::string> CandidatePaths(std::string_view manufacturer,
+                                          std::string_view model) const;
+
+ private:
+  std::vector<Row> rows_;
+};
+
+// A picture address template reduced to a path: "{...}" groups and a leading "/" removed, trimmed.
+std::string NetcamTemplatePath(std::string_view address);
+
+// The catalogue file to read: the data folder's copy, else the one shipped in the program folder.
+std::string NetcamCataloguePath();
+// Copies the shipped catalogue into the data folder when the data folder has none. Returns an
+// error text, empty on success or when nothing was to be done.
+std::string InstallNetcamCatalogue();
+
+}  // namespace orvane
