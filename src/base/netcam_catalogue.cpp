@@ -50,6 +50,8 @@ std::string NetcamTemplatePath(std::string_view address) {
     if (close == std::string_view::npos) break;
     address.remove_prefix(close + 1);
   }
+  // Blanks around the template would otherwise keep its leading '/'.
+  path = Trim(path);
   if (!path.empty() && path.front() == '/') path.erase(0, 1);
   return Trim(path);
 }
