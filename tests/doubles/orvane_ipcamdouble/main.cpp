@@ -40,6 +40,15 @@ struct Options {
 };
 
 std::atomic<int> g_mode{0};
+std::atomic<bool> g_stopping{false};
+
+// Holds a request while the mode lasts (at most a minute), so that stopping is never held up.
+void HoldWhile(int mode) {
+  const auto until = Clock::now() + std::chrono::seconds(60);
+  while (g_mode == mode && !g_stopping && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
 const char* const kModes[] = {"normal", "slow", "html", "truncated", "huge", "headers", "gone"};
 enum Mode { kNormal, kSlow, kHtml, kTruncated, kHuge, kHeaders, kGone };
 
@@ -157,7 +166,7 @@ class Camera {
   void Snapshot(const httplib::Request& req, httplib::Response& res) const {
     if (!Admit(req, res)) return;
     const int mode = g_mode.load();
-    if (mode == kSlow) std::this_thread::sleep_for(std::chrono::seconds(30));
+    if (mode == kSlow) HoldWhile(kSlow);
     if (mode == kHtml) {
       res.set_content("<html><body>Camera home page</body></html>", "text/html");
       return;
@@ -251,10 +260,7 @@ int main(int argc, char** argv) {
     // A camera that is gone answers nothing but the switch that brings it back: it holds the
     // request until it comes back (or for a minute) and then drops it.
     if (g_mode == kGone && req.path != "/control") {
-      const auto until = Clock::now() + std::chrono::seconds(60);
-      while (g_mode == kGone && Clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
+      HoldWhile(kGone);
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
@@ -294,6 +300,10 @@ int main(int argc, char** argv) {
   }
   std::printf("port %d\nready\n", port);
   std::fflush(stdout);
-  orvane::RunUntilStopSignal([&] { server.listen_after_bind(); }, [&] { server.stop(); });
+  orvane::RunUntilStopSignal([&] { server.listen_after_bind(); },
+                             [&] {
+                               g_stopping = true;
+                               server.stop();
+                             });
   return 0;
 }

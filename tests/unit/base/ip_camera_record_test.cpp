@@ -9,14 +9,22 @@ namespace orvane {
 namespace {
 
 IpCameraRecord Sample() {
-  return {"?http://10.0.0.5^img/snap.jpg", "10.0.0.5:8080", "Network camera #3", true, "admin",
-          "pa ss", 2000, "Zeta", "Z2"};
+  return {"?http://10.0.0.5^img/snap.jpg",
+          "10.0.0.5:8080",
+          "Network camera #3",
+          true,
+          "admin",
+          "pa ss",
+          2000,
+          "Zeta",
+          "Z2"};
 }
 
 TEST(IpCameraRecord, TextRoundTripsAndNeedsExactlyNineFields) {
   const std::string text = IpCameraRecordText(Sample());
-  EXPECT_EQ(text, "?http://10.0.0.5^img/snap.jpg|10.0.0.5:8080|Network camera #3|1|admin|pa ss|"
-                  "2000|Zeta|Z2|");
+  EXPECT_EQ(text,
+            "?http://10.0.0.5^img/snap.jpg|10.0.0.5:8080|Network camera #3|1|admin|pa ss|"
+            "2000|Zeta|Z2|");
   IpCameraRecord read;
   ASSERT_TRUE(ParseIpCameraRecord(text, read));
   EXPECT_EQ(IpCameraRecordText(read), text);

@@ -67,11 +67,14 @@ TEST(NetcamCatalogue, RanksCandidatePathsByHowManyModelsUseThem) {
     Paths paths;
   } cases[] = {
       // A path two models share ranks first; equal counts go in descending text order.
-      {"zeta", "", {"video.mjpg", "img/snap.jpg", "snapshot.cgi?user=&pwd=", "image.jpg",
-                    "cgi/one.cgi"}},
+      {"zeta",
+       "",
+       {"video.mjpg", "img/snap.jpg", "snapshot.cgi?user=&pwd=", "image.jpg", "cgi/one.cgi"}},
       {"Zeta", "z2", {"video.mjpg", "img/snap.jpg", "cgi/one.cgi"}},
-      {"", "", {"video.mjpg", "img/snap.jpg", "snapshot.cgi?user=&pwd=", "image.jpg",
-                "cgi/one.cgi", "a.jpg"}},
+      {"",
+       "",
+       {"video.mjpg", "img/snap.jpg", "snapshot.cgi?user=&pwd=", "image.jpg", "cgi/one.cgi",
+        "a.jpg"}},
       {"Zeta", "nothing", {}},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "base/ip_camera_record.h"
+#include "base/settings.h"
+#include "service_settings.h"
+#include "servicelink/camera_test_reply.h"
+#include "servicelink/command_catalogue.h"
+#include "servicelink/service_session.h"
+#include "support/ip_camera_double.h"
+#include "support/loopback_socket.h"
+#include "support/service_process.h"
+#include "support/temp_dir.h"
+#include "support/tile_decoder.h"
+#include "support/wait_for.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace camera_test;
+
+IpCameraRecord Record(const std::string& addressList, const std::string& user = {},
+                      const std::string& password = {}, int refreshMs = 1000) {
+  IpCameraRecord record;
+  record.addressList = addressList;
+  record.address = addressList.substr(1, addressList.find('^') - 1);
+  record.name = NetworkCameraName(1);
+  record.authorization = !user.empty();
+  record.login = user;
+  record.password = password;
+  record.refreshMs = refreshMs;
+  return record;
+}
+
+class NetworkCameraTest : public ::testing::Test {
+ protected:
+  NetworkCameraTest() { InitFolders(); }
+
+  void StartService() {
+    service_ = std::make_unique<test::ServiceProcess>(test::FreePort());
+    ASSERT_TRUE(service_->listening());
+    session_ = std::make_unique<ServiceSession>(service_->port());
+    ASSERT_TRUE(session_->Open());
+  }
+
+  std::string Exchange(const std::string& command, uint8_t type = 0) {
+    std::string reply;
+    EXPECT_TRUE(session_->Execute(command, reply, type)) << command.substr(0, 20);
+    return reply;
+  }
+  // The payload of a "PX" reply.
+  std::string Px(const std::string& command) {
+    const std::string reply = Exchange(command);
+    EXPECT_EQ(reply.substr(0, 3), "PX ");
+    return reply.size() > 3 ? reply.substr(3) : std::string();
+  }
+
+  // Runs a connection test as the test window does and gives its final reply.
+  Reply RunTest(const IpCameraRecord& record) {
+    EXPECT_EQ(Px(StartCommand(IpCameraRecordText(record))), "test_start");
+    Reply final;
+    EXPECT_TRUE(test::WaitFor([&] {
+      final = ParseReply(Px(InfoCommand()));
+      return final.kind == Reply::Kind::kFinal;
+    }));
+    return final;
+  }
+
+  test::IsolatedEnvironment env_;
+  std::unique_ptr<test::ServiceProcess> service_;
+  std::unique_ptr<ServiceSession> session_;
+};
+
+TEST_F(NetworkCameraTest, ConnectionTestGivesEachResultFromItsCause) {
+  test::IpCameraDouble open;
+  test::IpCameraDouble basic({"--auth", "basic", "--user", "admin", "--password", "s3cret"});
+  test::IpCameraDouble digest({"--auth", "digest", "--user", "admin", "--password", "s3cret",
+                               "--snapshot", "cgi-bin/snap.cgi"});
+  test::IpCameraDouble html({"--mode", "html"});
+  test::IpCameraDouble truncated({"--mode", "truncated"});
+  test::IpCameraDouble headers({"--mode", "headers"});
+  test::IpCameraDouble huge({"--mode", "huge"});
+  const uint16_t closed = test::FreePort();
+  StartService();
+
+  const struct {
+    const char* what;
+    IpCameraRecord record;
+    int code;
+    std::string text;
+  } cases[] = {
+      {"picture at the base address", Record("?" + open.base() + "/snapshot.jpg"), kOk, ""},
+      {"picture at the second candidate",
+       Record("?" + open.base() + "^nothing.jpg^snapshot.jpg^video.mjpg"), kOkWithPath,
+       "snapshot.jpg"},
+      {"MJPEG stream", Record("?" + open.base() + "^video.mjpg"), kOkWithPath, "video.mjpg"},
+      {"Basic login", Record("?" + basic.base() + "^snapshot.jpg", "admin", "s3cret"), kOkWithPath,
+       "snapshot.jpg"},
+      {"Basic, wrong password", Record("?" + basic.base() + "^snapshot.jpg", "admin", "wrong"),
+       kAuthNeeded, ""},
+      {"Basic, no login", Record("?" + basic.base() + "^snapshot.jpg"), kAuthNeeded, ""},
+      {"Digest login",
+       Record("?" + digest.base() + "^snapshot.jpg^cgi-bin/snap.cgi", "admin", "s3cret"),
+       kOkWithPath, "cgi-bin/snap.cgi"},
+      {"Digest, wrong password", Record("?" + digest.base() + "^cgi-bin/snap.cgi", "admin", "x"),
+       kAuthNeeded, ""},
+      {"connection refused", Record("?http://127.0.0.1:" + std::to_string(closed) + "^a.jpg"),
+       kNoSuchAddress, ""},
+      {"HTML instead of a picture", Record("?" + html.base() + "^snapshot.jpg^missing.jpg"),
+       kNoPicture, ""},
+      {"endless headers", Record("?" + headers.base() + "/snapshot.jpg"), kNoPicture, ""},
+      {"truncated JPEG", Record("?" + truncated.base() + "^snapshot.jpg"), kBrokenImage, ""},
+      {"multi-megabyte JPEG", Record("?" + huge.base() + "/snapshot.jpg"), kBrokenImage, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Reply reply = RunTest(c.record);
+    EXPECT_EQ(reply.code, c.code);
+    EXPECT_EQ(reply.text, c.text);
+    const bool found = c.code == kOk || c.code == kOkWithPath;
+    EXPECT_EQ(reply.picture.size(), found ? kPictureBytes : 0u);
+    if (found) {
+      // The double's scene is bluish: blue above red on average, in blue-green-red order.
+      long blue = 0, red = 0;
+      for (size_t i = 0; i + 2 < reply.picture.size(); i += 3) {
+        blue += static_cast<uint8_t>(reply.picture[i]);
+        red += static_cast<uint8_t>(reply.picture[i + 2]);
+      }
+      EXPECT_GT(blue, red);
+    }
+  }
+}
+
+TEST_F(NetworkCameraTest, TimeoutsProxiesAndCancelling) {
+  test::IpCameraDouble camera;
+  test::IpCameraDouble slow({"--mode", "slow"});
+  test::HttpProxy proxy;
+  test::HttpProxy guarded("proxyuser", "proxypass");
+  ASSERT_TRUE(proxy.ready());
+  ASSERT_TRUE(guarded.ready());
+  StartService();
+
+  // A test runs at a time: a second one is refused, a cancel ends the first with 301.
+  EXPECT_EQ(Px(StartCommand(IpCameraRecordText(Record("?" + slow.base() + "^snapshot.jpg")))),
+            "test_start");
+  EXPECT_EQ(ParseReply(Px(StartCommand(IpCameraRecordText(Record("?" + camera.base()))))).code,
+            kAlreadyRunning);
+  EXPECT_EQ(Px(CancelCommand()), "test_cancel");
+  EXPECT_EQ(ParseReply(Px(InfoCommand())).code, kCancelled);
+
+  // A camera that never answers ends in a timeout.
+  ASSERT_TRUE(test::WaitFor([&] {
+    return ParseReply(
+               Px(StartCommand(IpCameraRecordText(Record("?" + slow.base() + "/snapshot.jpg")))))
+               .kind != Reply::Kind::kFinal;
+  }));
+  Reply final;
+  ASSERT_TRUE(test::WaitFor([&] {
+    final = ParseReply(Px(InfoCommand()));
+    return final.kind == Reply::Kind::kFinal;
+  }));
+  EXPECT_EQ(final.code, kTimeout);
+
+  // Through the proxy of the settings: a picture; a proxy that wants a login; no proxy at all.
+  const IpCameraRecord picture = Record("?" + camera.base() + "/snapshot.jpg");
+  WriteSetting(cfg::kProxyUse, "1");
+  WriteSetting(cfg::kProxy, "127.0.0.1:" + std::to_string(proxy.port()));
+  EXPECT_EQ(RunTest(picture).code, kOk);
+  WriteSetting(cfg::kProxy, "127.0.0.1:" + std::to_string(guarded.port()));
+  EXPECT_EQ(RunTest(picture).code, kProxyAuth);
+  WriteSetting(cfg::kProxyAuth, "1");
+  WriteSetting(cfg::kProxyLogin, EncodeStoredSecret("proxyuser"));
+  WriteSetting(cfg::kProxyPassword, EncodeStoredSecret("proxypass"));
+  EXPECT_EQ(RunTest(picture).code, kOk);
+  WriteSetting(cfg::kProxy, "127.0.0.1:" + std::to_string(test::FreePort()));
+  EXPECT_EQ(RunTest(picture).code, kNoRoute);
+  // Switched off, the proxy is not used.
+  WriteSetting(cfg::kProxyUse, "0");
+  EXPECT_EQ(RunTest(picture).code, kOk);
+}
+
+}  // namespace
+}  // namespace orvane
