@@ -183,5 +183,83 @@ TEST_F(NetworkCameraTest, TimeoutsProxiesAndCancelling) {
   EXPECT_EQ(RunTest(picture).code, kOk);
 }
 
+// Mean blue minus mean red of a decoded tile (RGB order): the double's scene is bluish, the picture
+// of a camera without a signal is grey.
+int Blueness(const test::PictureReader::Tile& tile) {
+  long blue = 0, red = 0;
+  for (size_t i = 0; i + 2 < tile.rgb.size(); i += 3) {
+    red += tile.rgb[i];
+    blue += tile.rgb[i + 2];
+  }
+  return tile.rgb.empty() ? 0 : static_cast<int>((blue - red) / long(tile.rgb.size() / 3));
+}
+
+TEST_F(NetworkCameraTest, LiveViewShowsNetworkCamerasAndOneDyingLeavesTheOthersStreaming) {
+  test::IpCameraDouble snapshots({"--auth", "digest", "--user", "u", "--password", "p"});
+  auto stream = std::make_unique<test::IpCameraDouble>();
+  WriteSetting(svc::kSimulatedCameras, 1);
+  IpCameraRecord first = Record("?" + snapshots.base() + "^snapshot.jpg", "u", "p", 500);
+  IpCameraRecord second = Record("?" + stream->base() + "^video.mjpg");
+  second.name = NetworkCameraName(2);
+  // A third record that does not decode is left out; the others are served.
+  WriteSetting(cfg::kIpCameraCount, 3);
+  WriteSetting(cfg::kIpCameras, first.name, EncodeStoredSecret(IpCameraRecordText(first)));
+  WriteSetting(cfg::kIpCameras, second.name, EncodeStoredSecret(IpCameraRecordText(second)));
+  WriteSetting(cfg::kIpCameras, NetworkCameraName(3), EncodeStoredSecret("broken|record|"));
+  StartService();
+
+  std::string list;
+  uint8_t type = 0;
+  ASSERT_TRUE(session_->Execute("R", list, type));
+  EXPECT_EQ(list, std::string("W000Demo camera 1;N001Network camera #1;N002Network camera #2") +
+                      std::string("\x00\x01\x02\xff", 4));
+
+  // Quad pictures: tiles 2 and 3 are the network cameras.
+  std::string command = "S 0 0 320 240 320 240 0";
+  auto picture = [&] {
+    test::PictureReader reader;
+    std::string reply;
+    uint8_t t = command.empty() ? 1 : 0;
+    EXPECT_TRUE(session_->Execute(command, reply, t));
+    command.clear();
+    reader.Read(reply);
+    while (t == 1) {
+      t = 0;
+      EXPECT_TRUE(session_->Execute("", reply, t));
+      reader.Read(reply);
+    }
+    EXPECT_EQ(reader.faults, 0);
+    return reader;
+  };
+  test::PictureReader quad;
+  ASSERT_TRUE(test::WaitFor([&] {
+    quad = picture();
+    return quad.tiles.size() == 3 && Blueness(quad.tiles[1]) > 20 && Blueness(quad.tiles[2]) > 20;
+  }));
+
+  // The stream's camera dies: its tile shows no signal, the status raises the failure flags with a
+  // pop-up naming it, and the snapshot camera keeps delivering new pictures.
+  stream.reset();
+  ASSERT_TRUE(test::WaitFor([&] {
+    quad = picture();
+    return quad.tiles.size() == 3 && Blueness(quad.tiles[2]) < 5;
+  }));
+  const std::string status = Exchange("PS");
+  ASSERT_GE(status.size(), 3u + kStatusFlagCount);
+  EXPECT_EQ(status[3 + kFlagFailure], '1');
+  EXPECT_EQ(status[3 + kFlagFailurePopup], '1');
+  std::string popups;
+  for (std::string message = Exchange("PP"); message != ""; message = Exchange("PP")) {
+    popups += message + "\n";
+  }
+  EXPECT_NE(popups.find("POPUP: icoENetwork camera #2 has stopped working"), std::string::npos)
+      << popups;
+  const std::vector<uint8_t> before = quad.tiles[1].rgb;
+  ASSERT_TRUE(test::WaitFor([&] {
+    quad = picture();
+    return quad.tiles.size() == 3 && Blueness(quad.tiles[1]) > 20 && quad.tiles[1].rgb != before;
+  }));
+}
+
 }  // namespace
 }  // namespace orvane
