@@ -11,9 +11,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "base/event_log.h"
 #include "base/l10n.h"
+#include "base/netcam_catalogue.h"
 #include "base/settings.h"
 #include "base/window_messages.h"
+#include "cameras/camera_test_state.h"
+#include "cameras/gui/ip_camera_window.h"
+#include "cameras/ip_camera_store.h"
 #include "preview/gui/preview_panel.h"
 #include "servicelink/interface_gate.h"
 #include "servicelink/service_poller.h"
@@ -176,12 +181,20 @@ CamerasPage::CamerasPage(QWidget* parentSheet, IMainWindowLink* ownerWindow)
   quadButton_->hide();
   connect(quadButton_, &QPushButton::clicked, this, &CamerasPage::QuadClick);
 
+  testState_ = std::make_shared<CameraTestState>();
+  store_ = std::make_unique<IpCameraStore>([this] {
+    if (OwnerWindow() != nullptr) OwnerWindow()->Post(WM_RESTART_SERVICE, 0, 0);
+  });
+  connect(addButton_, &QToolButton::clicked, this, [this] { OpenCameraSettings(true); });
+  connect(deleteButton_, &QToolButton::clicked, this, &CamerasPage::DeleteIpCamera);
+
   ApplyTexts();
   Sync();
 }
 
 CamerasPage::~CamerasPage() {
   SetBusyCursor(false);
+  delete ipWindow_;
 }
 
 void CamerasPage::SetServiceLink(StatusTracker* status, ServicePoller* poller,
@@ -189,6 +202,45 @@ void CamerasPage::SetServiceLink(StatusTracker* status, ServicePoller* poller,
   status_ = status;
   poller_ = poller;
   gate_ = gate;
+  // Runs on the poller thread; the test window takes the state on its timer.
+  if (poller_ != nullptr) {
+    poller_->SetTextReplyHandler(
+        'X', [state = testState_](std::string_view argument) { state->HandleReply(argument); });
+  }
+}
+
+void CamerasPage::OpenCameraSettings(bool add) {
+  if (!add && !logic_.CurrentIsIpCamera()) return;
+  delete ipWindow_;
+  NetcamCatalogue catalogue;
+  if (const std::string error = catalogue.Load(NetcamCataloguePath()); !error.empty()) {
+    WriteLog("Cameras", error, 1);
+  }
+  ipWindow_ = new IpCameraWindow(window(), std::move(catalogue), *testState_, *store_,
+                                 [this](const std::string& command) { QueueCommand(command); });
+  ipWindow_->SetSlotTag(logic_.CurrentSlot());
+  if (add) {
+    ipWindow_->SetNewCamera();
+    IpCameraRecord record = ipWindow_->GetRecord();
+    record.name = NetworkCameraName(store_->Count() + 1);
+    ipWindow_->LoadRecord(record);
+    ipWindow_->SetListIndex(logic_.Count());
+  } else {
+    IpCameraRecord record;
+    const std::string name = logic_.Items()[logic_.Current()].name;
+    if (store_->Read(name, record)) {
+      record.name = name;
+      ipWindow_->LoadRecord(record);
+    }
+    ipWindow_->SetListIndex(logic_.Current());
+  }
+  ipWindow_->show();
+}
+
+void CamerasPage::DeleteIpCamera() {
+  if (!logic_.CurrentIsIpCamera()) return;
+  if (!MessageBoxes::Question(this, Q(Text("ip_confirmDelete")), Q(Text("ply_10")))) return;
+  store_->Delete(logic_.Items()[logic_.Current()].name);
 }
 
 void CamerasPage::ApplyTexts() {
@@ -235,6 +287,14 @@ bool CamerasPage::HandleServiceMessage(uint32_t code, uintptr_t wParam, intptr_t
 bool CamerasPage::RunHotKey(std::string_view action) {
   if (action == "ActionRecordStartStop") {
     RecordClick();
+    return true;
+  }
+  if (action == "ActionIpCameraAdd" || action == "ActionIpCameraDelete") {
+    const bool add = action == "ActionIpCameraAdd";
+    if (add ? logic_.AddEnabled() && addButton_->isEnabled()
+            : logic_.DeleteEnabled() && deleteButton_->isEnabled()) {
+      add ? OpenCameraSettings(true) : DeleteIpCamera();
+    }
     return true;
   }
   return false;
@@ -307,6 +367,10 @@ bool CamerasPage::eventFilter(QObject* watched, QEvent* event) {
       label->setFont(font);
     } else if (event->type() == QEvent::MouseButtonPress && label == recordLabel_) {
       RecordClick();
+      return true;
+    } else if (event->type() == QEvent::MouseButtonPress && label == settingsLabel_ &&
+               label->isEnabled() && logic_.CurrentIsIpCamera()) {
+      OpenCameraSettings(false);
       return true;
     }
   }

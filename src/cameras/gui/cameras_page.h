@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QPointer>
+
 #include <array>
+#include <memory>
 
 #include "cameras/camera_list_logic.h"
+#include "cameras/gui/ip_camera_window.h"
 #include "preview/preview_page.h"
 #include "widgets/page_frame.h"
 
@@ -14,7 +18,9 @@ class QToolButton;
 
 namespace orvane {
 
+class CameraTestState;
 class InterfaceGate;
+class IpCameraStore;
 class PreviewPanel;
 class ServicePoller;
 class StatusTracker;
@@ -61,6 +67,13 @@ class CamerasPage : public PageFrame,
   std::array<bool, 4> MotionOnSlots() const override { return logic_.MotionOnSlots(); }
   bool QuadAvailable() const override { return logic_.QuadAvailable(); }
 
+  // The network camera window for a new camera (add) or the current one; and deleting the current
+  // network camera after asking.
+  void OpenCameraSettings(bool add);
+  void DeleteIpCamera();
+  IpCameraWindow* IpWindow() const { return ipWindow_; }
+  CameraTestState& TestState() const { return *testState_; }
+
   const CameraListLogic& Logic() const { return logic_; }
   QListWidget* CamerasList() const { return list_; }
   QLabel* RecordLabel() const { return recordLabel_; }
@@ -101,6 +114,10 @@ class CamerasPage : public PageFrame,
   ServicePoller* poller_ = nullptr;
   InterfaceGate* gate_ = nullptr;
   PreviewPanel* preview_ = nullptr;
+  // Lives as long as the poller that fills it may: the reply handler holds it too.
+  std::shared_ptr<CameraTestState> testState_;
+  std::unique_ptr<IpCameraStore> store_;
+  QPointer<IpCameraWindow> ipWindow_;
   bool syncing_ = false;
   bool busyCursor_ = false;
 
