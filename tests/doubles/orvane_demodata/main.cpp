@@ -2,14 +2,16 @@
 // saved and of the desktop this computer is bound to, so that the panel signs in by itself.
 //
 //   orvane_demodata --base-url URL --email E --password P --server-id ID --server-name NAME
-//                   --computer-number N --signature S
+//                   --computer-number N --signature S [--network-camera URL]
 //
+// With --network-camera the settings also hold one network camera whose picture comes from URL.
 // The data folder is chosen as the panel chooses it (ORVANE_COMMON_APPDATA).
 
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "base/ip_camera_record.h"
 #include "base/settings.h"
 #include "base/stored_secret.h"
 
@@ -25,7 +27,7 @@ bool Parse(int argc, char** argv, std::map<std::string, std::string>& values) {
   for (const char* name : kOptions) {
     if (values.count(name) == 0) return false;
   }
-  return values.size() == std::size(kOptions);
+  return values.size() == std::size(kOptions) + values.count("--network-camera");
 }
 
 }  // namespace
@@ -36,7 +38,8 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, v)) {
     std::fprintf(stderr,
                  "usage: orvane_demodata --base-url URL --email E --password P --server-id ID "
-                 "--server-name NAME --computer-number N --signature S\n");
+                 "--server-name NAME --computer-number N --signature S "
+                 "[--network-camera URL]\n");
     return 2;
   }
   InitFolders();
@@ -60,6 +63,19 @@ int main(int argc, char** argv) {
   if (!error.empty()) {
     std::fprintf(stderr, "orvane_demodata: %s\n", error.c_str());
     return 1;
+  }
+  if (v.count("--network-camera")) {
+    IpCameraRecord camera;
+    camera.addressList = "?" + v["--network-camera"];
+    camera.address = v["--network-camera"];
+    camera.name = NetworkCameraName(1);
+    WriteSetting(cfg::kIpCameraCount, 1);
+    error = WriteSetting(cfg::kIpCameras, camera.name,
+                         EncodeStoredSecret(IpCameraRecordText(camera)));
+    if (!error.empty()) {
+      std::fprintf(stderr, "orvane_demodata: %s\n", error.c_str());
+      return 1;
+    }
   }
   std::printf("%s\n", ServerIniPath().c_str());
   return 0;
