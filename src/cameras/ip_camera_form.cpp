@@ -96,12 +96,13 @@ std::string IpCameraForm::BaseAddress(const IpCameraFields& fields) const {
 
 std::string IpCameraForm::BuildAddressList(const IpCameraFields& fields) {
   std::string list = "?" + BaseAddress(fields);
+  // The path that worked before is tried first, and only once.
   std::string remembered = WorkingPath(addressList_);
   if (remembered.empty()) remembered = workingPath_;
   if (!remembered.empty()) list += "^" + remembered;
   for (const std::string& path :
        catalogue_.CandidatePaths(Known(fields.manufacturer), Known(fields.model))) {
-    list += "^" + path;
+    if (path != remembered) list += "^" + path;
   }
   addressList_ = list;
   return list;

@@ -19,8 +19,7 @@ namespace orvane {
 using camera_test::kPictureHeight;
 using camera_test::kPictureWidth;
 
-IpCameraTestDialog::IpCameraTestDialog(QWidget* owner, CameraTestState& state,
-                                       CommandSender send)
+IpCameraTestDialog::IpCameraTestDialog(QWidget* owner, CameraTestState& state, CommandSender send)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       state_(state),
       send_(std::move(send)) {

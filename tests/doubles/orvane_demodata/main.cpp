@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
     camera.address = v["--network-camera"];
     camera.name = NetworkCameraName(1);
     WriteSetting(cfg::kIpCameraCount, 1);
-    error = WriteSetting(cfg::kIpCameras, camera.name,
-                         EncodeStoredSecret(IpCameraRecordText(camera)));
+    error =
+        WriteSetting(cfg::kIpCameras, camera.name, EncodeStoredSecret(IpCameraRecordText(camera)));
     if (!error.empty()) {
       std::fprintf(stderr, "orvane_demodata: %s\n", error.c_str());
       return 1;
