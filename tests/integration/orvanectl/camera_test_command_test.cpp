@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "base/settings.h"
+#include "support/ip_camera_double.h"
+#include "support/loopback_socket.h"
+#include "support/orvanectl_runner.h"
+#include "support/temp_dir.h"
+
+namespace orvane {
+namespace {
+
+// camera-test says at which layer a camera fails, address by address, and exits 0 only when a
+// picture was found.
+TEST(OrvanectlCameraTest, PrintsOneVerdictPerLayerAndFailsWithTheCamera) {
+  test::IsolatedEnvironment env;
+  test::IpCameraDouble camera({"--auth", "digest", "--user", "admin", "--password", "pw"});
+  const std::string closed = "http://127.0.0.1:" + std::to_string(test::FreePort());
+  const struct {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{camera.base(), "--user", "admin", "--password", "pw", "--path", "missing.jpg", "--path",
+        "snapshot.jpg"},
+       0,
+       {camera.base() + "/missing.jpg\n", "  HTTP status: 404\n", camera.base() + "/snapshot.jpg\n",
+        "  address resolved: yes\n", "  TCP connected: yes\n", "  HTTP status: 200 (image/jpeg)\n",
+        "  authentication: sent\n", "  picture decoded: 640 x 480\n",
+        "result: 300 ip_error_ok (path snapshot.jpg)\n"}},
+      {{camera.base() + "/video.mjpg", "--user", "admin", "--password", "pw"},
+       0,
+       {"  picture decoded: 640 x 480 (MJPEG stream)\n", "result: 0 ip_error_ok\n"}},
+      {{camera.base() + "/snapshot.jpg", "--user", "admin", "--password", "wrong"},
+       3,
+       {"  HTTP status: 401 (text/html)\n", "  authentication: refused\n",
+        "result: 3 ip_error_authneeded\n"}},
+      {{closed}, 3, {"  TCP connected: no\n", "result: 1 ip_error_urlnotexists\n"}},
+      {{}, 1, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"camera-test"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const auto result = test::RunOrvanectl(arguments);
+    SCOPED_TRACE(result.out + result.err);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    for (const std::string& line : c.lines) EXPECT_NE(result.out.find(line), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace orvane
