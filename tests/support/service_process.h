@@ -61,6 +61,7 @@ class ServiceProcess {
   bool listening() const { return listening_; }
   int exitCode() const { return exitCode_; }
   uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
 
   // A viewer password that a test sets opens the service's viewer endpoint: unless the test chose
   // otherwise, on 127.0.0.1 and a free port only, so tests never listen on the network and never
