@@ -64,8 +64,12 @@ TEST(CameraList, LoadsCamerasAndSlotsFromTheSettings) {
 
   WriteSetting(svc::kSimulatedCameras, 2);
   WriteSetting(cfg::kIpCameraCount, 3);
-  WriteSetting(cfg::kIpCameras, cfg::IpCameraKey(1), "record one");
-  WriteSetting(cfg::kIpCameras, cfg::IpCameraKey(3), "record three");
+  // Records are kept under the stored-secret encoding; one that does not decode is left out.
+  WriteSetting(cfg::kIpCameras, cfg::IpCameraKey(1),
+               EncodeStoredSecret("?http://h1|h1|Network camera #1|0|||1000|||"));
+  WriteSetting(cfg::kIpCameras, cfg::IpCameraKey(2), "not a stored record");
+  WriteSetting(cfg::kIpCameras, cfg::IpCameraKey(3),
+               EncodeStoredSecret("?http://h3|h3|Network camera #3|0|||1000|||"));
   WriteSetting(svc::kSlots, "3,-1,0,9");
   const CameraList list = LoadCameraList();
   EXPECT_EQ(list.ListText(),
