@@ -128,7 +128,9 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   if (t->cancel->load()) return 1;
-  if (t->stream && Clock::now() - t->lastPicture > t->limits->connect + t->limits->transfer) {
+  // A picture (of a stream, or a whole snapshot) is due within the connect and transfer times; a
+  // camera that trickles bytes without finishing one is given up like a silent one.
+  if (Clock::now() - t->lastPicture > t->limits->connect + t->limits->transfer) {
     t->stalled = true;
     return 1;
   }
@@ -185,7 +187,7 @@ void Classify(CURLcode result, CURL* curl, const Transfer& t, const Proxy& proxy
                  : "the picture is larger than " + std::to_string(t.limits->maxPicture) + " bytes";
   } else if (t.stalled) {
     fetch.code = kTimeout;
-    fetch.error = "the stream sent no picture in time";
+    fetch.error = "no whole picture came in time";
   } else if (result == CURLE_COULDNT_RESOLVE_HOST) {
     fetch.code = kNoSuchAddress;
     fetch.error = "no such host";
