@@ -261,5 +261,60 @@ TEST_F(NetworkCameraTest, LiveViewShowsNetworkCamerasAndOneDyingLeavesTheOthersS
   }));
 }
 
+TEST_F(NetworkCameraTest, BrokenCamerasFailOneByOneAndTheServiceServesOn) {
+  test::IpCameraDouble truncated({"--mode", "truncated"});
+  test::IpCameraDouble headers({"--mode", "headers"});
+  test::IpCameraDouble noBoundaries({"--mode", "html"});
+  WriteSetting(svc::kSimulatedCameras, 1);
+  WriteSetting(cfg::kEmail, "ann@example.com");
+  const std::vector<IpCameraRecord> records = {
+      Record("?" + truncated.base() + "^snapshot.jpg"),
+      Record("?" + headers.base() + "^snapshot.jpg"),
+      Record("?" + noBoundaries.base() + "^video.mjpg"),
+  };
+  WriteSetting(cfg::kIpCameraCount, 3);
+  for (size_t i = 0; i < records.size(); ++i) {
+    WriteSetting(cfg::kIpCameras, NetworkCameraName(static_cast<int>(i + 1)),
+                 EncodeStoredSecret(IpCameraRecordText(records[i])));
+  }
+  const auto stored = ReadSection(cfg::kIpCameras);
+  StartService();
+
+  // Every camera is reported failed with its reason, one pop-up each.
+  std::string popups;
+  ASSERT_TRUE(test::WaitFor([&] {
+    Exchange("PS");
+    for (std::string message = Exchange("PP"); !message.empty(); message = Exchange("PP")) {
+      popups += message + "\n";
+    }
+    return popups.find("Network camera #3") != std::string::npos;
+  })) << popups;
+  EXPECT_NE(popups.find("Network camera #1 has stopped working: the picture does not decode"),
+            std::string::npos)
+      << popups;
+  EXPECT_NE(popups.find("Network camera #2 has stopped working: the response headers are longer"),
+            std::string::npos)
+      << popups;
+  EXPECT_NE(popups.find("Network camera #3 has stopped working: no whole picture came in time"),
+            std::string::npos)
+      << popups;
+  // The service serves on: the quad view still comes whole, the simulated camera in it.
+  std::string reply;
+  uint8_t type = 0;
+  ASSERT_TRUE(session_->Execute("S 0 0 320 240 320 240 0", reply, type));
+  test::PictureReader reader;
+  reader.Read(reply);
+  while (type == 1) {
+    type = 0;
+    ASSERT_TRUE(session_->Execute("", reply, type));
+    reader.Read(reply);
+  }
+  EXPECT_EQ(reader.faults, 0);
+  EXPECT_EQ(reader.tiles.size(), 4u);
+  // Nothing of the settings was lost.
+  EXPECT_EQ(ReadSection(cfg::kIpCameras), stored);
+  EXPECT_EQ(ReadSetting(cfg::kEmail), "ann@example.com");
+}
+
 }  // namespace
 }  // namespace orvane
