@@ -209,13 +209,16 @@ void IpCameraWindow::TestAndSave() {
   state_.SetListening(true);
   state_.Take();  // nothing of an earlier test counts
   if (send_) send_(camera_test::StartCommand(IpCameraRecordText(record)));
-  IpCameraTestDialog dialog(this, state_, send_);
-  dialog.StartTest();
+  // On the heap as the window's child: when the window goes while the test runs (every tool window
+  // is closed when the service stops), the test window goes with it.
+  auto* dialog = new IpCameraTestDialog(this, state_, send_);
+  dialog->StartTest();
   QPointer<IpCameraWindow> self(this);
-  const bool save = runTest_(dialog);
-  // The window may have been closed meanwhile (the service stopped and every tool window went).
-  if (!self || !save) return;
-  const CameraTestProgress::View& view = dialog.Progress().view();
+  const bool save = runTest_(*dialog);
+  if (!self) return;
+  const CameraTestProgress::View view = dialog->Progress().view();
+  delete dialog;
+  if (!save) return;
   const IpCameraRecord saved = form_.RecordToSave(fields, view.foundPath, view.resultText);
   ShowFields(form_.LoadRecord(saved));
   if (form_.NewCamera()) {

@@ -171,6 +171,20 @@ TEST_F(IpCameraWindowTest, EscapeClosesAndFreesTheWindow) {
   EXPECT_TRUE(window.isNull());
 }
 
+TEST_F(IpCameraWindowTest, AWindowClosedDuringTheTestSavesNothing) {
+  window->show();
+  window->SetTestRunner([this](IpCameraTestDialog&) {
+    // Every tool window is closed when the service stops, this one with its test window.
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+  });
+  window->TestAndSave();
+  EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(store.Count(), 0);
+  EXPECT_EQ(restarts, 0);
+}
+
 // The cameras page opens the window for a new camera and deletes the current network camera after
 // asking.
 TEST(CamerasPageIpCameras, AddOpensANewCameraAndDeleteRenumbers) {
