@@ -3,12 +3,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
 #include "base/l10n.h"
 #include "base/settings.h"
+#include "options/connection_options.h"
 #include "platform/autostart.h"
 
 namespace orvane {
@@ -18,6 +21,15 @@ namespace fs = std::filesystem;
 std::string WithoutTrailingSlash(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
+}
+
+int EditedNumber(const std::string& text, int current, int min, int max) {
+  const std::string digits = TrimmedText(text);
+  long long value = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || end != digits.data() + digits.size()) return std::clamp(current, min, max);
+  if (ec == std::errc::result_out_of_range) value = digits.front() == '-' ? min : max;
+  return static_cast<int>(std::clamp<long long>(value, min, max));
 }
 
 GeneralOptions LoadGeneralOptions(const std::string& executable) {

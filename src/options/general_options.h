@@ -57,6 +57,10 @@ bool SaveGeneral(const GeneralOptions& loaded, const GeneralOptions& shown,
 // its nearest existing parent is a writable folder.
 std::string FolderProblem(const std::string& folder);
 
+// A number box left by the user: its text as a number limited to [min, max], or `current` when the
+// text is not a number.
+int EditedNumber(const std::string& text, int current, int min, int max);
+
 // The text without trailing '/' characters ("/" itself stays).
 std::string WithoutTrailingSlash(std::string folder);
 

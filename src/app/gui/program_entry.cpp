@@ -12,6 +12,7 @@
 #include "account/web_service_state.h"
 #include "app/command_line.h"
 #include "app/gui/account_pages_setup.h"
+#include "app/gui/options_setup.h"
 #include "app/gui/preview_setup.h"
 #include "app/gui/program_entry_frame.h"
 #include "app/gui/recordings_setup.h"
@@ -78,6 +79,7 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   PreviewSetup preview(hooks);
   RecordingsSetup recordings(hooks, preview,
                              [&frame](const std::string& command) { frame.Enqueue(command); });
+  OptionsSetup options(hooks, [&frame](const std::string& command) { frame.Enqueue(command); });
   AccountPagesSetup accountPages(
       hooks, [&frame] { return frame.status(); },
       [&frame](const std::string& command) { frame.Enqueue(command); });
@@ -106,6 +108,7 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   };
   MainWindow mainWindow(&frame, hooks);
   preview.PlaceIn(mainWindow.PreviewArea());
+  options.SetMainWindow(&mainWindow, &mainWindow);
   frame.SetMainWindow(&mainWindow);
   // The update windows come before it once they exist.
   recordings.CreateProgressWindow(&mainWindow);
