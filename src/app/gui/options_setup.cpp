@@ -1,14 +1,16 @@
 #include "app/gui/options_setup.h"
 
+#include "account/gui/viewer_password_options_page.h"
 #include "base/window_messages.h"
 #include "mainwindow/gui/main_window_hooks.h"
 #include "options/gui/options_dialog.h"
 #include "platform/process.h"
+#include "servicelink/status_tracker.h"
 
 namespace orvane {
 
-OptionsSetup::OptionsSetup(MainWindowHooks& hooks, CommandSink enqueue)
-    : enqueue_(std::move(enqueue)) {
+OptionsSetup::OptionsSetup(MainWindowHooks& hooks, CommandSink enqueue, StatusSource status)
+    : enqueue_(std::move(enqueue)), status_(std::move(status)) {
   hooks.openOptions = [this](bool working) { Open(working); };
 }
 
@@ -33,6 +35,11 @@ void OptionsSetup::Open(bool working) {
   };
   links.sendCommand = enqueue_;
   links.executable = ExecutablePath();
+  links.createAccountPage = [this](const QString& title) -> OptionsPageBase* {
+    StatusTracker* tracker = status_ ? status_() : nullptr;
+    if (tracker == nullptr) return nullptr;
+    return new ViewerPasswordOptionsPage(title, tracker->Viewer(), enqueue_);
+  };
   auto* dialog = new OptionsDialog(window_, working, std::move(links));
   dialog_ = dialog;
   dialog->exec();  // frees itself when closed

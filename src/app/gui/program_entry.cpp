@@ -81,7 +81,9 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   RecordingsSetup recordings(hooks, preview,
                              [&frame](const std::string& command) { frame.Enqueue(command); });
   UpdatesSetup updates(hooks, [&frame](const std::string& command) { frame.Enqueue(command); });
-  OptionsSetup options(hooks, [&frame](const std::string& command) { frame.Enqueue(command); });
+  OptionsSetup options(
+      hooks, [&frame](const std::string& command) { frame.Enqueue(command); },
+      [&frame] { return frame.status(); });
   AccountPagesSetup accountPages(
       hooks, [&frame] { return frame.status(); },
       [&frame](const std::string& command) { frame.Enqueue(command); });

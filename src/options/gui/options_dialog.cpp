@@ -146,7 +146,9 @@ OptionsPageBase* OptionsDialog::MakePage(PageKind kind, const QString& title) {
     case kConnection:
       return new ConnectionOptionsPage(title);
     case kAccounts:
-      if (links_.createAccountPage) return links_.createAccountPage(title);
+      if (OptionsPageBase* page =
+              links_.createAccountPage ? links_.createAccountPage(title) : nullptr)
+        return page;
       return new EmptyOptionsPage(title);
     case kLog:
       return new LogOptionsPage(title, links_.sendCommand);

@@ -27,7 +27,8 @@ class OptionsDialog : public ToolDialog {
   struct Links {
     std::function<void()> restartService;                 // posts the restart to the main window
     std::function<void(const std::string&)> sendCommand;  // queues a command to the service
-    // The viewer-account page, made by the account area; without it the node shows nothing.
+    // The viewer-account page, made by the account area; without it (or when it gives none) the
+    // node shows an empty page.
     std::function<OptionsPageBase*(const QString& title)> createAccountPage;
     std::string executable;  // what the autostart entry starts
   };

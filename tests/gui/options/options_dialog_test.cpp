@@ -162,7 +162,7 @@ TEST_F(OptionsDialogTest, AnInvalidPageKeepsTheDialogOpenOnItAndWritesNothing) {
   ASSERT_EQ(MessageBoxes::History().size(), 2u);
   EXPECT_EQ(MessageBoxes::History()[1].text, Q(Text("set_8")));
   EXPECT_EQ(dialog_->Tree()->currentItem()->text(0), Q(Text("set_15")));
-  EXPECT_EQ(QApplication::focusWidget(), connection->ProxyPortBox());
+  EXPECT_EQ(dialog_->focusWidget(), connection->ProxyPortBox());
   EXPECT_FALSE(std::filesystem::exists(ServerIniPath()));
 
   // After a Save that stopped, closing does not ask about the unsaved changes.
