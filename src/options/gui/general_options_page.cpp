@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -25,6 +26,24 @@ QString Spaced(const char* key) {
 int NumberOf(const QLineEdit* box) {
   return box->property("number").toInt();
 }
+
+// A folder path that takes the room it is given: a long one is shortened in the middle on screen
+// (the whole path stays its text and its tool tip), so it never widens the dialog.
+class PathLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
+  QSize sizeHint() const override { return {200, QLabel::sizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(contentsRect(), Qt::AlignVCenter | Qt::AlignLeft,
+                     fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width()));
+  }
+};
 
 }  // namespace
 
@@ -73,9 +92,8 @@ GeneralOptionsPage::GeneralOptionsPage(const QString& title, std::string executa
   storageGb_ = NumberBox("storageGbEdit", kMinGb, kMaxGb, loaded_.storageGb);
   storageGbUnit_ = new QLabel(this);
   storageDirTitle_ = new QLabel(this);
-  storageDir_ = new QLabel(this);
+  storageDir_ = new PathLabel(this);
   storageDir_->setObjectName("storageDirLabel");
-  storageDir_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   storageDirButton_ = new QPushButton("...", this);
   storageDirButton_->setObjectName("storageDirButton");
   storageDirButton_->setFixedWidth(28);
@@ -103,9 +121,8 @@ GeneralOptionsPage::GeneralOptionsPage(const QString& title, std::string executa
                                loaded_.galleryInterval);
   galleryIntervalUnit_ = new QLabel(this);
   galleryDirTitle_ = new QLabel(this);
-  galleryDir_ = new QLabel(this);
+  galleryDir_ = new PathLabel(this);
   galleryDir_->setObjectName("LabelGaleryStorageDirValue");
-  galleryDir_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   galleryDirButton_ = new QPushButton("...", this);
   galleryDirButton_->setObjectName("ButtonGaleryStorageDir");
   galleryDirButton_->setFixedWidth(28);
@@ -135,9 +152,9 @@ GeneralOptionsPage::GeneralOptionsPage(const QString& title, std::string executa
   autostart_->setChecked(loaded_.autostart);
   autoCheck_->setChecked(loaded_.autoCheck);
   storageGbCheck_->setChecked(loaded_.storageGb != 0);
-  storageDir_->setText(Q(loaded_.storageFolder));
+  SetStorageFolder(Q(loaded_.storageFolder));
   gallery_->setChecked(loaded_.galleryEnabled);
-  galleryDir_->setText(Q(loaded_.galleryFolder));
+  SetGalleryFolder(Q(loaded_.galleryFolder));
   UpdateLimitControls();
 
   connect(storageGbCheck_, &QCheckBox::toggled, this, &GeneralOptionsPage::UpdateLimitControls);
@@ -155,7 +172,13 @@ void GeneralOptionsPage::UpdateLimitControls() {
 
 void GeneralOptionsPage::ChooseFolder(QLabel* target, const char* titleKey) {
   const QString folder = MessageBoxes::BrowseFolder(this, Q(Text(titleKey)));
-  if (!folder.isEmpty()) target->setText(Q(WithoutTrailingSlash(folder.toStdString())));
+  if (folder.isEmpty()) return;
+  const QString shown = Q(WithoutTrailingSlash(folder.toStdString()));
+  if (target == storageDir_) {
+    SetStorageFolder(shown);
+  } else {
+    SetGalleryFolder(shown);
+  }
 }
 
 void GeneralOptionsPage::SetStorageFolder(const QString& folder) {

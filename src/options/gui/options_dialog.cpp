@@ -90,6 +90,7 @@ OptionsDialog::OptionsDialog(QWidget* owner, bool working, Links links)
               : std::vector<PageKind>{kConnection};
   for (PageKind kind : kinds) {
     Node node{kind, new QTreeWidgetItem(tree_), nullptr};
+    node.item->setSizeHint(0, QSize(0, 28));
     nodes_.push_back(node);
   }
 
