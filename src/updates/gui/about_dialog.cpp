@@ -6,13 +6,13 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "base/l10n.h"
 #include "base/settings.h"
 #include "base/shell.h"
 #include "base/skin.h"
+#include "updates/gui/window_look.h"
 #include "updates/update_rules.h"
 #include "widgets/window_helpers.h"
 
@@ -25,20 +25,12 @@ std::string AboutVersionText(const std::string& programVersion) {
   return text;
 }
 
-AboutDialog::AboutDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, SmallDialogFlags()) {
   setObjectName("AboutDialog");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(SkinIcon());
 
-  auto* band = new QWidget(this);
-  band->setObjectName("Band");
-  band->setAutoFillBackground(true);
-  QPalette white = band->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  white.setColor(QPalette::WindowText, Qt::black);
-  band->setPalette(white);
+  QWidget* band = WhiteBand(this);
   logo_ = new QLabel(band);
   QPixmap logo;
   if (Skin().HasLogo()) {
@@ -83,9 +75,7 @@ AboutDialog::AboutDialog(QWidget* parent)
   ok_ = new QPushButton(this);
   ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, &QDialog::close);
-  auto* buttons = new QHBoxLayout;
-  buttons->setContentsMargins(12, 8, 12, 12);
-  buttons->addStretch();
+  QHBoxLayout* buttons = ButtonRow();
   buttons->addWidget(ok_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -115,9 +105,7 @@ bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AboutDialog::showEvent(QShowEvent* event) {
-  setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
-  if (const QScreen* screen = this->screen())
-    move(screen->availableGeometry().center() - rect().center());
+  FitAndCentre(this, QSize(380, 0));
   QDialog::showEvent(event);
 }
 

@@ -4,12 +4,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include "base/l10n.h"
 #include "base/shell.h"
+#include "updates/gui/window_look.h"
 #include "updates/update_rules.h"
 #include "widgets/window_helpers.h"
 
@@ -47,22 +47,13 @@ void MobileClientDialog::ForgetDevice() {
   rememberedDevice = kDefaultDevice;
 }
 
-MobileClientDialog::MobileClientDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+MobileClientDialog::MobileClientDialog(QWidget* parent) : QDialog(parent, SmallDialogFlags()) {
   setObjectName("MobileClientDialog");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(SkinIcon());
   setModal(true);
 
-  auto* band = new QWidget(this);
-  band->setAutoFillBackground(true);
-  QPalette white = band->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  white.setColor(QPalette::WindowText, Qt::black);
-  white.setColor(QPalette::Base, Qt::white);
-  white.setColor(QPalette::Text, Qt::black);
-  band->setPalette(white);
+  QWidget* band = WhiteBand(this);
   title_ = new QLabel(band);
   title_->setWordWrap(true);
   QFont titleFont = title_->font();
@@ -103,9 +94,7 @@ MobileClientDialog::MobileClientDialog(QWidget* parent)
   close_ = new QPushButton(this);
   close_->setDefault(true);
   connect(close_, &QPushButton::clicked, this, &QDialog::close);
-  auto* buttons = new QHBoxLayout;
-  buttons->setContentsMargins(12, 8, 12, 12);
-  buttons->addStretch();
+  QHBoxLayout* buttons = ButtonRow();
   buttons->addWidget(close_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -139,9 +128,7 @@ void MobileClientDialog::ShowDevice(int index) {
 }
 
 void MobileClientDialog::showEvent(QShowEvent* event) {
-  setFixedSize(sizeHint().expandedTo(QSize(520, 320)));
-  if (const QScreen* screen = this->screen())
-    move(screen->availableGeometry().center() - rect().center());
+  FitAndCentre(this, QSize(520, 320));
   QDialog::showEvent(event);
 }
 

@@ -1,34 +1,20 @@
 #include "updates/gui/update_dialog.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "base/l10n.h"
+#include "updates/gui/window_look.h"
 #include "updates/update_download.h"
 #include "widgets/window_helpers.h"
 
 namespace orvane {
 
-namespace {
-
-constexpr Qt::WindowFlags kFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
-
-void CentreOnScreen(QWidget* window) {
-  window->setFixedSize(window->sizeHint().expandedTo(window->size()));
-  if (const QScreen* screen = window->screen())
-    window->move(screen->availableGeometry().center() - window->rect().center());
-}
-
-}  // namespace
-
-UpdateDialog::UpdateDialog(QWidget* parent) : QDialog(parent, kFlags) {
+UpdateDialog::UpdateDialog(QWidget* parent) : QDialog(parent, SmallDialogFlags()) {
   setObjectName("UpdateDialog");
   setWindowIcon(SkinIcon());
   setModal(true);
@@ -71,11 +57,12 @@ bool UpdateDialog::Offer(const QString& itemText) {
 }
 
 void UpdateDialog::showEvent(QShowEvent* event) {
-  CentreOnScreen(this);
+  FitAndCentre(this);
   QDialog::showEvent(event);
 }
 
-DownloadProgressWindow::DownloadProgressWindow(QWidget* parent) : QDialog(parent, kFlags) {
+DownloadProgressWindow::DownloadProgressWindow(QWidget* parent)
+    : QDialog(parent, SmallDialogFlags()) {
   setObjectName("DownloadProgressWindow");
   setWindowIcon(SkinIcon());
   label_ = new QLabel(this);
@@ -123,7 +110,7 @@ void DownloadProgressWindow::closeEvent(QCloseEvent* event) {
 }
 
 void DownloadProgressWindow::showEvent(QShowEvent* event) {
-  CentreOnScreen(this);
+  FitAndCentre(this);
   QDialog::showEvent(event);
 }
 
