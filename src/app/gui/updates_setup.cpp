@@ -36,8 +36,4 @@ void UpdatesSetup::CreateWindows(QWidget* mainWindow) {
   });
 }
 
-void UpdatesSetup::ApplyTexts() {
-  if (windows_) windows_->ApplyTexts();
-}
-
 }  // namespace orvane

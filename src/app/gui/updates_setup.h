@@ -23,8 +23,6 @@ class UpdatesSetup {
   UpdatesSetup(MainWindowHooks& hooks, CommandSink enqueue);
   ~UpdatesSetup();
   void CreateWindows(QWidget* mainWindow);
-  // After a language change.
-  void ApplyTexts();
 
   UpdateWindows* windows() const { return windows_.get(); }
   QWidget* about() const { return about_; }

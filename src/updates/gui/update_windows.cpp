@@ -25,11 +25,6 @@ UpdateWindows::~UpdateWindows() {
   }
 }
 
-void UpdateWindows::ApplyTexts() {
-  dialog_->ApplyTexts();
-  progress_->ApplyTexts();
-}
-
 void UpdateWindows::Message(const std::string& text, const std::string& caption, bool information) {
   MessageBoxes::Show(owner_, Q(text), information ? QMessageBox::Information : QMessageBox::NoIcon,
                      QMessageBox::Ok, Q(caption));

@@ -25,7 +25,6 @@ class UpdateWindows : public IUpdateWindows {
                           const ProxyInfo& proxy, bool showProgress) override;
   void OpenPage(const std::string& url) override;
 
-  void ApplyTexts();
   UpdateDialog* dialog() const { return dialog_; }
   DownloadProgressWindow* progressWindow() const { return progress_; }
 

@@ -39,8 +39,9 @@ class UpdateWindowsTest : public ::testing::Test {
 };
 
 TEST_F(UpdateWindowsTest, AboutShowsTheVersionAndOpensTheMakersAddress) {
-  EXPECT_EQ(AboutVersionText("2.1.0.345"), "Version 2.1 (build 345)");
-  EXPECT_EQ(AboutVersionText("2.1.7"), "Version 2.1 (build 7)");
+  const std::string suffix = " " + Text("version_advanced");
+  EXPECT_EQ(AboutVersionText("2.1.0.345"), "Version 2.1 (build 345)" + suffix);
+  EXPECT_EQ(AboutVersionText("2.1.7"), "Version 2.1 (build 7)" + suffix);
 
   QPointer<AboutDialog> about = new AboutDialog;
   about->show();

@@ -136,7 +136,8 @@ TEST_F(UpdateCheckTest, ANewerDesktopProgramOffersItsPageFirst) {
   windows_.pressUpdate = true;
   EXPECT_EQ(Check(), UpdateChecker::Outcome::kPageOpened);
   ASSERT_EQ(windows_.offers.size(), 1u);
-  EXPECT_EQ(windows_.offers[0], Text("updateFile_Desktop") + " 2.1 (build 345)");
+  EXPECT_EQ(windows_.offers[0],
+            Text("updateFile_Desktop") + " 2.1 (build 345) " + Text("version_advanced"));
   EXPECT_EQ(windows_.pages, std::vector<std::string>{site->baseUrl() + "/download.html"});
   EXPECT_TRUE(Installed() == kInstalled);
 
