@@ -121,8 +121,9 @@ TEST(NumberBoxes, LeavingABoxLimitsItsNumberOrKeepsThePreviousOne) {
   struct Case {
     const char* text;
     int want;
-  } cases[] = {{"400", 365}, {"0", 1}, {"12", 12}, {" 30 ", 30}, {"abc", 7}, {"", 7},
-               {"12x", 7},   {"-5", 1}, {"99999999999999999999", 365}};
+  } cases[] = {{"400", 365}, {"0", 1},   {"12", 12},
+               {" 30 ", 30}, {"abc", 7}, {"", 7},
+               {"12x", 7},   {"-5", 1},  {"99999999999999999999", 365}};
   for (const Case& c : cases) EXPECT_EQ(EditedNumber(c.text, 7, 1, 365), c.want) << c.text;
 }
 
