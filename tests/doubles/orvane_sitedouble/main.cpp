@@ -29,6 +29,7 @@ struct Options {
   std::string download = "normal";  // normal | missing | truncated | huge | slow
   std::string desktopVersion = "201206250";
   std::string modelsVersion = "201301010";
+  std::string pageUrl;  // the desktop program's page; the double's own download page when empty
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -50,6 +51,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.desktopVersion = value;
     } else if (name == "--models-version") {
       o.modelsVersion = value;
+    } else if (name == "--page-url") {
+      o.pageUrl = value;
     } else {
       return false;
     }
@@ -75,8 +78,8 @@ std::string Feed(const Options& o, const std::string& base) {
          std::string(orvane::kFeedProductName) + "\">\n      <version>" + o.desktopVersion +
          "</version>\n      <prodversion>2.1.0.345</prodversion>\n"
          "      <pageurl>" +
-         base +
-         "/download.html</pageurl>\n"
+         (o.pageUrl.empty() ? base + "/download.html" : o.pageUrl) +
+         "</pageurl>\n"
          "      <news lang=\"en\">A newer desktop program.</news>\n    </product>\n"
          "  </products>\n  <files>\n    <file name=\"models.xml\">\n      <version>" +
          o.modelsVersion + "</version>\n      <url>" + base +
@@ -92,7 +95,7 @@ int main(int argc, char** argv) {
                  "usage: orvane_sitedouble --port N --cert server.pem --key server.key "
                  "[--models FILE] [--feed normal|missing|notxml] "
                  "[--download normal|missing|truncated|huge|slow] [--desktop-version V] "
-                 "[--models-version V]\n");
+                 "[--models-version V] [--page-url URL]\n");
     return 2;
   }
   const std::string catalogue =

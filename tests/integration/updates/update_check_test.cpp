@@ -141,6 +141,16 @@ TEST_F(UpdateCheckTest, ANewerDesktopProgramOffersItsPageFirst) {
   EXPECT_EQ(windows_.pages, std::vector<std::string>{site->baseUrl() + "/download.html"});
   EXPECT_TRUE(Installed() == kInstalled);
 
+  // A page that is no web address is never handed to the desktop.
+  for (const char* page : {"file:///etc/passwd", "/usr/bin/xterm"}) {
+    auto other = Site({"--desktop-version", "201301010", "--page-url", page});
+    windows_ = {};
+    EXPECT_EQ(Check(), UpdateChecker::Outcome::kFeedBroken) << page;
+    EXPECT_TRUE(windows_.pages.empty()) << page;
+    EXPECT_EQ(windows_.messages, std::vector<std::string>{Text("updateForm_badFeed")}) << page;
+  }
+  WriteSetting(cfg::kUpdateUrl, site->feedUrl());
+
   // Skipped, the catalogue is offered next; skipped too, nothing changes.
   windows_ = {};
   windows_.pressUpdate = false;
