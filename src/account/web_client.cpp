@@ -1,14 +1,11 @@
 #include "account/web_client.h"
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
-#include <openssl/x509_vfy.h>
 
-#include <cstdlib>
 #include <memory>
-#include <mutex>
 
 #include "account/web_service_state.h"
+#include "base/https_setup.h"
 
 namespace orvane {
 
@@ -49,33 +46,17 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Transfer*>(user)->aborted->load() ? 1 : 0;
 }
 
-// Adds the extra trusted authority file to the authorities libcurl already loaded.
-CURLcode OnSslContext(CURL*, void* sslContext, void*) {
-  const char* caFile = std::getenv("ORVANE_CA_FILE");
-  if (caFile && *caFile) {
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    if (X509_STORE_load_file(store, caFile) != 1) return CURLE_SSL_CACERT_BADFILE;
-  }
-  return CURLE_OK;
-}
-
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 HttpReply WebClient::Request(const std::string& method, const std::string& url,
                              const std::string& user, const std::string& password,
                              const std::string& contentType, const std::string& body) {
-  GlobalInit();
   HttpReply reply;
   if (aborted_) {
     reply.error = "The request was cancelled";
     return reply;
   }
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  CurlHandle curl = MakeCurlHandle();
   if (!curl) {
     reply.error = "Cannot create an HTTP client";
     return reply;
@@ -91,11 +72,8 @@ HttpReply WebClient::Request(const std::string& method, const std::string& url,
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers,
                                                                          curl_slist_free_all);
 
+  PrepareHttps(h, errorBuffer);
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_PROXY, "");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
@@ -103,10 +81,6 @@ HttpReply WebClient::Request(const std::string& method, const std::string& url,
   curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
   curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
   curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
-  curl_easy_setopt(h, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, OnSslContext);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
   curl_easy_setopt(h, CURLOPT_TIMEOUT, kRequestTimeoutSeconds);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);

@@ -50,4 +50,30 @@ class WebDouble {
   std::unique_ptr<PortAnnouncingProcess> process_;
 };
 
+// The product web-site double (orvane_sitedouble) on a free loopback port for one test, with the
+// test authority's certificate. `switches` are its own (--feed, --download, --models, versions).
+// Its request log (one "METHOD path" line each) goes to a file the test can read.
+class SiteDouble {
+ public:
+  explicit SiteDouble(const std::vector<std::string>& switches = {}) {
+    const TempDir& ca = WebDouble::TrustedCa();
+    std::vector<std::string> arguments{"--port", "0",
+                                       "--cert", (ca / "server.pem").string(),
+                                       "--key",  (ca / "server.key").string()};
+    arguments.insert(arguments.end(), switches.begin(), switches.end());
+    process_ = std::make_unique<PortAnnouncingProcess>(
+        std::string(ORVANE_BINARY_DIR) + "/bin/orvane_sitedouble", arguments,
+        (files_ / "requests.log").string());
+  }
+
+  int port() const { return process_->port(); }
+  std::string baseUrl() const { return "https://127.0.0.1:" + std::to_string(port()); }
+  std::string feedUrl() const { return baseUrl() + "/updates/updates.xml"; }
+  std::string requests() const { return files_.read("requests.log"); }
+
+ private:
+  TempDir files_;
+  std::unique_ptr<PortAnnouncingProcess> process_;
+};
+
 }  // namespace orvane::test

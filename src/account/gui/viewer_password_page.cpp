@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "account/viewer_password_check.h"
 #include "base/l10n.h"
 #include "base/settings.h"
 #include "base/window_messages.h"
@@ -95,12 +96,15 @@ void ViewerPasswordPage::SetInputEnabled(bool enabled) {
 
 void ViewerPasswordPage::Confirm() {
   const QString caption = Q(Text("acc_4"));
-  if (password_->text() != retype_->text()) {
+  const ViewerPasswordCheck check =
+      CheckViewerPassword(password_->text().toStdString(), retype_->text().toStdString());
+  if (check == ViewerPasswordCheck::kMismatch) {
     MessageBoxes::Information(this, Q(Text("acc_5")), caption);
     retype_->setFocus();
     return;
   }
-  if (password_->text().isEmpty() && !MessageBoxes::Question(this, Q(Text("acc_6")), caption)) {
+  if (check == ViewerPasswordCheck::kEmptyNeedsConfirmation &&
+      !MessageBoxes::Question(this, Q(Text("acc_6")), caption)) {
     password_->setFocus();
     return;
   }

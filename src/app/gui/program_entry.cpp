@@ -12,10 +12,12 @@
 #include "account/web_service_state.h"
 #include "app/command_line.h"
 #include "app/gui/account_pages_setup.h"
+#include "app/gui/options_setup.h"
 #include "app/gui/preview_setup.h"
 #include "app/gui/program_entry_frame.h"
 #include "app/gui/recordings_setup.h"
 #include "app/gui/start_switches.h"
+#include "app/gui/updates_setup.h"
 #include "app/process_control.h"
 #include "app/startup_decision.h"
 #include "base/event_log.h"
@@ -78,6 +80,10 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   PreviewSetup preview(hooks);
   RecordingsSetup recordings(hooks, preview,
                              [&frame](const std::string& command) { frame.Enqueue(command); });
+  UpdatesSetup updates(hooks, [&frame](const std::string& command) { frame.Enqueue(command); });
+  OptionsSetup options(
+      hooks, [&frame](const std::string& command) { frame.Enqueue(command); },
+      [&frame] { return frame.status(); });
   AccountPagesSetup accountPages(
       hooks, [&frame] { return frame.status(); },
       [&frame](const std::string& command) { frame.Enqueue(command); });
@@ -106,8 +112,9 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   };
   MainWindow mainWindow(&frame, hooks);
   preview.PlaceIn(mainWindow.PreviewArea());
+  options.SetMainWindow(&mainWindow, &mainWindow);
   frame.SetMainWindow(&mainWindow);
-  // The update windows come before it once they exist.
+  updates.CreateWindows(&mainWindow);
   recordings.CreateProgressWindow(&mainWindow);
   frame.SetLinkStartedHandler([&frame, &preview, &recordings] {
     preview.ConnectServiceLink(frame.composer(), frame.status(), frame.poller(), &frame.gate());

@@ -1,0 +1,172 @@
+#include "options/gui/connection_options_page.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "base/l10n.h"
+#include "widgets/control_tags.h"
+#include "widgets/window_helpers.h"
+
+namespace orvane {
+
+ConnectionOptionsPage::ConnectionOptionsPage(const QString& title, QWidget* parent)
+    : OptionsPageBase(title, parent) {
+  setObjectName("TOptionsConnectionFrame");
+  loaded_ = LoadConnectionOptions();
+
+  group_ = new QGroupBox(this);
+  group_->setObjectName("GBOnlineServer");
+  description_ = new QLabel(this);
+  description_->setObjectName("LOnlineServerDescription");
+  description_->setWordWrap(true);
+  addressTitle_ = new QLabel(this);
+  address_ = new QLineEdit(this);
+  address_->setObjectName("EOnlineAddress");
+  proxy_ = new QCheckBox(this);
+  proxy_->setObjectName("CBProxy");
+  hostTitle_ = new QLabel(this);
+  host_ = new QLineEdit(this);
+  host_->setObjectName("EProxyAddress");
+  portTitle_ = new QLabel(this);
+  port_ = new QLineEdit(this);
+  port_->setObjectName("EProxyPort");
+  port_->setMaxLength(5);
+  port_->setFixedWidth(64);
+  port_->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,5}"), port_));
+  auth_ = new QCheckBox(this);
+  auth_->setObjectName("authCheck");
+  userTitle_ = new QLabel(this);
+  user_ = new QLineEdit(this);
+  user_->setObjectName("userNameEdit");
+  passwordTitle_ = new QLabel(this);
+  password_ = new QLineEdit(this);
+  password_->setObjectName("passwordEdit");
+  password_->setEchoMode(QLineEdit::Password);
+
+  auto* grid = new QGridLayout(group_);
+  grid->addWidget(description_, 0, 0, 1, 4);
+  grid->addWidget(addressTitle_, 1, 0);
+  grid->addWidget(address_, 1, 1, 1, 3);
+  grid->addWidget(proxy_, 2, 0, 1, 4);
+  grid->addWidget(hostTitle_, 3, 0);
+  grid->addWidget(host_, 3, 1);
+  grid->addWidget(portTitle_, 3, 2);
+  grid->addWidget(port_, 3, 3);
+  grid->addWidget(auth_, 4, 0, 1, 4);
+  grid->addWidget(userTitle_, 5, 0);
+  grid->addWidget(user_, 5, 1, 1, 3);
+  grid->addWidget(passwordTitle_, 6, 0);
+  grid->addWidget(password_, 6, 1, 1, 3);
+  grid->setColumnStretch(1, 1);
+  auto* layout = new QVBoxLayout(Content());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(group_);
+  layout->addStretch();
+
+  address_->setText(Q(loaded_.address));
+  proxy_->setChecked(loaded_.proxyUse);
+  host_->setText(Q(loaded_.proxyHost));
+  port_->setText(Q(loaded_.proxyPort));
+  auth_->setChecked(loaded_.authenticate);
+  user_->setText(Q(loaded_.userName));
+  password_->setText(Q(loaded_.password));
+  ApplyProxyBoxes();
+
+  auto changed = [this] { proxyChanged_ = true; };
+  connect(proxy_, &QCheckBox::clicked, this, [this, changed] {
+    changed();
+    ApplyProxyBoxes();
+  });
+  connect(auth_, &QCheckBox::clicked, this, [this, changed] {
+    changed();
+    ApplyProxyBoxes();
+  });
+  for (QLineEdit* box : {host_, port_, user_, password_})
+    connect(box, &QLineEdit::textEdited, this, changed);
+  ApplyTexts();
+}
+
+// The proxy fields follow the proxy box, the credentials follow the authentication box; their tags
+// make the common enabling rule keep them as they are.
+void ConnectionOptionsPage::ApplyProxyBoxes() {
+  const bool proxyOn = proxy_->isChecked() && proxy_->isEnabled();
+  for (QWidget* w : std::initializer_list<QWidget*>{hostTitle_, host_, portTitle_, port_, auth_}) {
+    w->setEnabled(proxyOn);
+    SetControlTag(w, proxyOn ? 0 : 1);
+  }
+  const bool authOn = proxyOn && auth_->isChecked();
+  for (QWidget* w : std::initializer_list<QWidget*>{userTitle_, user_, passwordTitle_, password_}) {
+    w->setEnabled(authOn);
+    SetControlTag(w, authOn ? 0 : 1);
+  }
+}
+
+void ConnectionOptionsPage::ApplyTexts() {
+  group_->setTitle(" " + Q(Text("set_17")) + " ");
+  description_->setText(Q(Text("set_10")));
+  addressTitle_->setText(Q(Text("set_18")));
+  proxy_->setText(Q(Text("set_11")));
+  hostTitle_->setText(Q(Text("set_19")));
+  portTitle_->setText(Q(Text("set_20")));
+  auth_->setText(Q(Text("proxyAuth")));
+  userTitle_->setText(Q(Text("proxyUserName")));
+  passwordTitle_->setText(Q(Text("proxyPassword")));
+}
+
+void ConnectionOptionsPage::DisableControls() {
+  keptAddress_ = address_->text();
+  keptHost_ = host_->text();
+  keptPort_ = port_->text();
+  OptionsPageBase::DisableControls();
+}
+
+void ConnectionOptionsPage::EnableControls() {
+  OptionsPageBase::EnableControls();
+  if (!keptAddress_.isEmpty()) address_->setText(keptAddress_);
+  if (!keptHost_.isEmpty()) host_->setText(keptHost_);
+  if (!keptPort_.isEmpty()) port_->setText(keptPort_);
+  keptAddress_.clear();
+  keptHost_.clear();
+  keptPort_.clear();
+  ApplyProxyBoxes();
+}
+
+ConnectionOptions ConnectionOptionsPage::Shown() const {
+  ConnectionOptions o;
+  o.address = address_->text().toStdString();
+  o.proxyUse = proxy_->isChecked();
+  o.proxyHost = host_->text().toStdString();
+  o.proxyPort = port_->text().toStdString();
+  o.authenticate = auth_->isChecked();
+  o.userName = user_->text().toStdString();
+  o.password = password_->text().toStdString();
+  return o;
+}
+
+bool ConnectionOptionsPage::IsModified() {
+  return AddressChanged(loaded_, Shown()) || proxyChanged_;
+}
+
+bool ConnectionOptionsPage::Validate(QWidget*& control, QString& message) {
+  const ConnectionProblem problem = ValidateConnection(loaded_, Shown(), proxyChanged_);
+  message = Q(problem.message);
+  control = problem.field == ConnectionProblem::kAddress     ? address_
+            : problem.field == ConnectionProblem::kProxyHost ? host_
+            : problem.field == ConnectionProblem::kProxyPort ? port_
+                                                             : nullptr;
+  return problem.field == ConnectionProblem::kNone;
+}
+
+bool ConnectionOptionsPage::Save(bool& restartNeeded, QString& error) {
+  std::string text;
+  const bool ok = SaveConnection(loaded_, Shown(), proxyChanged_, restartNeeded, text);
+  error = Q(text);
+  return ok;
+}
+
+}  // namespace orvane

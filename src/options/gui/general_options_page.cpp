@@ -1,0 +1,266 @@
+#include "options/gui/general_options_page.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "base/l10n.h"
+#include "widgets/message_boxes.h"
+#include "widgets/window_helpers.h"
+
+namespace orvane {
+
+namespace {
+
+QString Spaced(const char* key) {
+  return " " + Q(Text(key)) + " ";
+}
+
+int NumberOf(const QLineEdit* box) {
+  return box->property("number").toInt();
+}
+
+// A folder path that takes the room it is given: a long one is shortened in the middle on screen
+// (the whole path stays its text and its tool tip), so it never widens the dialog.
+class PathLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
+  QSize sizeHint() const override { return {200, QLabel::sizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(contentsRect(), Qt::AlignVCenter | Qt::AlignLeft,
+                     fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width()));
+  }
+};
+
+}  // namespace
+
+QLineEdit* GeneralOptionsPage::NumberBox(const char* name, int min, int max, int value) {
+  auto* box = new QLineEdit(this);
+  box->setObjectName(name);
+  box->setFixedWidth(48);
+  box->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,3}"), box));
+  box->setProperty("number", std::clamp(value, min, max));
+  box->setText(QString::number(NumberOf(box)));
+  // Leaving the box keeps the number in its range, or the previous one when it is no number.
+  connect(box, &QLineEdit::editingFinished, box, [box, min, max] {
+    const int number = EditedNumber(box->text().toStdString(), NumberOf(box), min, max);
+    box->setProperty("number", number);
+    box->setText(QString::number(number));
+  });
+  return box;
+}
+
+GeneralOptionsPage::GeneralOptionsPage(const QString& title, std::string executable,
+                                       QWidget* parent)
+    : OptionsPageBase(title, parent), executable_(std::move(executable)) {
+  setObjectName("TOptionsGeneralFrame");
+  loaded_ = LoadGeneralOptions(executable_);
+
+  startupGroup_ = new QGroupBox(this);
+  startupGroup_->setObjectName("GBStartupMode");
+  autostart_ = new QCheckBox(startupGroup_);
+  autostart_->setObjectName("CBAutostart");
+  (new QVBoxLayout(startupGroup_))->addWidget(autostart_);
+
+  updatesGroup_ = new QGroupBox(this);
+  updatesGroup_->setObjectName("updatesGroup");
+  autoCheck_ = new QCheckBox(updatesGroup_);
+  autoCheck_->setObjectName("updateAutoCheck");
+  (new QVBoxLayout(updatesGroup_))->addWidget(autoCheck_);
+
+  storageGroup_ = new QGroupBox(this);
+  storageGroup_->setObjectName("GBVideoStorage");
+  storeFor_ = new QLabel(this);
+  storageDays_ = NumberBox("storageDaysEdit", kMinDays, kMaxDays, loaded_.storageDays);
+  storageDaysUnit_ = new QLabel(this);
+  storageGbCheck_ = new QCheckBox(this);
+  storageGbCheck_->setObjectName("storageGbCheck");
+  // No limit shows the smallest one, ready to be switched on.
+  storageGb_ = NumberBox("storageGbEdit", kMinGb, kMaxGb, loaded_.storageGb);
+  storageGbUnit_ = new QLabel(this);
+  storageDirTitle_ = new QLabel(this);
+  storageDir_ = new PathLabel(this);
+  storageDir_->setObjectName("storageDirLabel");
+  storageDirButton_ = new QPushButton("...", this);
+  storageDirButton_->setObjectName("storageDirButton");
+  storageDirButton_->setFixedWidth(28);
+  auto* storage = new QGridLayout(storageGroup_);
+  storage->addWidget(storeFor_, 0, 0);
+  storage->addWidget(storageDays_, 0, 1);
+  storage->addWidget(storageDaysUnit_, 0, 2);
+  storage->addWidget(storageGbCheck_, 1, 0);
+  storage->addWidget(storageGb_, 1, 1);
+  storage->addWidget(storageGbUnit_, 1, 2);
+  storage->addWidget(storageDirTitle_, 2, 0);
+  storage->addWidget(storageDir_, 2, 1, 1, 3);
+  storage->addWidget(storageDirButton_, 2, 4);
+  storage->setColumnStretch(3, 1);
+
+  galleryGroup_ = new QGroupBox(this);
+  galleryGroup_->setObjectName("GroupBoxGalery");
+  gallery_ = new QCheckBox(this);
+  gallery_->setObjectName("CheckBoxGalery");
+  galleryFor_ = new QLabel(this);
+  galleryDays_ = NumberBox("EditGaleryDays", kMinDays, kMaxDays, loaded_.galleryDays);
+  galleryDaysUnit_ = new QLabel(this);
+  galleryEvery_ = new QLabel(this);
+  galleryInterval_ = NumberBox("EditGaleryInterval", kMinGalleryInterval, kMaxGalleryInterval,
+                               loaded_.galleryInterval);
+  galleryIntervalUnit_ = new QLabel(this);
+  galleryDirTitle_ = new QLabel(this);
+  galleryDir_ = new PathLabel(this);
+  galleryDir_->setObjectName("LabelGaleryStorageDirValue");
+  galleryDirButton_ = new QPushButton("...", this);
+  galleryDirButton_->setObjectName("ButtonGaleryStorageDir");
+  galleryDirButton_->setFixedWidth(28);
+  auto* galleryGrid = new QGridLayout(galleryGroup_);
+  galleryGrid->addWidget(gallery_, 0, 0, 1, 5);
+  galleryGrid->addWidget(galleryFor_, 1, 0);
+  galleryGrid->addWidget(galleryDays_, 1, 1);
+  galleryGrid->addWidget(galleryDaysUnit_, 1, 2);
+  galleryGrid->addWidget(galleryEvery_, 2, 0);
+  galleryGrid->addWidget(galleryInterval_, 2, 1);
+  galleryGrid->addWidget(galleryIntervalUnit_, 2, 2);
+  galleryGrid->addWidget(galleryDirTitle_, 3, 0);
+  galleryGrid->addWidget(galleryDir_, 3, 1, 1, 3);
+  galleryGrid->addWidget(galleryDirButton_, 3, 4);
+  galleryGrid->setColumnStretch(3, 1);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(startupGroup_);
+  top->addWidget(updatesGroup_);
+  auto* layout = new QVBoxLayout(Content());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(top);
+  layout->addWidget(storageGroup_);
+  layout->addWidget(galleryGroup_);
+  layout->addStretch();
+
+  autostart_->setChecked(loaded_.autostart);
+  autoCheck_->setChecked(loaded_.autoCheck);
+  storageGbCheck_->setChecked(loaded_.storageGb != 0);
+  SetStorageFolder(Q(loaded_.storageFolder));
+  gallery_->setChecked(loaded_.galleryEnabled);
+  SetGalleryFolder(Q(loaded_.galleryFolder));
+  UpdateLimitControls();
+
+  connect(storageGbCheck_, &QCheckBox::toggled, this, &GeneralOptionsPage::UpdateLimitControls);
+  connect(storageDirButton_, &QPushButton::clicked, this,
+          [this] { ChooseFolder(storageDir_, "VideoStorageCaptionDlg"); });
+  connect(galleryDirButton_, &QPushButton::clicked, this,
+          [this] { ChooseFolder(galleryDir_, "gallery_caption_folder_dlg"); });
+  ApplyTexts();
+}
+
+void GeneralOptionsPage::UpdateLimitControls() {
+  storageGb_->setEnabled(storageGbCheck_->isChecked());
+  storageGbUnit_->setEnabled(storageGbCheck_->isChecked());
+}
+
+void GeneralOptionsPage::ChooseFolder(QLabel* target, const char* titleKey) {
+  const QString folder = MessageBoxes::BrowseFolder(this, Q(Text(titleKey)));
+  if (folder.isEmpty()) return;
+  const QString shown = Q(WithoutTrailingSlash(folder.toStdString()));
+  if (target == storageDir_) {
+    SetStorageFolder(shown);
+  } else {
+    SetGalleryFolder(shown);
+  }
+}
+
+void GeneralOptionsPage::SetStorageFolder(const QString& folder) {
+  storageDir_->setText(folder);
+}
+
+void GeneralOptionsPage::SetGalleryFolder(const QString& folder) {
+  galleryDir_->setText(folder);
+}
+
+void GeneralOptionsPage::ApplyTexts() {
+  startupGroup_->setTitle(Spaced("set_12"));
+  autostart_->setText(Q(Text("set_13")));
+  storageGroup_->setTitle(Q(Text("VideoStorageSettings")));
+  storeFor_->setText(Q(Text("StoreRecordsFor")));
+  storageDaysUnit_->setText(Q(Text("DayS")));
+  storageGbCheck_->setText(Q(Text("LimitDiscVolumeForRecording")));
+  storageGbUnit_->setText(Q(Text("Gb")));
+  storageDirTitle_->setText(Q(Text("DirectoryForRecords")));
+  updatesGroup_->setTitle(Q(Text("Updates")));
+  autoCheck_->setText(Q(Text("updatesAutomaticCheck")));
+  galleryGroup_->setTitle(Q(Text("gallery_settings")));
+  gallery_->setText(Q(Text("gallery_enabled")));
+  galleryFor_->setText(Q(Text("gallery_store_for")));
+  galleryDaysUnit_->setText(Q(Text("gallery_store_days")));
+  galleryEvery_->setText(Q(Text("gallery_storage_interval")));
+  galleryIntervalUnit_->setText(Q(Text("gallery_stotage_interval_min")));
+  galleryDirTitle_->setText(Q(Text("gallery_folder")));
+}
+
+GeneralOptions GeneralOptionsPage::Shown() const {
+  GeneralOptions o;
+  o.autostart = autostart_->isChecked();
+  o.autoCheck = autoCheck_->isChecked();
+  o.storageFolder = WithoutTrailingSlash(storageDir_->text().toStdString());
+  o.storageDays = NumberOf(storageDays_);
+  o.storageGb = storageGbCheck_->isChecked() ? NumberOf(storageGb_) : 0;
+  o.galleryEnabled = gallery_->isChecked();
+  o.galleryDays = NumberOf(galleryDays_);
+  o.galleryInterval = NumberOf(galleryInterval_);
+  o.galleryFolder = WithoutTrailingSlash(galleryDir_->text().toStdString());
+  return o;
+}
+
+bool GeneralOptionsPage::IsModified() {
+  return GeneralModified(loaded_, Shown());
+}
+
+bool GeneralOptionsPage::Validate(QWidget*& control, QString& message) {
+  const GeneralProblem problem = ValidateGeneral(loaded_, Shown());
+  control = nullptr;
+  message = Q(problem.message);
+  switch (problem.field) {
+    case GeneralProblem::kNone:
+      return true;
+    case GeneralProblem::kStorageFolder:
+      control = storageDirButton_;
+      break;
+    case GeneralProblem::kStorageDays:
+      control = storageDays_;
+      break;
+    case GeneralProblem::kStorageGb:
+      control = storageGb_;
+      break;
+    case GeneralProblem::kGalleryFolder:
+      control = galleryDirButton_;
+      break;
+    case GeneralProblem::kGalleryDays:
+      control = galleryDays_;
+      break;
+    case GeneralProblem::kGalleryInterval:
+      control = galleryInterval_;
+      break;
+  }
+  return false;
+}
+
+bool GeneralOptionsPage::Save(bool& restartNeeded, QString& error) {
+  std::string text;
+  const bool ok = SaveGeneral(loaded_, Shown(), executable_, restartNeeded, text);
+  error = Q(text);
+  return ok;
+}
+
+}  // namespace orvane

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "base/l10n.h"
+#include "base/proxy_settings.h"
+#include "base/settings.h"
+#include "options/gui/connection_options_page.h"
+#include "options/gui/general_options_page.h"
+#include "options/gui/log_options_page.h"
+#include "options/gui/options_dialog.h"
+#include "support/temp_dir.h"
+#include "widgets/message_boxes.h"
+#include "widgets/window_helpers.h"
+
+namespace orvane {
+namespace {
+
+class OptionsDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", config_.str().c_str(), 1);
+    InitFolders();
+    ResetL10n();
+    MessageBoxes::SetTestMode(true);
+    MessageBoxes::ClearTestState();
+  }
+  void TearDown() override {
+    if (dialog_) dialog_->CloseWithoutAsking();
+    Flush();
+    MessageBoxes::SetTestMode(false);
+  }
+  static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  OptionsDialog* Open(bool working) {
+    OptionsDialog::Links links;
+    links.restartService = [this] { ++restarts_; };
+    links.sendCommand = [this](const std::string& c) { commands_.push_back(c); };
+    links.executable = "/opt/orvane/orvane";
+    dialog_ = new OptionsDialog(nullptr, working, links);
+    dialog_->show();
+    return dialog_;
+  }
+  template <class P>
+  P* PageOf(OptionsDialog::PageKind kind) {
+    EXPECT_TRUE(dialog_->SelectPage(kind));
+    QCoreApplication::processEvents();  // lays the new page out, so clicks land on its controls
+    return dynamic_cast<P*>(dialog_->Page(kind));
+  }
+  // Check boxes and radio buttons take clicks on their mark and text only: click the mark.
+  static void Click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+  }
+  static void Type(QLineEdit* box, const QString& text) {
+    box->clear();
+    QTest::keyClicks(box, text);
+    emit box->editingFinished();
+  }
+
+  test::IsolatedEnvironment env_;
+  test::TempDir config_;
+  QPointer<OptionsDialog> dialog_;
+  int restarts_ = 0;
+  std::vector<std::string> commands_;
+};
+
+TEST_F(OptionsDialogTest, TheTreeHoldsEveryPageOnlyInTheWorkingState) {
+  Open(false);
+  ASSERT_EQ(dialog_->Tree()->topLevelItemCount(), 1);
+  EXPECT_EQ(dialog_->Tree()->topLevelItem(0)->text(0), Q(Text("set_15")));
+  EXPECT_NE(dynamic_cast<ConnectionOptionsPage*>(dialog_->Page(OptionsDialog::kConnection)),
+            nullptr);
+  EXPECT_FALSE(dialog_->SelectPage(OptionsDialog::kGeneral));
+  EXPECT_EQ(dialog_->windowTitle(), Q(Text("set_14")));
+  dialog_->CloseWithoutAsking();
+  Flush();
+  EXPECT_TRUE(dialog_.isNull());
+
+  Open(true);
+  QStringList nodes;
+  for (int i = 0; i < dialog_->Tree()->topLevelItemCount(); ++i)
+    nodes << dialog_->Tree()->topLevelItem(i)->text(0);
+  EXPECT_EQ(nodes, (QStringList{Q(Text("set_21")), Q(Text("set_15")), Q(Text("set_16")),
+                                Q(Text("log_11"))}));
+  // Pages are made when first chosen; the first node is chosen at opening.
+  EXPECT_NE(dialog_->Page(OptionsDialog::kGeneral), nullptr);
+  EXPECT_EQ(dialog_->Page(OptionsDialog::kLog), nullptr);
+  EXPECT_NE(PageOf<LogOptionsPage>(OptionsDialog::kLog), nullptr);
+}
+
+TEST_F(OptionsDialogTest, SavingStorageAndProxyWritesTheKeysAndAsksForOneRestart) {
+  const std::string folder = env_.appdata().str() + "/records";
+  Open(true);
+  auto* general = PageOf<GeneralOptionsPage>(OptionsDialog::kGeneral);
+  ASSERT_NE(general, nullptr);
+  // Typing past the range and leaving the box keeps the number in it; letters cannot be typed.
+  Type(general->StorageDaysBox(), "400");
+  EXPECT_EQ(general->StorageDaysBox()->text(), "365");
+  Type(general->StorageDaysBox(), "ab");
+  EXPECT_EQ(general->StorageDaysBox()->text(), "365");
+  MessageBoxes::QueueFileAnswer(QString::fromStdString(folder + "/"));
+  QTest::mouseClick(general->StorageFolderButton(), Qt::LeftButton);
+  EXPECT_EQ(general->StorageFolderLabel()->text().toStdString(), folder);
+
+  auto* connection = PageOf<ConnectionOptionsPage>(OptionsDialog::kConnection);
+  ASSERT_NE(connection, nullptr);
+  EXPECT_FALSE(connection->ProxyHostBox()->isEnabled());
+  Click(connection->ProxyBox());
+  EXPECT_TRUE(connection->ProxyHostBox()->isEnabled());
+  EXPECT_FALSE(connection->UserNameBox()->isEnabled());
+  Click(connection->AuthBox());
+  EXPECT_TRUE(connection->UserNameBox()->isEnabled());
+  Type(connection->ProxyHostBox(), "127.0.0.1");
+  Type(connection->ProxyPortBox(), "3128x9");  // digits only, five at most
+  EXPECT_EQ(connection->ProxyPortBox()->text(), "31289");
+  Type(connection->ProxyPortBox(), "3128");
+  Type(connection->UserNameBox(), "ann");
+  Type(connection->PasswordBox(), "pw");
+
+  EXPECT_FALSE(dialog_->SaveButton()->isEnabled());
+  dialog_->UpdateSaveButton();
+  ASSERT_TRUE(dialog_->SaveButton()->isEnabled());
+  QTest::mouseClick(dialog_->SaveButton(), Qt::LeftButton);
+  Flush();
+  EXPECT_TRUE(dialog_.isNull());
+  EXPECT_TRUE(MessageBoxes::History().size() == 1);  // only the folder picker
+  EXPECT_EQ(restarts_, 1);
+  EXPECT_EQ(ReadSetting(cfg::kVideoDir), folder + "/");
+  EXPECT_EQ(ReadSetting(cfg::kExpireDays), 365);
+  bool valid = false;
+  ProxyInfo proxy = ReadProxySettings(&valid);
+  EXPECT_TRUE(valid && proxy.use && proxy.authenticate);
+  EXPECT_EQ(proxy.host + ":" + std::to_string(proxy.port), "127.0.0.1:3128");
+  EXPECT_EQ(proxy.userName + "/" + proxy.password, "ann/pw");
+}
+
+TEST_F(OptionsDialogTest, AnInvalidPageKeepsTheDialogOpenOnItAndWritesNothing) {
+  Open(true);
+  auto* connection = PageOf<ConnectionOptionsPage>(OptionsDialog::kConnection);
+  Click(connection->ProxyBox());
+  Type(connection->ProxyHostBox(), "proxy.lan");
+  Type(connection->ProxyPortBox(), "0");
+  auto* general = PageOf<GeneralOptionsPage>(OptionsDialog::kGeneral);
+  general->SetStorageFolder("/proc/records");
+  dialog_->SaveClicked();
+  ASSERT_FALSE(dialog_.isNull());
+  ASSERT_EQ(MessageBoxes::History().size(), 1u);
+  EXPECT_EQ(MessageBoxes::History()[0].icon, QMessageBox::Warning);
+  EXPECT_TRUE(MessageBoxes::History()[0].text.startsWith(Q(Text("set_storageFolderBad"))));
+  EXPECT_EQ(dialog_->Tree()->currentItem()->text(0), Q(Text("set_21")));
+
+  general->SetStorageFolder("");
+  dialog_->SaveClicked();
+  ASSERT_EQ(MessageBoxes::History().size(), 2u);
+  EXPECT_EQ(MessageBoxes::History()[1].text, Q(Text("set_8")));
+  EXPECT_EQ(dialog_->Tree()->currentItem()->text(0), Q(Text("set_15")));
+  EXPECT_EQ(dialog_->focusWidget(), connection->ProxyPortBox());
+  EXPECT_FALSE(std::filesystem::exists(ServerIniPath()));
+
+  // After a Save that stopped, closing does not ask about the unsaved changes.
+  dialog_->close();
+  Flush();
+  EXPECT_TRUE(dialog_.isNull());
+  EXPECT_EQ(MessageBoxes::History().size(), 2u);
+  EXPECT_EQ(restarts_, 0);
+}
+
+TEST_F(OptionsDialogTest, ClosingWithChangesAsksAndNoKeepsTheDialog) {
+  Open(true);
+  auto* general = PageOf<GeneralOptionsPage>(OptionsDialog::kGeneral);
+  Click(general->UpdateBox());
+  MessageBoxes::QueueAnswer(QMessageBox::No);
+  QTest::keyClick(dialog_, Qt::Key_Escape);
+  ASSERT_FALSE(dialog_.isNull());
+  EXPECT_EQ(MessageBoxes::History().back().text, Q(Text("app_12")));
+  // Only the update box changed: saved without a restart of the service.
+  dialog_->SaveClicked();
+  Flush();
+  EXPECT_TRUE(dialog_.isNull());
+  EXPECT_FALSE(ReadSetting(cfg::kAutoCheck));
+  EXPECT_EQ(restarts_, 0);
+}
+
+TEST_F(OptionsDialogTest, ExpandedToNormalLogSendsTheCommandInsteadOfARestart) {
+  std::ofstream(ServerIniPath()) << "[Logs]\nlogType=1\n";
+  Open(true);
+  auto* log = PageOf<LogOptionsPage>(OptionsDialog::kLog);
+  ASSERT_TRUE(log->Button(1)->isChecked());
+  Click(log->Button(0));
+  dialog_->SaveClicked();
+  Flush();
+  EXPECT_EQ(commands_, std::vector<std::string>{"PL0"});
+  EXPECT_EQ(restarts_, 0);
+  EXPECT_EQ(ReadSetting(cfg::kLogType), 0);
+}
+
+}  // namespace
+}  // namespace orvane

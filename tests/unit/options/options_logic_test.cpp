@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/l10n.h"
+#include "base/proxy_settings.h"
+#include "base/settings.h"
+#include "options/connection_options.h"
+#include "options/general_options.h"
+#include "options/log_options.h"
+#include "platform/autostart.h"
+#include "support/temp_dir.h"
+
+namespace orvane {
+namespace {
+
+class OptionsLogicTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", config_.str().c_str(), 1);
+    InitFolders();
+    ResetL10n();
+  }
+  void PutIni(const std::string& text) const {
+    std::ofstream(ServerIniPath(), std::ios::binary) << text;
+  }
+  // A folder in place of the settings file: every write fails, for root too.
+  void BlockSettingsFile() const {
+    std::filesystem::remove(ServerIniPath());
+    std::filesystem::create_directory(ServerIniPath());
+  }
+  std::string Ini() const {
+    std::ifstream in(ServerIniPath(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  test::IsolatedEnvironment env_;
+  test::TempDir config_;
+  const std::string exe_ = "/opt/orvane/orvane";
+};
+
+TEST_F(OptionsLogicTest, GeneralPageLoadsDefaultsAndStoredValues) {
+  GeneralOptions o = LoadGeneralOptions(exe_);
+  EXPECT_FALSE(o.autostart);
+  EXPECT_TRUE(o.autoCheck);
+  EXPECT_EQ(o.storageDays, 7);
+  EXPECT_EQ(o.storageGb, 0);
+  EXPECT_EQ(o.galleryFolder, DataFolder() + "Gallery");
+
+  PutIni(
+      "[VideoStorage]\nDir=/srv/video/\nExpireDays=30\nLimitMb=2048\n"
+      "[Galery]\nEnabled=1\nStorageDays=9\nInterval=0\nDir=/srv/pics//\n[Update]\nautoCheck=0\n");
+  ASSERT_EQ(WriteAutostart(exe_), "");
+  o = LoadGeneralOptions(exe_);
+  EXPECT_TRUE(o.autostart);
+  EXPECT_FALSE(o.autoCheck);
+  EXPECT_EQ(o.storageFolder, "/srv/video");
+  EXPECT_EQ(o.storageDays, 30);
+  EXPECT_EQ(o.storageGb, 2);
+  EXPECT_TRUE(o.galleryEnabled);
+  EXPECT_EQ(o.galleryDays, 9);
+  EXPECT_EQ(o.galleryInterval, 0);  // the page refuses to save it until it is corrected
+  EXPECT_EQ(o.galleryFolder, "/srv/pics");
+  // An entry that starts another executable is not ours.
+  EXPECT_FALSE(LoadGeneralOptions("/usr/bin/other").autostart);
+}
+
+TEST_F(OptionsLogicTest, GeneralPageSavesOnlyWhatChangedAndAsksForRestartWhenTheServiceNeedsIt) {
+  const std::string folder = env_.appdata().str() + "/video";
+  struct Case {
+    const char* name;
+    void (*change)(GeneralOptions&, const std::string&);
+    bool restart;
+    std::vector<std::string> written;  // lines expected in the file afterwards
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"only the update box",
+       [](GeneralOptions& o, const std::string&) { o.autoCheck = false; },
+       false,
+       {"autoCheck=0", "LimitMb=2048"},
+       {"ExpireDays", "[Galery]"}},
+      {"storage limit unchecked",
+       [](GeneralOptions& o, const std::string&) { o.storageGb = 0; },
+       true,
+       {"LimitMb=0", "ExpireDays=7"},
+       {"Dir=/", "[Galery]"}},  // no folder yet: not the root
+      {"storage folder",
+       [](GeneralOptions& o, const std::string& f) { o.storageFolder = f; },
+       true,
+       {"/video/\n"},
+       {"[Galery]"}},
+      {"gallery folder with trailing slash",
+       [](GeneralOptions& o, const std::string& f) { o.galleryFolder = f + "/pics/"; },
+       true,
+       {"Interval=3", "/pics/\n", "LimitMb=2048"},
+       {"pics//", "ExpireDays"}},
+  };
+  for (const Case& c : cases) {
+    PutIni("[VideoStorage]\nLimitMb=2048\n");
+    GeneralOptions loaded = LoadGeneralOptions(exe_);
+    GeneralOptions shown = loaded;
+    c.change(shown, folder);
+    EXPECT_TRUE(GeneralModified(loaded, shown)) << c.name;
+    EXPECT_EQ(ValidateGeneral(loaded, shown).field, GeneralProblem::kNone) << c.name;
+    bool restart = !c.restart;
+    std::string error;
+    ASSERT_TRUE(SaveGeneral(loaded, shown, exe_, restart, error)) << c.name << error;
+    EXPECT_EQ(restart, c.restart) << c.name;
+    for (const std::string& line : c.written)
+      EXPECT_NE(Ini().find(line), std::string::npos) << c.name << line;
+    for (const std::string& line : c.absent)
+      EXPECT_EQ(Ini().find(line), std::string::npos) << c.name << line;
+  }
+  PutIni("[VideoStorage]\nLimitMb=2048\n");
+  GeneralOptions loaded = LoadGeneralOptions(exe_);
+  EXPECT_FALSE(GeneralModified(loaded, loaded));
+}
+
+TEST(NumberBoxes, LeavingABoxLimitsItsNumberOrKeepsThePreviousOne) {
+  struct Case {
+    const char* text;
+    int want;
+  } cases[] = {{"400", 365}, {"0", 1},   {"12", 12},
+               {" 30 ", 30}, {"abc", 7}, {"", 7},
+               {"12x", 7},   {"-5", 1},  {"99999999999999999999", 365}};
+  for (const Case& c : cases) EXPECT_EQ(EditedNumber(c.text, 7, 1, 365), c.want) << c.text;
+}
+
+TEST_F(OptionsLogicTest, GeneralPageRefusesUnusableFoldersAndNumbersOutOfRange) {
+  // /proc takes no new files, whoever runs the test.
+  const std::string locked = "/proc";
+  const GeneralOptions loaded = LoadGeneralOptions(exe_);
+  struct Case {
+    const char* name;
+    void (*change)(GeneralOptions&, const std::string&);
+    GeneralProblem::Field field;
+  } cases[] = {
+      {"relative folder", [](GeneralOptions& o, const std::string&) { o.storageFolder = "video"; },
+       GeneralProblem::kStorageFolder},
+      {"unwritable folder",
+       [](GeneralOptions& o, const std::string& l) { o.storageFolder = l + "/new/deeper"; },
+       GeneralProblem::kStorageFolder},
+      {"a file, not a folder",
+       [](GeneralOptions& o, const std::string&) { o.galleryFolder = "/etc/passwd"; },
+       GeneralProblem::kGalleryFolder},
+      {"interval 0", [](GeneralOptions& o, const std::string&) { o.galleryInterval = 0; },
+       GeneralProblem::kGalleryInterval},
+      {"400 days", [](GeneralOptions& o, const std::string&) { o.storageDays = 400; },
+       GeneralProblem::kStorageDays},
+  };
+  for (const Case& c : cases) {
+    GeneralOptions shown = loaded;
+    c.change(shown, locked);
+    GeneralProblem p = ValidateGeneral(loaded, shown);
+    EXPECT_EQ(p.field, c.field) << c.name;
+    EXPECT_FALSE(p.message.empty()) << c.name;
+  }
+  // A folder that does not exist yet below a writable one is fine.
+  GeneralOptions shown = loaded;
+  shown.storageFolder = env_.appdata().str() + "/a/b/c";
+  EXPECT_EQ(ValidateGeneral(loaded, shown).field, GeneralProblem::kNone);
+}
+
+TEST_F(OptionsLogicTest, GeneralPageSwitchesAutostartAndReportsAFailedWrite) {
+  GeneralOptions loaded = LoadGeneralOptions(exe_);
+  GeneralOptions shown = loaded;
+  shown.autostart = true;
+  bool restart = true;
+  std::string error;
+  ASSERT_TRUE(SaveGeneral(loaded, shown, exe_, restart, error)) << error;
+  EXPECT_FALSE(restart);
+  EXPECT_EQ(ReadAutostart(), AutostartCommand(exe_));
+  loaded = LoadGeneralOptions(exe_);
+  shown = loaded;
+  shown.autostart = false;
+  ASSERT_TRUE(SaveGeneral(loaded, shown, exe_, restart, error)) << error;
+  EXPECT_EQ(ReadAutostart(), "");
+
+  // The settings file cannot be replaced: the failure names set_9 and the autostart stays off.
+  shown.autostart = true;
+  shown.autoCheck = false;
+  BlockSettingsFile();
+  EXPECT_FALSE(SaveGeneral(loaded, shown, exe_, restart, error));
+  EXPECT_EQ(error.rfind(Text("set_9") + "\n", 0), 0u) << error;
+  EXPECT_EQ(ReadAutostart(), "");
+}
+
+TEST_F(OptionsLogicTest, ProxySettingsReadLikeTheServiceWritesThem) {
+  struct Case {
+    const char* ini;
+    bool use, valid;
+    const char* host;
+    int port;
+  } cases[] = {
+      {"", false, false, "", 0},
+      {"Proxy=proxy.lan:3128\n", true, true, "proxy.lan", 3128},  // old file without ProxyUse
+      {"ProxyUse=0\nProxy=proxy.lan:3128\n", false, true, "proxy.lan", 3128},
+      {"ProxyUse=1\nProxy=proxy.lan\n", true, false, "", 0},
+      {"ProxyUse=1\nProxy=proxy.lan:70000\n", true, false, "", 0},
+      {"ProxyUse=1\nProxy=:8080\n", true, false, "", 0},
+      {"ProxyUse=1\nProxy=h:80x\n", true, false, "", 0},
+  };
+  for (const Case& c : cases) {
+    PutIni(std::string("[Gate]\n") + c.ini);
+    bool valid = !c.valid;
+    ProxyInfo p = ReadProxySettings(&valid);
+    EXPECT_EQ(p.use, c.use) << c.ini;
+    EXPECT_EQ(valid, c.valid) << c.ini;
+    EXPECT_EQ(p.host, c.host) << c.ini;
+    EXPECT_EQ(p.port, c.port) << c.ini;
+  }
+}
+
+TEST_F(OptionsLogicTest, ConnectionPageValidatesTheAddressAndTheProxy) {
+  PutIni("[Gate]\nAddress=gate.example\n");
+  const ConnectionOptions loaded = LoadConnectionOptions();
+  EXPECT_EQ(loaded.proxyPort, "0");
+  struct Case {
+    const char* name;
+    const char* address;
+    bool use;
+    const char* host;
+    const char* port;
+    bool proxyChanged;
+    ConnectionProblem::Field field;
+    const char* key;
+  } cases[] = {
+      {"address cleared", "  ", false, "", "0", false, ConnectionProblem::kAddress, "set_5"},
+      {"empty host", "gate.example", true, " ", "8080", true, ConnectionProblem::kProxyHost,
+       "set_6"},
+      {"host with a blank", "gate.example", true, "pro xy", "8080", true,
+       ConnectionProblem::kProxyHost, "set_6"},
+      {"empty port", "gate.example", true, "proxy", "", true, ConnectionProblem::kProxyPort,
+       "set_7"},
+      {"port 0", "gate.example", true, "proxy", "0", true, ConnectionProblem::kProxyPort, "set_8"},
+      {"port 65536", "gate.example", true, "proxy", "65536", true, ConnectionProblem::kProxyPort,
+       "set_8"},
+      {"pasted text", "gate.example", true, "proxy", "80a", true, ConnectionProblem::kProxyPort,
+       "set_8"},
+      {"port 0, proxy off", "gate.example", false, "", "0", true, ConnectionProblem::kNone, ""},
+      {"proxy unchanged", "gate.example", true, "", "", false, ConnectionProblem::kNone, ""},
+  };
+  for (const Case& c : cases) {
+    ConnectionOptions shown = loaded;
+    shown.address = c.address;
+    shown.proxyUse = c.use;
+    shown.proxyHost = c.host;
+    shown.proxyPort = c.port;
+    ConnectionProblem p = ValidateConnection(loaded, shown, c.proxyChanged);
+    EXPECT_EQ(p.field, c.field) << c.name;
+    EXPECT_EQ(p.message, *c.key ? Text(c.key) : "") << c.name;
+  }
+  // An address that was already empty may stay empty.
+  PutIni("");
+  ConnectionOptions empty = LoadConnectionOptions();
+  EXPECT_EQ(ValidateConnection(empty, empty, false).field, ConnectionProblem::kNone);
+}
+
+TEST_F(OptionsLogicTest, ConnectionPageSavesTheProxyEncodedAndOnlyWhenChanged) {
+  PutIni("[Gate]\nAddress=gate.example\n");
+  const ConnectionOptions loaded = LoadConnectionOptions();
+  bool restart = true;
+  std::string error;
+  ASSERT_TRUE(SaveConnection(loaded, loaded, false, restart, error));
+  EXPECT_FALSE(restart);
+  EXPECT_EQ(Ini(), "[Gate]\nAddress=gate.example\n");
+
+  ConnectionOptions shown = loaded;
+  shown.address = " gate2.example ";
+  shown.proxyUse = true;
+  shown.proxyHost = "127.0.0.1";
+  shown.proxyPort = "3128";
+  shown.userName = "ann";
+  shown.password = "s3cret";  // written even while authentication is off
+  ASSERT_TRUE(SaveConnection(loaded, shown, true, restart, error)) << error;
+  EXPECT_TRUE(restart);
+  EXPECT_EQ(ReadSetting(cfg::kGateAddress), "gate2.example");
+  EXPECT_EQ(ReadSetting(cfg::kProxy), "127.0.0.1:3128");
+  EXPECT_EQ(ReadSetting(cfg::kProxyAuth), "0");
+  EXPECT_EQ(Ini().find("s3cret"), std::string::npos);
+  bool valid = false;
+  ProxyInfo back = ReadProxySettings(&valid);
+  EXPECT_TRUE(valid && back.use);
+  EXPECT_EQ(back.userName, "ann");
+  EXPECT_EQ(back.password, "s3cret");
+}
+
+TEST_F(OptionsLogicTest, LogLevelChangesRestartOrSendTheNormalLevel) {
+  struct Case {
+    int stored, chosen;
+    bool write, restart, sendNormal;
+  } cases[] = {
+      {1, 0, true, false, true}, {2, 0, true, true, false}, {0, 1, true, true, false},
+      {0, 2, true, true, false}, {1, 2, true, true, false}, {7, 0, false, false, false},
+  };
+  for (const Case& c : cases) {
+    PutIni("[Logs]\nlogType=" + std::to_string(c.stored) + "\n");
+    const int loaded = LoadLogType();
+    EXPECT_EQ(loaded, c.stored > 2 ? 0 : c.stored);
+    LogSaveResult r = SaveLogType(loaded, c.chosen);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.restartNeeded, c.restart) << c.stored << c.chosen;
+    EXPECT_EQ(r.sendNormalLevel, c.sendNormal) << c.stored << c.chosen;
+    EXPECT_EQ(Ini() != "[Logs]\nlogType=" + std::to_string(c.stored) + "\n", c.write);
+    EXPECT_EQ(IsDetailedLog(), (c.write ? c.chosen : loaded) == 2);
+  }
+  PutIni("[Logs]\nlogType=1\n");
+  BlockSettingsFile();
+  LogSaveResult r = SaveLogType(1, 0);
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.sendNormalLevel);
+  EXPECT_EQ(r.error.rfind(Text("log_10") + " \n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace orvane
