@@ -11,6 +11,7 @@
 
 #include "base/basic_credentials.h"
 #include "base/codec.h"
+#include "platform/listen_socket.h"
 #include "platform/stop_signals.h"
 #include "platform/tls_server_context.h"
 
@@ -81,6 +82,7 @@ bool ServeGateway(Gateway& gateway, const ServeOptions& options, RequestLog& log
     if (error.empty()) error = "cannot set up TLS";
     return false;
   }
+  server.set_socket_options(SetExclusiveListenOptions);
   server.set_payload_max_length(Gateway::kMaxBodyBytes);
   server.set_read_timeout(std::chrono::seconds(10));
   server.set_write_timeout(std::chrono::seconds(10));

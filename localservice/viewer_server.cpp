@@ -14,6 +14,7 @@
 #include "camera_list.h"
 #include "jpeg_tile_encoder.h"
 #include "local_service_state.h"
+#include "platform/listen_socket.h"
 #include "platform/self_signed_certificate.h"
 #include "platform/tls_server_context.h"
 #include "rgb_frame.h"
@@ -144,6 +145,7 @@ bool ViewerServer::StartListening() {
     return false;
   }
   server->new_task_queue = [] { return new BoundedTaskQueue; };
+  server->set_socket_options(SetExclusiveListenOptions);
   server->set_payload_max_length(kMaxBodyBytes);
   server->set_read_timeout(std::chrono::seconds(5));
   server->set_write_timeout(std::chrono::seconds(5));

@@ -1,9 +1,9 @@
 #include "updates/catalogue_check.h"
 
-#include <pugixml.hpp>
-
+#include <algorithm>
 #include <filesystem>
-#include <string_view>
+
+#include "base/netcam_catalogue.h"
 
 namespace orvane {
 
@@ -12,15 +12,13 @@ std::string CatalogueProblem(const std::string& path) {
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) return "cannot read " + path + ": " + ec.message();
   if (size > kMaxCatalogueBytes) return "the catalogue is larger than 16 MiB";
-  pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_file(path.c_str());
-  if (!parsed) return std::string("not well-formed XML: ") + parsed.description();
-  for (pugi::xml_node maker : doc.document_element().children("manufacturer")) {
-    for (pugi::xml_node model : maker.children("model")) {
-      if (!std::string_view(model.child("name").text().as_string()).empty()) return {};
-    }
-  }
-  return "the catalogue names no camera model";
+  // The same reader the camera window uses, so whatever is installed can be listed there.
+  NetcamCatalogue catalogue;
+  if (std::string error = catalogue.Load(path); !error.empty()) return error;
+  const auto& rows = catalogue.rows();
+  if (std::none_of(rows.begin(), rows.end(), [](const auto& row) { return !row.model.empty(); }))
+    return "the catalogue names no camera model";
+  return {};
 }
 
 }  // namespace orvane

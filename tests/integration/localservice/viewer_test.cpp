@@ -1,5 +1,8 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -119,6 +122,18 @@ TEST_F(ViewerTest, OpensWithAPasswordServesLivePicturesOnlySignedInAndCountsView
   }
   const auto status = test::RunOrvanectlOn(service_->port(), {"status"});
   EXPECT_NE(status.out.find("viewers: 1"), std::string::npos) << status.out;
+
+  // No second listener may share the port, even one asking to share it.
+  const int other = socket(AF_INET, SOCK_STREAM, 0);
+  const int yes = 1;
+  setsockopt(other, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof(yes));
+  setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(viewerPort_);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_NE(bind(other, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  close(other);
 
   // A new password ends the session of the old one.
   SetPassword("second");

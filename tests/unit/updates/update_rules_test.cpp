@@ -125,12 +125,16 @@ TEST(CatalogueCheck, OnlyAWellFormedCatalogueWithAModelMayBeInstalled) {
     std::string text;
     bool ok;
   } cases[] = {
+      {"<?xml version=\"1.0\"?><c><manufacturer name=\"A\"><model><name>M1</name>"
+       "<urls><jpg>/a.jpg</jpg></urls></model></manufacturer></c>",
+       true},
       {"<?xml version=\"1.0\"?><c><manufacturer name=\"A\"><model><name>M1</name></model>"
        "</manufacturer></c>",
-       true},
+       false},
       {"<?xml version=\"1.0\"?><c><manufacturer name=\"A\"><model><name>M1</name></model>", false},
       {"<?xml version=\"1.0\"?><c><manufacturer name=\"A\"/></c>", false},
-      {"<?xml version=\"1.0\"?><c><manufacturer name=\"A\"><model><name></name></model>"
+      {"<?xml version=\"1.0\"?><c><manufacturer name=\"A\"><model><name></name>"
+       "<urls><jpg>/a.jpg</jpg></urls></model>"
        "</manufacturer></c>",
        false},
       {"", false},
