@@ -1,7 +1,9 @@
 #include "base/l10n.h"
 
+#include <cstdlib>
 #include <mutex>
 
+#include "base/desktop_language.h"
 #include "base/product.h"
 #include "base/settings.h"
 #include "platform/profile_file.h"
@@ -38,10 +40,15 @@ void Localisation::Open(const std::string& languageFile) {
   std::vector<std::string> languages = ProfileSections(languageFile);
   std::string chosen;
   if (!languages.empty()) {
-    chosen = languages.front();
-    std::string stored = ReadSetting(cfg::kLanguage);
-    for (const std::string& name : languages)
-      if (EqualNoCase(name, stored)) chosen = name;
+    const std::string stored = ReadSetting(cfg::kLanguage);
+    std::vector<LanguageSection> sections;
+    for (const std::string& name : languages) {
+      // The locales matter only while no language is stored: only then are they read.
+      sections.push_back(
+          {name, stored.empty() ? ProfileRead(languageFile, name, "locale").value_or("") : ""});
+    }
+    chosen = ChooseLanguage(sections, stored,
+                            DesktopLanguages([](const char* name) { return getenv(name); }));
   }
   {
     std::unique_lock lock(mutex_);

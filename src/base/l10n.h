@@ -28,7 +28,8 @@ namespace orvane {
 class Localisation {
  public:
   // Reads the language names of `languageFile` and loads the language stored in [Desktop] lang of
-  // the settings, or the first language when that one is absent.
+  // the settings, or the first language when the file has no such section. While no language is
+  // stored, the desktop's language chooses the section by its `locale` key (ChooseLanguage).
   explicit Localisation(const std::string& languageFile);
 
   // Starts again from `languageFile` as the constructor does.
