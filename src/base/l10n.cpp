@@ -128,6 +128,17 @@ Localisation& L10n() {
   return instance;
 }
 
+bool ChooseProgramLanguage(std::string_view name, std::string& error) {
+  error.clear();
+  for (const std::string& language : L10n().LanguageNames()) {
+    if (!EqualNoCase(language, name)) continue;
+    L10n().LoadLanguage(language);
+    error = WriteSetting(cfg::kLanguage, language);
+    return true;
+  }
+  return false;
+}
+
 void ResetL10n() {
   L10n().Open(LanguageFilePath());
 }

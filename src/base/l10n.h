@@ -59,6 +59,10 @@ class Localisation {
 
 // The program's localisation table; opened from LanguageFilePath() on first use.
 Localisation& L10n();
+// The user's choice of language: makes `name` (found without regard to case) the program's
+// language and stores it in [Desktop] lang. False, changing nothing, when the language file has no
+// such language; `error` gets the error of storing the choice, empty when it was stored.
+bool ChooseProgramLanguage(std::string_view name, std::string& error);
 // Opens the program's table again (after the folders or the settings changed).
 void ResetL10n();
 
