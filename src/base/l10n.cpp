@@ -91,6 +91,11 @@ std::vector<std::string> Localisation::DisplayNames() const {
   return displayNames_;
 }
 
+std::string Localisation::Locale() const {
+  std::shared_lock lock(mutex_);
+  return Value("locale");
+}
+
 std::string Localisation::Value(std::string_view key) const {
   auto it = texts_.find(key);
   return it == texts_.end() ? std::string() : it->second;

@@ -41,6 +41,7 @@ class Localisation {
   std::string CurrentLanguage() const;
   std::vector<std::string> LanguageNames() const;  // section names, in file order
   std::vector<std::string> DisplayNames() const;   // the langs list of the current language
+  std::string Locale() const;  // the locale code of the current language ("de"), may be empty
 
   // The text of a key; empty when the key is absent. Pieces cc_k_1 ... are joined with a line
   // break, or with a space when joinWithSpaces (no space after a hyphen that follows a non-space).

@@ -2,7 +2,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
+
+#include <memory>
 
 #include "base/l10n.h"
 
@@ -10,8 +15,27 @@ namespace orvane {
 
 bool SwitchLanguage(std::string_view name, std::string& error) {
   if (!ChooseProgramLanguage(name, error)) return false;
+  LoadToolkitTranslation();
   ApplyTextsEverywhere();
   return true;
+}
+
+void LoadToolkitTranslation() {
+  static QTranslator* installed = nullptr;
+  if (installed != nullptr) {
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
+    installed = nullptr;
+  }
+  const std::string locale = L10n().Locale();
+  if (locale.empty()) return;
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(QLocale(QString::fromStdString(locale)), "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return;
+  }
+  installed = translator.release();
+  QCoreApplication::installTranslator(installed);
 }
 
 void ApplyTextsEverywhere() {

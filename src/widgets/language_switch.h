@@ -19,4 +19,9 @@ bool SwitchLanguage(std::string_view name, std::string& error);
 // Sends QEvent::LanguageChange to every window, as SwitchLanguage does after loading.
 void ApplyTextsEverywhere();
 
+// Gives the toolkit's own texts (the buttons of message boxes, file dialogs, edit menus) the
+// current language, from the toolkit's translations when they are installed; English otherwise.
+// Run at start and by SwitchLanguage.
+void LoadToolkitTranslation();
+
 }  // namespace orvane

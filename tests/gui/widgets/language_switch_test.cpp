@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QWidget>
 
 #include "base/l10n.h"
@@ -32,13 +34,17 @@ class TextPage : public OptionsPageBase {
 };
 
 // Every open window applies its texts once, whether it stands alone, belongs to another window or
-// is a page inside a dialog; the choice is stored. An unknown language changes nothing.
+// is a page inside a dialog; the choice is stored, and the toolkit's own texts follow. An unknown
+// language changes nothing.
 TEST(LanguageSwitch, EveryWindowAppliesItsTextsOnceInTheNewLanguage) {
   test::IsolatedEnvironment env;
   InitFolders();
   ResetL10n();
   struct BackToEnglish {
-    ~BackToEnglish() { L10n().LoadLanguage("English"); }
+    ~BackToEnglish() {
+      L10n().LoadLanguage("English");
+      LoadToolkitTranslation();
+    }
   } backToEnglish;
 
   TextDialog alone;
@@ -54,6 +60,9 @@ TEST(LanguageSwitch, EveryWindowAppliesItsTextsOnceInTheNewLanguage) {
   EXPECT_EQ(alone.applied, once);
   EXPECT_EQ(owned->applied, once);
   EXPECT_EQ(page->applied, once);
+  // The toolkit's own buttons speak the language too.
+  QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove('&'), "Ja");
 
   EXPECT_FALSE(SwitchLanguage("Klingon", error));
   EXPECT_EQ(L10n().CurrentLanguage(), "German");
