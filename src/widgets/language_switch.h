@@ -10,7 +10,9 @@ namespace orvane {
 // QEvent::LanguageChange to each window, which passes it on to its child widgets and windows.
 // The main window, the page frames it holds, the tool dialogs, the options pages and the export
 // progress window answer it with their text routine; any other window that shows language texts
-// while the language may change answers it in its changeEvent the same way.
+// while the language may change answers it in its changeEvent the same way. Loading the
+// toolkit's translation makes the toolkit post the same event to the windows once more, so a text
+// routine must give the same result when it runs twice.
 //
 // Returns false, changing nothing, when the language file has no such language. `error` gets the
 // error of storing the choice (the language is switched anyway), empty when it was stored.

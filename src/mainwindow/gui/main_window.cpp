@@ -270,6 +270,7 @@ void MainWindow::LocalizeInterface() {
   // The on/off button keeps its state's caption and hint in the new language.
   onOff_->setText(Q(Text(onOffState_.CaptionKey())));
   if (!onOffState_.HintKey().empty()) onOff_->setToolTip(Q(Text(onOffState_.HintKey())));
+  if (stateTextsShown_) ShowStateTexts();
   tray_->SetHint(title);
   for (auto& page : pages_) {
     if (page) page->ApplyTexts();

@@ -42,8 +42,8 @@ TEST_F(MainWindowTest, StartsHiddenWithWaitingTitleAndDisabledButton) {
   EXPECT_EQ(window->MenuAction("Options")->text(), T("set_14") + "...");
 }
 
-// Switching the language while on-line: menus and the on/off button of the current state
-// change at once, without waiting for the next state report.
+// Switching the language while on-line: menus, the on/off button and the status panels of the
+// current state change at once, without waiting for the next state report.
 TEST_F(MainWindowTest, LanguageSwitchAppliesTheWindowTextsAtOnce) {
   GoToWorkingState();
   window->HandleMessage(WM_SERVICE_STATE, 3, 0);
@@ -55,6 +55,8 @@ TEST_F(MainWindowTest, LanguageSwitchAppliesTheWindowTextsAtOnce) {
   EXPECT_EQ(window->MenuAction("TrayExit")->text(), "Beenden");
   EXPECT_EQ(window->OnOffButton()->text(), "Online");
   EXPECT_EQ(window->OnOffButton()->toolTip(), T("sta_13"));
+  EXPECT_EQ(window->StatusText(0), " Online");
+  EXPECT_EQ(window->StatusText(1), " " + T("cli_1"));
   EXPECT_EQ(ReadSetting(cfg::kLanguage), "German");
   L10n().LoadLanguage("English");
 }
