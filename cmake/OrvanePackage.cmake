@@ -30,8 +30,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.orvane.example/")
 # draws the SVG icons, and addgroup for the maintainer scripts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libqt6svg6")
-# Opening web pages, mail and folders goes through xdg-open.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# Opening web pages, mail and folders goes through xdg-open; the toolkit's own texts (message box
+# buttons, file dialogs) follow the panel's language with the toolkit's translations.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/packaging/debian/postinst ${CMAKE_SOURCE_DIR}/packaging/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

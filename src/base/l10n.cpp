@@ -1,7 +1,9 @@
 #include "base/l10n.h"
 
+#include <cstdlib>
 #include <mutex>
 
+#include "base/desktop_language.h"
 #include "base/product.h"
 #include "base/settings.h"
 #include "platform/profile_file.h"
@@ -38,10 +40,15 @@ void Localisation::Open(const std::string& languageFile) {
   std::vector<std::string> languages = ProfileSections(languageFile);
   std::string chosen;
   if (!languages.empty()) {
-    chosen = languages.front();
-    std::string stored = ReadSetting(cfg::kLanguage);
-    for (const std::string& name : languages)
-      if (EqualNoCase(name, stored)) chosen = name;
+    const std::string stored = ReadSetting(cfg::kLanguage);
+    std::vector<LanguageSection> sections;
+    for (const std::string& name : languages) {
+      // The locales matter only while no language is stored: only then are they read.
+      sections.push_back(
+          {name, stored.empty() ? ProfileRead(languageFile, name, "locale").value_or("") : ""});
+    }
+    chosen = ChooseLanguage(sections, stored,
+                            DesktopLanguages([](const char* name) { return getenv(name); }));
   }
   {
     std::unique_lock lock(mutex_);
@@ -84,6 +91,11 @@ std::vector<std::string> Localisation::DisplayNames() const {
   return displayNames_;
 }
 
+std::string Localisation::Locale() const {
+  std::shared_lock lock(mutex_);
+  return Value("locale");
+}
+
 std::string Localisation::Value(std::string_view key) const {
   auto it = texts_.find(key);
   return it == texts_.end() ? std::string() : it->second;
@@ -119,6 +131,17 @@ std::string Localisation::Text(std::string_view key, bool joinWithSpaces) const 
 Localisation& L10n() {
   static Localisation instance(LanguageFilePath());
   return instance;
+}
+
+bool ChooseProgramLanguage(std::string_view name, std::string& error) {
+  error.clear();
+  for (const std::string& language : L10n().LanguageNames()) {
+    if (!EqualNoCase(language, name)) continue;
+    L10n().LoadLanguage(language);
+    error = WriteSetting(cfg::kLanguage, language);
+    return true;
+  }
+  return false;
 }
 
 void ResetL10n() {

@@ -28,7 +28,8 @@ namespace orvane {
 class Localisation {
  public:
   // Reads the language names of `languageFile` and loads the language stored in [Desktop] lang of
-  // the settings, or the first language when that one is absent.
+  // the settings, or the first language when the file has no such section. While no language is
+  // stored, the desktop's language chooses the section by its `locale` key (ChooseLanguage).
   explicit Localisation(const std::string& languageFile);
 
   // Starts again from `languageFile` as the constructor does.
@@ -40,6 +41,7 @@ class Localisation {
   std::string CurrentLanguage() const;
   std::vector<std::string> LanguageNames() const;  // section names, in file order
   std::vector<std::string> DisplayNames() const;   // the langs list of the current language
+  std::string Locale() const;  // the locale code of the current language ("de"), may be empty
 
   // The text of a key; empty when the key is absent. Pieces cc_k_1 ... are joined with a line
   // break, or with a space when joinWithSpaces (no space after a hyphen that follows a non-space).
@@ -58,6 +60,10 @@ class Localisation {
 
 // The program's localisation table; opened from LanguageFilePath() on first use.
 Localisation& L10n();
+// The user's choice of language: makes `name` (found without regard to case) the program's
+// language and stores it in [Desktop] lang. False, changing nothing, when the language file has no
+// such language; `error` gets the error of storing the choice, empty when it was stored.
+bool ChooseProgramLanguage(std::string_view name, std::string& error);
 // Opens the program's table again (after the folders or the settings changed).
 void ResetL10n();
 

@@ -1,5 +1,6 @@
 #include "widgets/options_page_base.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -41,6 +42,11 @@ OptionsPageBase::OptionsPageBase(const QString& title, QWidget* parent) : QFrame
   layout->addWidget(titlePanel);
   layout->addSpacing(19);  // the gap under the title
   layout->addWidget(content_, 1);
+}
+
+void OptionsPageBase::changeEvent(QEvent* event) {
+  QFrame::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) ApplyTexts();
 }
 
 void OptionsPageBase::EnableControls() {

@@ -31,6 +31,10 @@ class OptionsPageBase : public QFrame {
   // Where derived pages put their controls: everything under the title strip and the gap.
   QWidget* Content() const { return content_; }
 
+ protected:
+  // A language switch applies the texts again.
+  void changeEvent(QEvent* event) override;
+
  private:
   QLabel* titleLabel_;
   QWidget* content_;

@@ -1,5 +1,6 @@
 #include "widgets/tool_dialog.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -69,6 +70,11 @@ bool ToolDialog::Broadcast(uint32_t code, uintptr_t wParam, intptr_t lParam) {
     if (dialog && dialog->HandleServiceMessage(code, wParam, lParam)) taken = true;
   }
   return taken;
+}
+
+void ToolDialog::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) ApplyTexts();
 }
 
 void ToolDialog::showEvent(QShowEvent* event) {

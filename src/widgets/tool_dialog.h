@@ -35,6 +35,8 @@ class ToolDialog : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // A language switch applies the texts again.
+  void changeEvent(QEvent* event) override;
 };
 
 }  // namespace orvane

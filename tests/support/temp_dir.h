@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 namespace orvane::test {
@@ -46,14 +48,32 @@ class IsolatedEnvironment {
     std::filesystem::create_directories(appdata_.path() / "Orvane" / "Orvane");
     setenv("ORVANE_COMMON_APPDATA", appdata_.str().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime_.str().c_str(), 1);
+    // While no language is stored the panel speaks the desktop's language; tests (and the
+    // programs they start) see an English desktop whatever the machine's language. The locale
+    // variables are restored at the end, so a test may change them.
+    for (size_t i = 0; i < std::size(kLocaleVariables); ++i) {
+      const char* value = getenv(kLocaleVariables[i]);
+      savedLocale_[i] = value == nullptr ? std::nullopt : std::optional<std::string>(value);
+    }
+    setenv("LANGUAGE", "en", 1);
+  }
+  ~IsolatedEnvironment() {
+    for (size_t i = 0; i < std::size(kLocaleVariables); ++i) {
+      if (savedLocale_[i])
+        setenv(kLocaleVariables[i], savedLocale_[i]->c_str(), 1);
+      else
+        unsetenv(kLocaleVariables[i]);
+    }
   }
   std::filesystem::path dataFolder() const { return appdata_.path() / "Orvane" / "Orvane"; }
   const TempDir& appdata() const { return appdata_; }
   const TempDir& runtime() const { return runtime_; }
 
  private:
+  static constexpr const char* kLocaleVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
   TempDir appdata_;
   TempDir runtime_;
+  std::optional<std::string> savedLocale_[std::size(kLocaleVariables)];
 };
 
 }  // namespace orvane::test

@@ -27,6 +27,7 @@
 #include "cameras/gui/cameras_page.h"
 #include "mainwindow/gui/main_window.h"
 #include "preview/gui/preview_panel.h"
+#include "widgets/language_switch.h"
 
 namespace orvane {
 
@@ -56,6 +57,7 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   // The toolkit has just taken the user's locale; numbers are written and read with "." always.
   UseDotDecimalSeparator();
   L10n();
+  LoadToolkitTranslation();
   Skin().LoadSkin();
 
   StartSwitch start = ParseStartSwitch(argc, argv);

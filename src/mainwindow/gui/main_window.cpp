@@ -267,7 +267,10 @@ void MainWindow::LocalizeInterface() {
   }
   if (hooks_.applyPreviewTexts) hooks_.applyPreviewTexts();
   ShowTitleKey();
-  onOff_->setText(Q(Text("sta_9")));
+  // The on/off button keeps its state's caption and hint in the new language.
+  onOff_->setText(Q(Text(onOffState_.CaptionKey())));
+  if (!onOffState_.HintKey().empty()) onOff_->setToolTip(Q(Text(onOffState_.HintKey())));
+  if (stateTextsShown_) ShowStateTexts();
   tray_->SetHint(title);
   for (auto& page : pages_) {
     if (page) page->ApplyTexts();

@@ -146,6 +146,8 @@ class MainWindow : public QMainWindow, public IMainWindowLink, public IServiceCo
   void OnServiceRunning();
   void OnGateState();
   void OnServiceState(uintptr_t state, intptr_t clients);
+  // The status panels' texts of the last state report.
+  void ShowStateTexts();
   void OnPopup();
   void OnMessageBox();
   void OnAccountResult(uintptr_t accepted);
@@ -189,6 +191,11 @@ class MainWindow : public QMainWindow, public IMainWindowLink, public IServiceCo
   bool stopWaitingForRestart_ = false;
   QPointer<QWidget> lastSheet_;
   OnOffButtonState onOffState_;
+  // The last state report while the status panels show it, so a language switch can show its
+  // texts again at once.
+  bool stateTextsShown_ = false;
+  std::string stateKey_;
+  intptr_t stateViewers_ = -1;
   QList<QPointer<QWidget>> toolWindows_;
 
   QWidget* regStatusPanel_ = nullptr;

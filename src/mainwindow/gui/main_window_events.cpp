@@ -171,16 +171,23 @@ void MainWindow::OnServiceState(uintptr_t state, intptr_t clients) {
     status_->ClearFailurePopup();
     QueuePopup("icoE" + Text("sta_4"));
   }
-  const std::string status = d.statusKey.empty() ? std::string() : Text(d.statusKey);
-  statusPanels_[0]->setText(" " + Q(status).trimmed());
-  statusPanels_[1]->setText(
-      Q(ViewerCountText(clients, [](std::string_view key) { return Text(key); })));
+  stateKey_ = d.statusKey;
+  stateViewers_ = clients;
+  ShowStateTexts();
   SetOnOffButton(d.buttonEnabled ? d.buttonOnline : onOffState_.Online(), d.buttonEnabled);
   if (d.closePopup) messenger_->Close();
   if (d.normalCursor) SetNormalCursor();
   if (Page(PageKind::kCameras) != nullptr && status_ != nullptr && !status_->CameraFramePassive()) {
     ForwardToPage(PageKind::kCameras, WM_SERVICE_STATE, state, clients);
   }
+}
+
+void MainWindow::ShowStateTexts() {
+  const std::string status = stateKey_.empty() ? std::string() : Text(stateKey_);
+  statusPanels_[0]->setText(" " + Q(status).trimmed());
+  statusPanels_[1]->setText(
+      Q(ViewerCountText(stateViewers_, [](std::string_view key) { return Text(key); })));
+  stateTextsShown_ = true;
 }
 
 void MainWindow::SetOnOffButton(bool online, bool enabled) {
@@ -243,6 +250,7 @@ void MainWindow::QueuePopup(const std::string& text) {
 void MainWindow::ShowServiceStarting(const std::string& status) {
   if (gate_ != nullptr) gate_->SetOpen(false);
   SetWaitCursor();
+  stateTextsShown_ = false;
   statusPanels_[0]->setText(Q(status));
   statusPanels_[1]->clear();
 }
@@ -293,6 +301,7 @@ void MainWindow::HideStopWaiting() {
 }
 
 void MainWindow::SetServiceStatusText(const std::string& text) {
+  stateTextsShown_ = false;
   statusPanels_[0]->setText(Q(text));
 }
 

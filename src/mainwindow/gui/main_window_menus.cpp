@@ -84,6 +84,8 @@ void MainWindow::ShowFromTray() {
 
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
+  // A language switch: the window applies the texts of its menus, title strip, preview and pages.
+  if (event->type() == QEvent::LanguageChange) LocalizeInterface();
   if (event->type() == QEvent::WindowStateChange && isMinimized()) {
     // The panel lives in the tray: minimising hides the window instead.
     QTimer::singleShot(0, this, [this] {

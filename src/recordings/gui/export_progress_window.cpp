@@ -1,6 +1,7 @@
 #include "recordings/gui/export_progress_window.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -43,6 +44,11 @@ ExportProgressWindow::~ExportProgressWindow() {
 void ExportProgressWindow::ApplyTexts() {
   setWindowTitle(Q(Text("videoExport_Exporting")));
   cancel_->setText(Q(Text("btn_5")));
+}
+
+void ExportProgressWindow::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) ApplyTexts();
 }
 
 void ExportProgressWindow::PostReply(std::string argument) {

@@ -39,6 +39,8 @@ class ExportProgressWindow : public QDialog, public IExportView {
   QTimer& Timer() { return timer_; }
 
  protected:
+  // A language switch applies the texts again.
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   // Escape: cancel the export.
   void reject() override;

@@ -9,6 +9,7 @@
 #include "mainwindow/gui/popup_messenger.h"
 #include "mainwindow/gui/tray_icon.h"
 #include "support/main_window_fixture.h"
+#include "widgets/language_switch.h"
 #include "widgets/tool_dialog.h"
 #include "widgets/window_helpers.h"
 
@@ -39,6 +40,25 @@ TEST_F(MainWindowTest, StartsHiddenWithWaitingTitleAndDisabledButton) {
   for (const char* name : {"GettingStarted", "ProductHomePage", "ManufHomePage"})
     EXPECT_FALSE(window->MenuAction(name)->isVisible()) << name;
   EXPECT_EQ(window->MenuAction("Options")->text(), T("set_14") + "...");
+}
+
+// Switching the language while on-line: menus, the on/off button and the status panels of the
+// current state change at once, without waiting for the next state report.
+TEST_F(MainWindowTest, LanguageSwitchAppliesTheWindowTextsAtOnce) {
+  GoToWorkingState();
+  window->HandleMessage(WM_SERVICE_STATE, 3, 0);
+  ASSERT_EQ(window->OnOffButton()->text(), T("sta_6"));
+  std::string error;
+  ASSERT_TRUE(SwitchLanguage("German", error));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(window->MenuAction("Options")->text(), "Optionen...");
+  EXPECT_EQ(window->MenuAction("TrayExit")->text(), "Beenden");
+  EXPECT_EQ(window->OnOffButton()->text(), "Online");
+  EXPECT_EQ(window->OnOffButton()->toolTip(), T("sta_13"));
+  EXPECT_EQ(window->StatusText(0), " Online");
+  EXPECT_EQ(window->StatusText(1), " " + T("cli_1"));
+  EXPECT_EQ(ReadSetting(cfg::kLanguage), "German");
+  L10n().LoadLanguage("English");
 }
 
 // The decisions are DecideServiceStateDisplay's and ViewerCountText's (unit tested); here a report

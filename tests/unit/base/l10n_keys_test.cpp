@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <vector>
 
 #include "base/l10n.h"
+#include "platform/profile_file.h"
+#include "support/temp_dir.h"
 
 namespace orvane {
 namespace {
@@ -34,6 +37,12 @@ void CollectKeys(const std::string& source, std::set<std::string>& keys) {
   }
 }
 
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
 // Keys defined more than once in one section, as "section key (lines a, b)". Only the first of
 // them counts when texts are looked up, so a second one is a text nobody sees. Names compare
 // without case, as lookups do.
@@ -55,8 +64,7 @@ std::vector<std::string> DuplicateKeys(std::istream& in) {
     if (equals == std::string::npos) continue;
     std::string key = line.substr(0, equals);
     key.erase(key.find_last_not_of(" \t") + 1);
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    key = Lower(std::move(key));
     auto [at, fresh] = seen.emplace(key, number);
     if (!fresh) {
       found.push_back(section + " " + key + " (lines " + std::to_string(at->second) + ", " +
@@ -75,6 +83,89 @@ TEST(LanguageFile, NoKeyIsDefinedTwiceInASection) {
       "; a = comment\n[English]\ncc_a=1\ncc_b=2\nCC_A =3\n[Other]\ncc_a=4\ncc_b=5\r\ncc_b=6\n");
   EXPECT_EQ(DuplicateKeys(planted),
             (std::vector<std::string>{"[English] cc_a (lines 3, 5)", "[Other] cc_b (lines 8, 9)"}));
+}
+
+// What a translation must keep of a text: its line breaks and its product templates.
+std::string Escapes(std::string_view text) {
+  std::vector<std::string> found;
+  for (size_t pos = 0; pos < text.size(); ++pos) {
+    if (text.compare(pos, 2, "\\n") == 0) {
+      found.emplace_back("\\n");
+      ++pos;
+    } else if (text.compare(pos, 2, "${") == 0) {
+      const size_t end = text.find('}', pos);
+      if (end == std::string_view::npos) break;
+      found.emplace_back(text.substr(pos, end - pos + 1));
+      pos = end;
+    }
+  }
+  std::sort(found.begin(), found.end());
+  std::string joined;
+  for (const std::string& escape : found) joined += (joined.empty() ? "" : " ") + escape;
+  return joined;
+}
+
+// How every other section of a language file differs from its English section: keys it lacks,
+// keys English does not have, texts whose escapes differ, and a langs list that does not name
+// every section. This is the list of what a translator still has to do.
+std::vector<std::string> TranslationGaps(const std::string& file) {
+  std::vector<std::string> gaps;
+  const std::vector<std::string> sections = ProfileSections(file);
+  std::map<std::string, std::string> english;  // lower-cased key -> value
+  for (const auto& [key, value] : ProfileSectionEntries(file, "English"))
+    english.emplace(Lower(key), value);
+  if (english.empty()) return {"no [English] section"};
+  for (const std::string& section : sections) {
+    std::map<std::string, std::string> texts;
+    for (const auto& [key, value] : ProfileSectionEntries(file, section))
+      texts.emplace(Lower(key), value);
+    const std::string where = "[" + section + "] ";
+    const auto langs = texts.find("langs");
+    if (langs != texts.end()) {
+      std::istringstream names(langs->second);
+      const auto count = std::distance(std::istream_iterator<std::string>(names), {});
+      if (count != static_cast<std::ptrdiff_t>(sections.size())) {
+        gaps.push_back(where + "langs names " + std::to_string(count) + " of " +
+                       std::to_string(sections.size()) + " languages");
+      }
+    }
+    if (section == "English") continue;
+    for (const auto& [key, value] : english) {
+      const auto text = texts.find(key);
+      if (text == texts.end()) {
+        gaps.push_back(where + "lacks " + key + "=" + value);
+      } else if (Escapes(text->second) != Escapes(value)) {
+        gaps.push_back(where + key + " has escapes \"" + Escapes(text->second) + "\", English \"" +
+                       Escapes(value) + "\"");
+      }
+    }
+    for (const auto& [key, value] : texts) {
+      if (english.count(key) == 0) gaps.push_back(where + "has " + key + ", English does not");
+    }
+  }
+  return gaps;
+}
+
+TEST(LanguageFile, EveryLanguageHasTheEnglishKeysWithTheirEscapes) {
+  EXPECT_EQ(TranslationGaps((fs::path(ORVANE_SOURCE_DIR) / "data/orvane_lang.ini").string()),
+            std::vector<std::string>{});
+
+  test::TempDir dir;
+  dir.write("lang.ini",
+            "[English]\nlangs=English German Dutch\ncc_a=One\\nTwo ${APPNAME}\ncc_b=B\n"
+            "cc_c=${APPNAME} and ${APPTITLE}\n"
+            "[German]\nlangs=Englisch Deutsch Niederl\xc3\xa4ndisch\nCC_A=Eins\\nZwei ${APPNAME}\n"
+            "cc_c=${APPTITLE} und ${APPNAME}\ncc_b=B\n"
+            "[Flemish]\nlangs=Engels Nederlands\ncc_a=Een Twee ${APPNAME}\ncc_c=${APPNAME}\n"
+            "cc_old=Oud\n");
+  EXPECT_EQ(TranslationGaps((dir / "lang.ini").string()),
+            (std::vector<std::string>{
+                "[Flemish] langs names 2 of 3 languages",
+                "[Flemish] cc_a has escapes \"${APPNAME}\", English \"${APPNAME} \\n\"",
+                "[Flemish] lacks cc_b=B",
+                "[Flemish] cc_c has escapes \"${APPNAME}\", English \"${APPNAME} ${APPTITLE}\"",
+                "[Flemish] has cc_old, English does not",
+            }));
 }
 
 TEST(LanguageFile, EnglishHasEveryKeyTheCodeLooksUp) {

@@ -76,6 +76,23 @@ TEST_F(L10nTest, ChoosesTheStoredLanguageOrTheFirst) {
   EXPECT_EQ(l10n.Text("k"), "Hello");
 }
 
+TEST_F(L10nTest, WithoutStoredLanguageTheDesktopLanguageChooses) {
+  std::string file = LangFile(
+      "[English]\nlocale=en\ncc_k=Hello\n[German]\nlocale=de\ncc_k=Hallo\n"
+      "[French]\nlocale=fr\ncc_k=Bonjour\n");
+  setenv("LANGUAGE", "", 1);
+  setenv("LANG", "de_DE.UTF-8", 1);
+  Localisation l10n(file);
+  EXPECT_EQ(l10n.CurrentLanguage(), "German");
+  EXPECT_EQ(l10n.Text("k"), "Hallo");
+  setenv("LANGUAGE", "fr:de", 1);
+  EXPECT_EQ(Localisation(file).CurrentLanguage(), "French");
+  // Once a language is stored, the desktop's no longer counts.
+  WriteSetting(cfg::kLanguage, "English");
+  EXPECT_EQ(Localisation(file).CurrentLanguage(), "English");
+  EXPECT_EQ(ReadSetting(cfg::kLanguage), "English");
+}
+
 TEST_F(L10nTest, LargeLanguageKeepsItsLastTexts) {
   std::string content = "[English]\n";
   for (int i = 0; i < 2000; ++i)  // some 50 KB of key names
