@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "account_commands.h"
+#include "device_commands.h"
 #include "live_view.h"
 #include "local_service_state.h"
 #include "playback_view.h"
@@ -219,9 +220,7 @@ CommandReply CommandHandler::HandleText(ConnectionView& view, const std::string&
     log_.Write("Log level back to normal");
     return Text({});
   }
-  // Commands served by later parts of the service: well-formed answers the panel can live with.
-  if (StartsWith(command, cmd::kDeviceSettings)) return Text("PN");
-  if (StartsWith(command, cmd::kVideoInputs)) return Text("PB 0|Camera");
+  if (auto reply = HandleDeviceCommand(state_.properties(), command, log_)) return *reply;
   log_.Write("Command not served: " + Printable(command));
   return Text({});
 }

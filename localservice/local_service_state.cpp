@@ -8,6 +8,7 @@ namespace orvane {
 
 LocalServiceState::LocalServiceState(CameraList cameras, ServiceEventLog* log, SteadyClock clock)
     : cameras_(std::move(cameras)),
+      properties_(cameras_),
       log_(log),
       clock_(std::move(clock)),
       motion_(cameras_.size()),
@@ -35,7 +36,11 @@ std::optional<std::pair<int, CameraEntry>> LocalServiceState::CameraInSlot(int s
 }
 
 SceneStyle LocalServiceState::SceneStyleLocked(int index) const {
-  return health_.Failed(index) ? NoPictureStyle() : cameras_.cameras()[index].style;
+  if (health_.Failed(index)) return NoPictureStyle();
+  SceneStyle style = cameras_.cameras()[index].style;
+  if (properties_.Input(index) == 1) style = SecondViewStyle(style);
+  style.adjust = properties_.Adjustments(index);
+  return style;
 }
 
 void LocalServiceState::SlotsChangedLocked() {

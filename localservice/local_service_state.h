@@ -10,6 +10,7 @@
 
 #include "camera_health.h"
 #include "camera_list.h"
+#include "camera_properties.h"
 #include "motion_detector.h"
 #include "picture_stream.h"
 #include "recording_status.h"
@@ -81,6 +82,9 @@ class LocalServiceState {
   int LastLiveSlot() const;
   void SetLastLiveSlot(int slot);
 
+  // The device properties and video inputs of the cameras; the pictures follow them at once.
+  CameraProperties& properties() { return properties_; }
+
  private:
   struct CameraMotion {
     MotionDetector detector;
@@ -101,6 +105,7 @@ class LocalServiceState {
 
   mutable std::mutex mutex_;
   CameraList cameras_;
+  CameraProperties properties_;
   ServiceEventLog* log_;
   SteadyClock clock_;
   RecordingNotifier notifier_;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "base/settings.h"
 #include "command_handler.h"
@@ -38,6 +39,9 @@ int main() {
   if (log.Detailed()) log.Write("Detailed log: one line per live picture");
 
   LocalServiceState state(LoadCameraList(), &log);
+  std::vector<std::string> problems;
+  state.properties().LoadStored(problems);
+  for (const std::string& problem : problems) log.Write("Device settings: " + problem);
   state.SetRecordingNotifier([](bool recording) { Presence::NotifyPanel(recording); });
   ViewerServer viewer(state, log, ReadViewerOptions());
   std::string viewerError;
