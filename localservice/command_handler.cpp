@@ -10,6 +10,7 @@
 #include "playback_view.h"
 #include "recordings.h"
 #include "service_event_log.h"
+#include "servicelink/motion_settings_text.h"
 
 namespace orvane {
 
@@ -221,6 +222,17 @@ CommandReply CommandHandler::HandleText(ConnectionView& view, const std::string&
     return Text({});
   }
   if (auto reply = HandleDeviceCommand(state_.properties(), command, log_)) return *reply;
+  if (StartsWith(command, cmd::kMotionSettings) && command.size() > 1 && command[1] != ' ') {
+    std::string error;
+    const auto settings =
+        ParseMotionSettings(std::string_view(command).substr(cmd::kMotionSettings.size()), error);
+    if (!settings) {
+      log_.Write("Motion settings refused: " + error);
+    } else if (!state_.ApplyMotionSettings(*settings, error)) {
+      log_.Write("Motion settings not applied: " + error);
+    }
+    return Text({});
+  }
   log_.Write("Command not served: " + Printable(command));
   return Text({});
 }

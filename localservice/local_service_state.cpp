@@ -1,6 +1,7 @@
 #include "local_service_state.h"
 
 #include "base/settings.h"
+#include "motion_settings_store.h"
 #include "service_event_log.h"
 #include "servicelink/command_catalogue.h"
 
@@ -119,6 +120,7 @@ std::string LocalServiceState::StatusText() {
     if (index >= 0 && SettingsLocked(index, now).detect) motionOn = true;
   }
   set(kFlagMotionDetection, motionOn);
+  set(kFlagScheduledMotion, motionOn && motionFlags_ != 0);
   const bool cameraFailed = CameraInSlotFailedLocked();
   set(kFlagFailure, cameraFailed);
   set(kFlagFailurePopup, cameraFailed);
@@ -203,18 +205,57 @@ MotionRecord LocalServiceState::Motion(std::chrono::system_clock::time_point whe
     const int index = cameras_.CameraInSlot(slot);
     if (index < 0) continue;
     CameraMotion& m = motion_[index];
+    const MotionDetectionSettings& settings = SettingsLocked(index, now);
     if (now - m.sampledAt >= kMotionInterval) {
       const CameraEntry& camera = cameras_.cameras()[index];
       RenderScene(motionFrame_, SceneStyleLocked(index), camera.name, when);
+      m.detector.SetAreas(m.previewAreas ? *m.previewAreas : settings.areas);
       m.detector.Feed(motionFrame_);
       m.sampledAt = now;
     }
     const int level = m.detector.level();
     record.levels[slot - 1] = static_cast<uint8_t>(level);
-    const MotionDetectionSettings& settings = SettingsLocked(index, now);
     if (settings.detect && IsMotion(level, settings.threshold)) record.flags |= 1 << (slot - 1);
   }
+  motionFlags_ = record.flags;
   return record;
+}
+
+std::string LocalServiceState::CameraNameInSlot(int slot) const {
+  std::lock_guard lock(mutex_);
+  const int index = cameras_.CameraInSlot(slot);
+  return index < 0 ? std::string() : cameras_.cameras()[index].name;
+}
+
+bool LocalServiceState::ApplyMotionSettings(const MotionCommandSettings& settings,
+                                            std::string& error) {
+  std::string name;
+  int index = -1;
+  {
+    std::lock_guard lock(mutex_);
+    index = cameras_.CameraInSlot(settings.slot);
+    if (index >= 0) name = cameras_.cameras()[index].name;
+  }
+  if (index < 0) {
+    error = "no camera is in slot " + std::to_string(settings.slot);
+    return false;
+  }
+  // The settings file is written outside the lock; the cameras of the list never change.
+  if (!settings.previewOnly) error = StoreMotionSettings(name, settings);
+  std::lock_guard lock(mutex_);
+  CameraMotion& m = motion_[index];
+  if (settings.previewOnly) {
+    m.previewAreas = ParseMotionAreas(settings.areaText).EnabledInPicture();
+  } else {
+    m.previewAreas.reset();
+    m.settingsRead = false;
+  }
+  if (log_) {
+    log_->Write(settings.previewOnly ? "Motion areas of " + name + " previewed"
+                : error.empty()      ? "Motion settings of " + name + " stored"
+                                : "Cannot store the motion settings of " + name + ": " + error);
+  }
+  return error.empty();
 }
 
 int LocalServiceState::LastLiveSlot() const {

@@ -77,6 +77,13 @@ class LocalServiceState {
   // Motion of the four slots now (levels always, flags only for cameras with detection on).
   MotionRecord Motion(std::chrono::system_clock::time_point when);
 
+  // The settings of an "M" command for the camera in its slot: stored and applied at once, or, for
+  // a preview, only the areas, which the camera watches until its settings are next saved. False
+  // with a reason when the slot is empty or the settings cannot be stored.
+  bool ApplyMotionSettings(const MotionCommandSettings& settings, std::string& error);
+  // The name of the camera in slot 1..4, empty when none.
+  std::string CameraNameInSlot(int slot) const;
+
   // The live slot last started by any connection (−1 when none), so a reconnecting panel resumes
   // it.
   int LastLiveSlot() const;
@@ -92,6 +99,7 @@ class LocalServiceState {
     MotionDetectionSettings settings;
     std::chrono::steady_clock::time_point settingsAt{};
     bool settingsRead = false;
+    std::optional<std::vector<MotionArea>> previewAreas;
   };
 
   const MotionDetectionSettings& SettingsLocked(int index,
@@ -114,6 +122,7 @@ class LocalServiceState {
   RecordingStatus recording_;
   bool listChanged_ = false;
   int lastLiveSlot_ = -1;
+  uint8_t motionFlags_ = 0;  // slots with motion in the last measurement
   std::deque<std::string> messages_;
   std::vector<CameraMotion> motion_;
   CameraHealth health_;

@@ -11,6 +11,8 @@
 #include "base/settings.h"
 #include "command_handler.h"
 #include "local_service_state.h"
+#include "motion_actions.h"
+#include "motion_monitor.h"
 #include "presence.h"
 #include "recordings.h"
 #include "service_event_log.h"
@@ -49,6 +51,9 @@ int main() {
   state.SetViewerCounter([&viewer] { return viewer.ViewerCount(); });
   Recordings recordings(state, log, ReadRecordingSettings(&log));
   recordings.StartThread();
+  MotionActions motionActions(recordings.engine(), &log);
+  MotionMonitor motionMonitor(state, motionActions);
+  motionMonitor.StartThread();
   CommandHandler handler(state, log, recordings);
   ServiceEndpoint endpoint(
       [&handler](const ServiceRequest& request) {
@@ -82,6 +87,8 @@ int main() {
   log.Write(closeRequested ? "Close requested" : "Stop signal received");
   endpoint.Stop();
   viewer.Stop();
+  motionMonitor.Stop();
+  motionActions.StopRecording();
   recordings.Stop();
   presence.Stop();
   log.Write("Service stopped");

@@ -28,6 +28,7 @@ MotionDetectionSettings ReadMotionSettings(const std::string& camera) {
   settings.detect = !ReadSetting(section, cfg::kMotionIgnore, cfg::kMotionIgnoreDefault);
   const int threshold = ReadSetting(section, cfg::kMotionLevel, cfg::kMotionLevelDefault);
   settings.threshold = threshold >= 0 && threshold <= 100 ? threshold : cfg::kMotionLevelDefault;
+  settings.areas = ParseMotionAreas(ReadSetting(section, cfg::kMotionArea, "")).EnabledInPicture();
   return settings;
 }
 

@@ -64,7 +64,7 @@ std::string BuildMotionAreas(const MotionAreas& areas) {
   return text;
 }
 
-std::string BuildMotionSettings(const MotionSettings& s) {
+std::string BuildMotionSettings(const MotionCommandSettings& s) {
   const bool mail = s.sendEmail;
   const std::string fields[] = {std::to_string(s.slot),
                                 Flag(s.detectionOff),
@@ -92,7 +92,8 @@ std::string BuildAreaPreview(int slot, std::string_view areaText) {
   return text;
 }
 
-std::optional<MotionSettings> ParseMotionSettings(std::string_view text, std::string& error) {
+std::optional<MotionCommandSettings> ParseMotionSettings(std::string_view text,
+                                                         std::string& error) {
   const std::vector<std::string_view> f = SplitText(text, kMotionFieldSeparator);
   if (f.size() != 13) {
     error = "the settings have " + std::to_string(f.size()) + " fields instead of 13";
@@ -105,7 +106,7 @@ std::optional<MotionSettings> ParseMotionSettings(std::string_view text, std::st
       return std::nullopt;
     }
   }
-  MotionSettings s;
+  MotionCommandSettings s;
   s.slot = *ParseWholeInt(f[0]);
   if (s.slot < 1 || s.slot > 4) {
     error = "slot " + std::to_string(s.slot) + " is not 1 to 4";

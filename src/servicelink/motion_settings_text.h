@@ -43,7 +43,7 @@ std::string BuildMotionAreas(const MotionAreas& areas);
 
 // The settings of one camera's motion detection and of the actions on motion, as the "M" command
 // carries them: thirteen fields joined by the character 1.
-struct MotionSettings {
+struct MotionCommandSettings {
   int slot = 0;  // 1..4
   bool detectionOff = true;
   int threshold = 20;
@@ -63,14 +63,14 @@ inline constexpr char kMotionFieldSeparator = '\x01';
 
 // The "M" text. The e-mail fields (picture, digest, format, address) are empty or 0 while e-mail
 // is off.
-std::string BuildMotionSettings(const MotionSettings& settings);
+std::string BuildMotionSettings(const MotionCommandSettings& settings);
 // The "M" text of an area preview: everything but the slot and the areas is 0 or empty.
 std::string BuildAreaPreview(int slot, std::string_view areaText);
 
 // Reads an "M" text; on a missing field, a number that is not one, a slot outside 1..4 or an alert
 // address that is not one, gives nothing and says why. The threshold is clamped to 0..100; stop
 // and interval values of 0 or less read as 60 seconds and 15 minutes.
-std::optional<MotionSettings> ParseMotionSettings(std::string_view text, std::string& error);
+std::optional<MotionCommandSettings> ParseMotionSettings(std::string_view text, std::string& error);
 
 // An alert address: letters, digits and "-._~@" only, with an "@" and a ".".
 bool IsValidAlertAddress(std::string_view address);

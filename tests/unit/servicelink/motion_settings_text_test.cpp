@@ -54,7 +54,7 @@ TEST(MotionAreasTest, DetectionUsesEnabledAreasClippedToThePicture) {
 }
 
 TEST(MotionSettingsTest, BuildsTheCommandText) {
-  MotionSettings s;
+  MotionCommandSettings s;
   s.slot = 2;
   s.detectionOff = false;
   s.threshold = 35;
