@@ -10,7 +10,10 @@
 
 #include "base/settings.h"
 #include "command_handler.h"
+#include "jpeg_tile_encoder.h"
 #include "local_service_state.h"
+#include "mail_alert.h"
+#include "mail_alerts.h"
 #include "motion_actions.h"
 #include "motion_monitor.h"
 #include "presence.h"
@@ -52,6 +55,23 @@ int main() {
   Recordings recordings(state, log, ReadRecordingSettings(&log));
   recordings.StartThread();
   MotionActions motionActions(recordings.engine(), &log);
+  MailAlerts mailAlerts(
+      &log, [&state](int slot) { return state.CameraNameInSlot(slot); },
+      [&state](int slot, bool small) {
+        const auto camera = state.CameraInSlot(slot);
+        if (!camera) return std::string();
+        RgbFrame frame;
+        frame.Resize(small ? 160 : 320, small ? 120 : 240);
+        RenderScene(frame, camera->second.style, camera->second.name,
+                    std::chrono::system_clock::now());
+        std::string jpeg;
+        JpegTileEncoder(80).EncodeWhole(frame, jpeg);
+        return jpeg;
+      },
+      [](const std::string& to, const std::string& message) {
+        return SendMail(ReadMailRelay(), to, message);
+      });
+  motionActions.SetAlertSink(&mailAlerts);
   MotionMonitor motionMonitor(state, motionActions);
   motionMonitor.StartThread();
   CommandHandler handler(state, log, recordings);
@@ -88,6 +108,7 @@ int main() {
   endpoint.Stop();
   viewer.Stop();
   motionMonitor.Stop();
+  motionActions.SetAlertSink(nullptr);
   motionActions.StopRecording();
   recordings.Stop();
   presence.Stop();

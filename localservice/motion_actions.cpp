@@ -47,7 +47,8 @@ void MotionActions::Update(unsigned motionSlots, std::chrono::steady_clock::time
   if (start) engine_.Start(RecordingCause::kMotion, start);
   if (stop) engine_.Stop(RecordingCause::kMotion, stop);
   recording_ = (recording_ | start) & ~stop;
-  if (sink && (motionSlots & mailArmed)) sink->Motion(motionSlots & mailArmed, settings_, now);
+  // The sink hears of every measurement, also without motion, so that its periods can end.
+  if (sink) sink->Motion(motionSlots & mailArmed, settings_, now);
 }
 
 void MotionActions::StopRecording() {

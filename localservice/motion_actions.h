@@ -13,7 +13,8 @@ namespace orvane {
 class RecordingEngine;
 class ServiceEventLog;
 
-// Told of motion on the slots whose alerts are armed; the e-mail alerts decide what to send.
+// Told of every measurement with the slots that show motion and whose alerts are armed (often
+// none); the e-mail alerts decide what to send.
 class MotionAlertSink {
  public:
   virtual ~MotionAlertSink() = default;
