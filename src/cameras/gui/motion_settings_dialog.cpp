@@ -1,6 +1,7 @@
 #include "cameras/gui/motion_settings_dialog.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -181,6 +182,7 @@ void MotionSettingsDialog::Load() {
   detection_->setChecked(v.detectionOn);
   threshold_->setValue(v.threshold);
   areaText_ = v.areaText;
+  storedAreaText_ = v.areaText;
   record_->setChecked(v.record);
   stopAfter_->setCurrentIndex(v.stopChoice);
   mail_->setChecked(v.mail);
@@ -259,6 +261,15 @@ void MotionSettingsDialog::SetAreaText(const std::string& text) {
 
 void MotionSettingsDialog::SendAreaPreview(const std::string& areaText) {
   if (links_.queue) links_.queue(MotionSettings(BuildAreaPreview(slot_, areaText)));
+  previewSent_ = true;
+}
+
+void MotionSettingsDialog::closeEvent(QCloseEvent* event) {
+  if (previewSent_ && !saved_) {
+    SendAreaPreview(storedAreaText_);
+    previewSent_ = false;
+  }
+  ToolDialog::closeEvent(event);
 }
 
 void MotionSettingsDialog::OpenAreaEditor() {
@@ -287,6 +298,7 @@ bool MotionSettingsDialog::SaveClicked() {
   }
   if (links_.setMotionSlot) links_.setMotionSlot(slot_, v.detectionOn);
   if (links_.queue) links_.queue(MotionCommand(slot_, v));
+  saved_ = true;
   close();
   return true;
 }

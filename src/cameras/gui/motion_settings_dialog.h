@@ -62,6 +62,10 @@ class MotionSettingsDialog : public ToolDialog {
   // Save as the button does; false when it stayed open.
   bool SaveClicked();
 
+ protected:
+  // Closing without Save after area previews puts the stored areas back in use.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void Load();
   void UpdateDependants();
@@ -73,6 +77,9 @@ class MotionSettingsDialog : public ToolDialog {
   int slot_;
   MotionWindowLinks links_;
   std::string areaText_;
+  std::string storedAreaText_;
+  bool previewSent_ = false;
+  bool saved_ = false;
   bool loading_ = false;
 
   QLabel* cameraLabel_ = nullptr;

@@ -14,12 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "base/l10n.h"
 #include "base/settings.h"
 #include "base/window_messages.h"
 #include "cameras/gui/area_editor_dialog.h"
 #include "cameras/gui/camera_settings_dialog.h"
+#include "cameras/gui/cameras_page.h"
 #include "cameras/gui/motion_settings_dialog.h"
+#include "servicelink/interface_gate.h"
 #include "servicelink/motion_settings_text.h"
+#include "servicelink/status_tracker.h"
+#include "support/recording_link.h"
 #include "support/temp_dir.h"
 #include "widgets/message_boxes.h"
 
@@ -75,6 +80,31 @@ TEST_F(MotionWindowsTest, CameraSettingsRowsSendChangesAndCloseRestores) {
   EXPECT_FALSE(brightness->isEnabled()) << "the automatic mode owns the value";
   QTest::mouseClick(dialog->findChild<QPushButton*>("BCancel"), Qt::LeftButton);
   EXPECT_EQ(queued_.back(), "PNs3|10|128|0");
+}
+
+TEST_F(MotionWindowsTest, TheCamerasPageOpensTheWindowOnTheServiceReply) {
+  test::RecordingLink link;
+  InterfaceGate gate;
+  StatusTracker status{link, gate, [] { return true; }, ""};
+  CamerasPage page{nullptr, &link};
+  page.SetServiceLink(&status, nullptr, &gate);
+  // A webcam without settings: the information box instead of a window.
+  status.SetDeviceSettings("");
+  page.HandleServiceMessage(WM_DEVICE_SETTINGS, 0, 0);
+  EXPECT_EQ(page.CameraSettings(), nullptr);
+  ASSERT_FALSE(MessageBoxes::History().empty());
+  EXPECT_EQ(MessageBoxes::History().back().text.toStdString(), Text("cam_16"));
+
+  status.SetDeviceSettings(
+      "0|Demo camera 1\0"
+      "0|Brightness|0|255|1|128|0|"s);
+  page.HandleServiceMessage(WM_DEVICE_SETTINGS, 0, 0);
+  ASSERT_NE(page.CameraSettings(), nullptr);
+  EXPECT_TRUE(page.CameraSettings()->isVisible());
+  status.SetVideoInputs("0|Main view;Second view");
+  page.HandleServiceMessage(WM_VIDEO_INPUTS, 0, 0);
+  EXPECT_EQ(page.CameraSettings()->InputList()->count(), 2);
+  page.CameraSettings()->close();
 }
 
 TEST_F(MotionWindowsTest, CameraSettingsSaveStoresAndSendsNothingOnClose) {
@@ -165,6 +195,18 @@ TEST_F(MotionWindowsTest, MotionSettingsRefuseBadAddressesAndRemindOfDetection) 
   EXPECT_TRUE(dialog->SaveClicked());
   ASSERT_EQ(queued_.size(), 1u);
   EXPECT_NE(queued_[0].find("ann@example.com"), std::string::npos);
+}
+
+TEST_F(MotionWindowsTest, ClosingWithoutSaveAfterAPreviewPutsTheStoredAreasBack) {
+  WriteSetting("Motions|Demo camera 1", "Area", "1|1|1|0|0|50|50");
+  MotionWindowLinks links;
+  links.queue = [this](const std::string& c) { queued_.push_back(c); };
+  auto* dialog = new MotionSettingsDialog(nullptr, 0, "Demo camera 1", 1, links);
+  dialog->show();
+  dialog->SendAreaPreview("1|1|1|100|100|200|200");
+  dialog->close();
+  ASSERT_EQ(queued_.size(), 2u);
+  EXPECT_EQ(queued_[1], "M" + BuildAreaPreview(1, "1|1|1|0|0|50|50"));
 }
 
 TEST_F(MotionWindowsTest, AreaEditorShowsTheLivePictureAndSendsPreviews) {
