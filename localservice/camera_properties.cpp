@@ -5,12 +5,17 @@
 
 #include "base/settings.h"
 #include "base/settings_catalogue.h"
+#include "webcam_controls.h"
 
 namespace orvane {
 
 namespace {
 
 const char* const kInputNames[CameraProperties::kInputs] = {"Main view", "Second view"};
+
+std::unique_ptr<VideoDevice> OpenWebcam(const std::string& path, std::string& error) {
+  return path.empty() ? nullptr : OpenV4l2Device(path, error);
+}
 
 }  // namespace
 
@@ -23,13 +28,16 @@ std::vector<DeviceProperty> CameraProperties::DefaultProperties() {
 
 CameraProperties::CameraProperties(const CameraList& list) {
   for (const CameraEntry& entry : list.cameras()) {
-    Camera camera{entry.name, !entry.network, {}, 0};
+    Camera camera{entry.name, !entry.network && entry.device.empty(), entry.device, {}, 0};
     if (camera.simulated) camera.properties = DefaultProperties();
     cameras_.push_back(std::move(camera));
   }
 }
 
 void CameraProperties::LoadStored(std::vector<std::string>& problems) {
+  for (int index = 0; index < static_cast<int>(cameras_.size()); ++index) {
+    if (!cameras_[index].device.empty()) LoadStoredWebcam(index, problems);
+  }
   std::lock_guard lock(mutex_);
   for (Camera& camera : cameras_) {
     if (!camera.simulated) continue;
@@ -60,6 +68,28 @@ void CameraProperties::LoadStored(std::vector<std::string>& problems) {
   }
 }
 
+// A real webcam takes its stored values through the device; the order of the keys does not matter
+// because each set switches the automatic partner as stored.
+void CameraProperties::LoadStoredWebcam(int index, std::vector<std::string>& problems) {
+  const std::string& name = cameras_[index].name;
+  for (const auto& [key, text] : ReadSection(cfg::CameraSection(name))) {
+    const auto id = ParseWholeInt(key);
+    const auto stored = ParseStoredPropertyValue(text);
+    if (!id) continue;
+    std::string error = stored ? std::string() : "not a property value";
+    if (stored) Set(index, *id, stored->value, stored->automatic, error);
+    if (!error.empty()) {
+      problems.push_back("[" + cfg::CameraSection(name) + "] " + key + "=" + text + ": " + error);
+    }
+  }
+  const auto input =
+      ParseWholeInt(ReadSetting(cfg::CrossbarSection(name), cfg::kCrossbarInput, ""));
+  std::string error;
+  if (input && !SelectInput(index, *input, error)) {
+    problems.push_back("[" + cfg::CrossbarSection(name) + "] Input: " + error);
+  }
+}
+
 const CameraProperties::Camera* CameraProperties::SimulatedLocked(int index) const {
   if (index < 0 || index >= static_cast<int>(cameras_.size())) return nullptr;
   return cameras_[index].simulated ? &cameras_[index] : nullptr;
@@ -69,7 +99,19 @@ CameraProperties::Camera* CameraProperties::SimulatedLocked(int index) {
   return const_cast<Camera*>(std::as_const(*this).SimulatedLocked(index));
 }
 
+std::string CameraProperties::DeviceOf(int index) const {
+  std::lock_guard lock(mutex_);
+  return index >= 0 && index < static_cast<int>(cameras_.size()) ? cameras_[index].device
+                                                                 : std::string();
+}
+
 std::optional<DeviceSettings> CameraProperties::Settings(int index) const {
+  if (const std::string path = DeviceOf(index); !path.empty()) {
+    std::string error;
+    const auto device = OpenWebcam(path, error);
+    std::lock_guard lock(mutex_);
+    return device ? ReadWebcamSettings(*device, index, cameras_[index].name, error) : std::nullopt;
+  }
   std::lock_guard lock(mutex_);
   const Camera* camera = SimulatedLocked(index);
   if (!camera) return std::nullopt;
@@ -77,6 +119,11 @@ std::optional<DeviceSettings> CameraProperties::Settings(int index) const {
 }
 
 std::optional<VideoInputs> CameraProperties::Inputs(int index) const {
+  if (const std::string path = DeviceOf(index); !path.empty()) {
+    std::string error;
+    const auto device = OpenWebcam(path, error);
+    return device ? ReadWebcamInputs(*device, error) : std::nullopt;
+  }
   std::lock_guard lock(mutex_);
   const Camera* camera = SimulatedLocked(index);
   if (!camera) return std::nullopt;
@@ -84,6 +131,10 @@ std::optional<VideoInputs> CameraProperties::Inputs(int index) const {
 }
 
 bool CameraProperties::Set(int index, int id, int value, bool automatic, std::string& error) {
+  if (const std::string path = DeviceOf(index); !path.empty()) {
+    const auto device = OpenWebcam(path, error);
+    return device && SetWebcamProperty(*device, static_cast<uint32_t>(id), value, automatic, error);
+  }
   std::lock_guard lock(mutex_);
   Camera* camera = SimulatedLocked(index);
   if (!camera) {
@@ -101,6 +152,10 @@ bool CameraProperties::Set(int index, int id, int value, bool automatic, std::st
 }
 
 bool CameraProperties::RestoreDefaults(int index, std::string& error) {
+  if (const std::string path = DeviceOf(index); !path.empty()) {
+    const auto device = OpenWebcam(path, error);
+    return device && RestoreWebcamDefaults(*device, error);
+  }
   std::lock_guard lock(mutex_);
   Camera* camera = SimulatedLocked(index);
   if (!camera) {
@@ -112,6 +167,10 @@ bool CameraProperties::RestoreDefaults(int index, std::string& error) {
 }
 
 bool CameraProperties::SelectInput(int index, int input, std::string& error) {
+  if (const std::string path = DeviceOf(index); !path.empty()) {
+    const auto device = OpenWebcam(path, error);
+    return device && SelectWebcamInput(*device, input, error);
+  }
   std::lock_guard lock(mutex_);
   Camera* camera = SimulatedLocked(index);
   if (!camera || input < 0 || input >= kInputs) {

@@ -11,11 +11,11 @@
 
 namespace orvane {
 
-// The device properties and video inputs of the simulated webcams: brightness (with an automatic
-// mode), contrast, saturation and a mirror switch, and two inputs that show different scenes.
-// Changes apply to the picture at once; values stored in [Camera|name] and [Crossbar|name] are
-// applied when the list is built. Network cameras have no properties and no inputs. Safe to call
-// from any thread.
+// The device properties and video inputs of the webcams. A simulated webcam has brightness (with
+// an automatic mode), contrast, saturation and a mirror switch, and two inputs that show different
+// scenes; a real webcam has the controls and inputs its driver offers (webcam_controls.h). Changes
+// apply to the picture at once; values stored in [Camera|name] and [Crossbar|name] are applied by
+// LoadStored. Network cameras have no properties and no inputs. Safe to call from any thread.
 class CameraProperties {
  public:
   enum PropertyId { kBrightness = 0, kContrast = 1, kSaturation = 2, kMirror = 3 };
@@ -43,11 +43,14 @@ class CameraProperties {
   struct Camera {
     std::string name;
     bool simulated = false;
+    std::string device;  // a real webcam: answered by the device itself
     std::vector<DeviceProperty> properties;
     int input = 0;
   };
 
   static std::vector<DeviceProperty> DefaultProperties();
+  std::string DeviceOf(int index) const;
+  void LoadStoredWebcam(int index, std::vector<std::string>& problems);
   const Camera* SimulatedLocked(int index) const;
   Camera* SimulatedLocked(int index);
 

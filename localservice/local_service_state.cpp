@@ -13,6 +13,7 @@ LocalServiceState::LocalServiceState(CameraList cameras, ServiceEventLog* log, S
       log_(log),
       clock_(std::move(clock)),
       motion_(cameras_.size()),
+      livePictures_(cameras_.size()),
       health_(cameras_.size()) {
   motionFrame_.Resize(kMotionFrameWidth, kMotionFrameHeight);
 }
@@ -39,6 +40,12 @@ std::optional<std::pair<int, CameraEntry>> LocalServiceState::CameraInSlot(int s
 SceneStyle LocalServiceState::SceneStyleLocked(int index) const {
   if (health_.Failed(index)) return NoPictureStyle();
   SceneStyle style = cameras_.cameras()[index].style;
+  if (!cameras_.cameras()[index].device.empty()) {
+    // A real webcam: its own picture once one has come, adjusted by the device itself.
+    style.picture = livePictures_[index];
+    style.noPicture = !style.picture;
+    return style;
+  }
   if (properties_.Input(index) == 1) style = SecondViewStyle(style);
   style.adjust = properties_.Adjustments(index);
   return style;
@@ -163,6 +170,7 @@ void LocalServiceState::LookAtSimulatedCamerasLocked(std::chrono::steady_clock::
   for (int slot = 1; slot <= CameraList::kSlots; ++slot) {
     const int index = cameras_.CameraInSlot(slot);
     if (index < 0 || cameras_.cameras()[index].network ||
+        !cameras_.cameras()[index].device.empty() ||
         !health_.DueForLook(index, now, kSettingsRefresh)) {
       continue;
     }
@@ -256,6 +264,13 @@ bool LocalServiceState::ApplyMotionSettings(const MotionCommandSettings& setting
                                 : "Cannot store the motion settings of " + name + ": " + error);
   }
   return error.empty();
+}
+
+void LocalServiceState::SetLivePicture(int index, std::shared_ptr<const RgbFrame> picture) {
+  std::lock_guard lock(mutex_);
+  if (index >= 0 && index < static_cast<int>(livePictures_.size())) {
+    livePictures_[index] = std::move(picture);
+  }
 }
 
 int LocalServiceState::LastLiveSlot() const {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -89,6 +90,9 @@ class LocalServiceState {
   int LastLiveSlot() const;
   void SetLastLiveSlot(int slot);
 
+  // The latest picture of a real webcam (list index), shown and recorded in place of a scene.
+  void SetLivePicture(int index, std::shared_ptr<const RgbFrame> picture);
+
   // The device properties and video inputs of the cameras; the pictures follow them at once.
   CameraProperties& properties() { return properties_; }
 
@@ -125,6 +129,7 @@ class LocalServiceState {
   uint8_t motionFlags_ = 0;  // slots with motion in the last measurement
   std::deque<std::string> messages_;
   std::vector<CameraMotion> motion_;
+  std::vector<std::shared_ptr<const RgbFrame>> livePictures_;
   CameraHealth health_;
   RgbFrame motionFrame_;
 };

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "servicelink/service_port.h"
 #include "session_admission.h"
 #include "viewer_server.h"
+#include "webcam_capture.h"
 
 int main() {
   using namespace orvane;
@@ -43,7 +45,27 @@ int main() {
   log.Write("Service starting, version " + ProgramFileVersion());
   if (log.Detailed()) log.Write("Detailed log: one line per live picture");
 
-  LocalServiceState state(LoadCameraList(), &log);
+  CameraList cameras = LoadCameraList();
+  std::vector<std::pair<int, std::string>> webcams;
+  for (int index = 0; index < cameras.size(); ++index) {
+    const std::string& device = cameras.cameras()[index].device;
+    if (!device.empty()) webcams.emplace_back(index, device);
+  }
+  LocalServiceState state(std::move(cameras), &log);
+  // Real webcams, each captured on its own thread; one that fails shows no signal until it works
+  // again.
+  std::vector<std::unique_ptr<WebcamCapture>> captures;
+  for (const auto& [index, device] : webcams) {
+    log.Write("Webcam " + device + " is camera " + std::to_string(index));
+    captures.push_back(std::make_unique<WebcamCapture>(
+        device,
+        [&state, index](std::shared_ptr<const RgbFrame> picture) {
+          state.SetLivePicture(index, std::move(picture));
+        },
+        [&state, index](bool working, const std::string& reason) {
+          state.ReportCameraHealth(index, working, reason);
+        }));
+  }
   std::vector<std::string> problems;
   state.properties().LoadStored(problems);
   for (const std::string& problem : problems) log.Write("Device settings: " + problem);
@@ -111,6 +133,7 @@ int main() {
   motionActions.SetAlertSink(nullptr);
   motionActions.StopRecording();
   recordings.Stop();
+  captures.clear();
   presence.Stop();
   log.Write("Service stopped");
   return 0;

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "bitmap_font.h"
+#include "jpeg_decoder.h"
 
 namespace orvane {
 
@@ -119,9 +120,11 @@ void RenderScene(RgbFrame& frame, const SceneStyle& style, const std::string& na
   const int h = frame.height;
   if (w <= 0 || h <= 0) return;
   const int scale = w >= 320 ? 2 : 1;
-  FillGradient(frame, style.skyTop, style.skyBottom);
+  if (!style.picture || style.noPicture) FillGradient(frame, style.skyTop, style.skyBottom);
 
-  if (style.noPicture) {
+  if (style.picture && !style.noPicture) {
+    DrawScaled(*style.picture, frame, 0, 0, w, h);
+  } else if (style.noPicture) {
     const char* note = "NO PICTURE";
     DrawText(frame, (w - TextWidth(note, scale)) / 2, (h - kGlyphHeight * scale) / 2, note, scale,
              kCaptionText);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "picture_adjustments.h"
@@ -23,6 +24,8 @@ struct SceneStyle {
   // and a box that moves only along the band from 2/3 to 19/24 of the height.
   bool secondView = false;
   PictureAdjustments adjust;  // what the device does to the scene (not to the captions)
+  // A real webcam's latest picture, shown instead of a scene.
+  std::shared_ptr<const RgbFrame> picture;
 };
 
 // The style of the camera at this position of the simulated set (webcams), cycling after eight.

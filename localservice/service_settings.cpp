@@ -15,8 +15,8 @@ std::vector<std::string> ReadNetworkCameraNames() {
 }
 
 CameraList LoadCameraList() {
-  CameraList list =
-      CameraList::Build(ReadSetting(svc::kSimulatedCameras), ReadNetworkCameraNames());
+  CameraList list = CameraList::Build(ReadSetting(svc::kSimulatedCameras), ReadNetworkCameraNames(),
+                                      ListV4l2CaptureDevices());
   const std::string slots = ReadSetting(svc::kSlots);
   if (!slots.empty()) list.RestoreSlots(slots);
   return list;

@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <linux/videodev2.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,7 +32,77 @@ std::string Text(const uint8_t* bytes, size_t size) {
 class V4l2Device : public VideoDevice {
  public:
   explicit V4l2Device(int fd) : fd_(fd) {}
-  ~V4l2Device() override { close(fd_); }
+  ~V4l2Device() override {
+    StopCapture();
+    close(fd_);
+  }
+
+  bool StartCapture(uint32_t fourcc, int& width, int& height, std::string& error) override {
+    StopCapture();
+    v4l2_format format{};
+    format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    format.fmt.pix.width = static_cast<uint32_t>(width);
+    format.fmt.pix.height = static_cast<uint32_t>(height);
+    format.fmt.pix.pixelformat = fourcc;
+    format.fmt.pix.field = V4L2_FIELD_NONE;
+    if (Ioctl(fd_, VIDIOC_S_FMT, &format) != 0) return Fail(error);
+    width = static_cast<int>(format.fmt.pix.width);
+    height = static_cast<int>(format.fmt.pix.height);
+    v4l2_requestbuffers request{};
+    request.count = 4;
+    request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    request.memory = V4L2_MEMORY_MMAP;
+    if (Ioctl(fd_, VIDIOC_REQBUFS, &request) != 0 || request.count == 0) return Fail(error);
+    for (uint32_t i = 0; i < request.count && i < 8; ++i) {
+      v4l2_buffer buffer{};
+      buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+      buffer.memory = V4L2_MEMORY_MMAP;
+      buffer.index = i;
+      if (Ioctl(fd_, VIDIOC_QUERYBUF, &buffer) != 0) return Fail(error);
+      void* start =
+          mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, buffer.m.offset);
+      if (start == MAP_FAILED) return Fail(error);
+      maps_.push_back({start, buffer.length});
+      if (Ioctl(fd_, VIDIOC_QBUF, &buffer) != 0) return Fail(error);
+    }
+    v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (Ioctl(fd_, VIDIOC_STREAMON, &type) != 0) return Fail(error);
+    streaming_ = true;
+    return true;
+  }
+
+  bool NextFrame(std::string& data, int timeoutMs, std::string& error) override {
+    if (!streaming_) {
+      error = "not capturing";
+      return false;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = poll(&p, 1, timeoutMs);
+    if (ready <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+      error = ready == 0 ? "no frame in time" : "the device is gone";
+      return false;
+    }
+    v4l2_buffer buffer{};
+    buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    buffer.memory = V4L2_MEMORY_MMAP;
+    if (Ioctl(fd_, VIDIOC_DQBUF, &buffer) != 0) return Fail(error);
+    if (buffer.index < maps_.size()) {
+      const size_t used = std::min<size_t>(buffer.bytesused, maps_[buffer.index].length);
+      data.assign(static_cast<const char*>(maps_[buffer.index].start), used);
+    }
+    if (Ioctl(fd_, VIDIOC_QBUF, &buffer) != 0) return Fail(error);
+    return true;
+  }
+
+  void StopCapture() override {
+    if (streaming_) {
+      v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+      Ioctl(fd_, VIDIOC_STREAMOFF, &type);
+      streaming_ = false;
+    }
+    for (const Map& map : maps_) munmap(map.start, map.length);
+    maps_.clear();
+  }
 
   bool Controls(std::vector<DeviceControl>& controls, std::string& error) override {
     controls.clear();
@@ -113,8 +185,32 @@ class V4l2Device : public VideoDevice {
   }
 
  private:
+  struct Map {
+    void* start;
+    size_t length;
+  };
+
+  static bool Fail(std::string& error) {
+    error = std::strerror(errno);
+    return false;
+  }
+
   int fd_;
+  bool streaming_ = false;
+  std::vector<Map> maps_;
 };
+
+std::string CardName(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  v4l2_capability capability{};
+  std::string card;
+  if (Ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0) {
+    card = Text(capability.card, sizeof capability.card);
+  }
+  close(fd);
+  return card;
+}
 
 }  // namespace
 
@@ -140,17 +236,20 @@ std::unique_ptr<VideoDevice> OpenV4l2Device(const std::string& path, std::string
   return std::make_unique<V4l2Device>(fd);
 }
 
-std::vector<std::string> ListV4l2CaptureDevices() {
-  std::vector<std::string> paths;
+std::vector<CaptureDeviceInfo> ListV4l2CaptureDevices() {
+  std::vector<CaptureDeviceInfo> devices;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/dev", ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("video", 0) != 0) continue;
+    if (name.rfind("video", 0) != 0 || devices.size() >= 16) continue;
     std::string error;
-    if (OpenV4l2Device(entry.path().string(), error)) paths.push_back(entry.path().string());
+    if (OpenV4l2Device(entry.path().string(), error)) {
+      devices.push_back({entry.path().string(), CardName(entry.path().string())});
+    }
   }
-  std::sort(paths.begin(), paths.end());
-  return paths;
+  std::sort(devices.begin(), devices.end(),
+            [](const CaptureDeviceInfo& a, const CaptureDeviceInfo& b) { return a.path < b.path; });
+  return devices;
 }
 
 }  // namespace orvane

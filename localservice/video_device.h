@@ -41,12 +41,23 @@ class VideoDevice {
   virtual bool Inputs(std::vector<DeviceInput>& inputs, int& current, std::string& error) = 0;
   virtual bool SelectInput(int index, std::string& error) = 0;
   virtual bool Formats(std::vector<DeviceFormat>& formats, std::string& error) = 0;
+  // Streaming: starts capturing in the format (the device may change the size, which it reports),
+  // hands out the next frame as the device wrote it (waiting at most timeoutMs), and stops.
+  virtual bool StartCapture(uint32_t fourcc, int& width, int& height, std::string& error) = 0;
+  virtual bool NextFrame(std::string& data, int timeoutMs, std::string& error) = 0;
+  virtual void StopCapture() = 0;
+};
+
+// A capture device as the service lists it: its node and the name the driver gives it.
+struct CaptureDeviceInfo {
+  std::string path;
+  std::string card;
 };
 
 // A device node opened with the V4L2 ioctls; nothing (with the reason) when it cannot be opened or
 // is no video capture device.
 std::unique_ptr<VideoDevice> OpenV4l2Device(const std::string& path, std::string& error);
 // The /dev/video* nodes that are video capture devices, in name order.
-std::vector<std::string> ListV4l2CaptureDevices();
+std::vector<CaptureDeviceInfo> ListV4l2CaptureDevices();
 
 }  // namespace orvane

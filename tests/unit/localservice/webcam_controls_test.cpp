@@ -6,10 +6,20 @@
 #include <gtest/gtest.h>
 #include <linux/videodev2.h>
 
+#include <atomic>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "camera_list.h"
+#include "camera_properties.h"
+#include "device_commands.h"
+#include "local_service_state.h"
+#include "service_event_log.h"
+#include "support/temp_dir.h"
+#include "support/wait_for.h"
+#include "webcam_capture.h"
 
 namespace orvane {
 namespace {
@@ -70,6 +80,15 @@ class ReplayedDevice : public VideoDevice {
     formats = formats_;
     return true;
   }
+  bool StartCapture(uint32_t, int&, int&, std::string& error) override {
+    error = "no pictures were recorded";
+    return false;
+  }
+  bool NextFrame(std::string&, int, std::string& error) override {
+    error = "no pictures were recorded";
+    return false;
+  }
+  void StopCapture() override {}
 
   std::vector<ControlWrite> writes;
 
@@ -231,6 +250,57 @@ TEST(WebcamControlsTest, YuyvBecomesRgb) {
   EXPECT_LT(rgb[8], 30);
   EXPECT_FALSE(YuyvToRgb(yuyv, sizeof yuyv - 1, 4, 1, rgb));
   EXPECT_FALSE(YuyvToRgb(yuyv, sizeof yuyv, 3, 1, rgb));
+}
+
+TEST(WebcamCameraTest, AWebcamIsListedAfterTheSimulatedOnesAndShowsItsPicture) {
+  const CameraList list = CameraList::Build(
+      2, {"Network camera #1"}, {{"/dev/video0", "Demo camera 1"}, {"/dev/video2", "HD Cam"}});
+  ASSERT_EQ(list.size(), 5);
+  EXPECT_EQ(list.cameras()[2].name, "Demo camera 1 (video0)") << "names stay unique";
+  EXPECT_EQ(list.cameras()[3].name, "HD Cam");
+  EXPECT_EQ(list.cameras()[3].device, "/dev/video2");
+  EXPECT_TRUE(list.cameras()[4].network);
+
+  LocalServiceState state(CameraList::Build(0, {}, {{"/nonexistent/video7", "HD Cam"}}), nullptr);
+  auto style = state.CameraInSlot(1)->second.style;
+  EXPECT_TRUE(style.noPicture) << "no picture before the first one comes";
+  auto picture = std::make_shared<RgbFrame>();
+  picture->Resize(320, 240);
+  FillRect(*picture, 0, 0, 320, 240, {10, 200, 30});
+  state.SetLivePicture(0, picture);
+  RgbFrame frame;
+  frame.Resize(160, 120);
+  style = state.CameraInSlot(1)->second.style;
+  RenderScene(frame, style, "HD Cam", std::chrono::system_clock::now());
+  const uint8_t* middle = frame.Row(60) + 80 * 3;
+  EXPECT_EQ(middle[1], 200);
+
+  // A device that cannot be opened answers with no properties and refuses changes.
+  test::IsolatedEnvironment env;
+  ServiceEventLog log((env.dataFolder() / "orvane_server.log").string());
+  EXPECT_EQ(HandleDeviceCommand(state.properties(), "PNl0", log)->payload, "PN");
+  EXPECT_EQ(HandleDeviceCommand(state.properties(), "PBl0", log)->payload, "PB");
+  std::string error;
+  EXPECT_FALSE(state.properties().Set(0, V4L2_CID_BRIGHTNESS, 10, false, error));
+  EXPECT_NE(error.find("/nonexistent/video7"), std::string::npos);
+}
+
+TEST(WebcamCameraTest, AMissingDeviceReportsNoSignal) {
+  std::mutex mutex;
+  std::string reason;
+  std::atomic<int> reports{0};
+  {
+    WebcamCapture capture(
+        "/nonexistent/video7", [](std::shared_ptr<const RgbFrame>) {},
+        [&](bool working, const std::string& why) {
+          std::lock_guard lock(mutex);
+          if (!working) reason = why;
+          ++reports;
+        });
+    ASSERT_TRUE(test::WaitFor([&] { return reports > 0; }));
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(reason.rfind("no signal", 0), 0u) << reason;
 }
 
 }  // namespace
