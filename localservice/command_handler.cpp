@@ -222,7 +222,7 @@ CommandReply CommandHandler::HandleText(ConnectionView& view, const std::string&
     return Text({});
   }
   if (auto reply = HandleDeviceCommand(state_.properties(), command, log_)) return *reply;
-  if (StartsWith(command, cmd::kMotionSettings) && command.size() > 1 && command[1] != ' ') {
+  if (StartsWith(command, cmd::kMotionSettings)) {
     std::string error;
     const auto settings =
         ParseMotionSettings(std::string_view(command).substr(cmd::kMotionSettings.size()), error);
