@@ -5,14 +5,23 @@
 
 namespace orvane {
 
-CameraList CameraList::Build(int simulated, const std::vector<std::string>& networkNames) {
+CameraList CameraList::Build(int simulated, const std::vector<std::string>& networkNames,
+                             const std::vector<CaptureDeviceInfo>& webcams) {
   CameraList list;
   for (int i = 0; i < simulated && list.size() < kMaxCameras; ++i) {
-    list.cameras_.push_back({"Demo camera " + std::to_string(i + 1), false, WebcamStyle(i)});
+    list.cameras_.push_back({"Demo camera " + std::to_string(i + 1), false, WebcamStyle(i), {}});
+  }
+  for (const CaptureDeviceInfo& webcam : webcams) {
+    if (list.size() >= kMaxCameras) break;
+    std::string name = webcam.card.empty() ? "Webcam" : webcam.card;
+    for (const CameraEntry& other : list.cameras_) {
+      if (other.name == name) name += " (" + webcam.path.substr(webcam.path.rfind('/') + 1) + ")";
+    }
+    list.cameras_.push_back({name, false, NoPictureStyle(), webcam.path});
   }
   for (const std::string& name : networkNames) {
     if (list.size() >= kMaxCameras) break;
-    list.cameras_.push_back({name, true, NoPictureStyle()});
+    list.cameras_.push_back({name, true, NoPictureStyle(), {}});
   }
   for (int slot = 0; slot < kSlots && slot < list.size(); ++slot) {
     list.slots_[slot] = static_cast<uint8_t>(slot);

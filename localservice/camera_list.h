@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scene_renderer.h"
+#include "video_device.h"
 
 namespace orvane {
 
@@ -14,6 +15,7 @@ struct CameraEntry {
   std::string name;
   bool network = false;
   SceneStyle style;
+  std::string device;  // a real webcam: its Video4Linux2 node
 };
 
 // The cameras in list order (the list index is how the panel names a camera) and the map of the
@@ -25,9 +27,11 @@ class CameraList {
   // List indices travel as single bytes and 0xFF marks an empty slot.
   static constexpr int kMaxCameras = 200;
 
-  // The simulated webcams "Demo camera 1" ... followed by one network camera per record name.
-  // Cameras beyond kMaxCameras are left out. The first four cameras start in slots 1 to 4.
-  static CameraList Build(int simulated, const std::vector<std::string>& networkNames);
+  // The simulated webcams "Demo camera 1" ..., the real webcams (named after their driver's card
+  // name, made unique with their node), then one network camera per record name. Cameras beyond
+  // kMaxCameras are left out. The first four cameras start in slots 1 to 4.
+  static CameraList Build(int simulated, const std::vector<std::string>& networkNames,
+                          const std::vector<CaptureDeviceInfo>& webcams = {});
 
   const std::vector<CameraEntry>& cameras() const { return cameras_; }
   int size() const { return static_cast<int>(cameras_.size()); }

@@ -4,11 +4,13 @@
 #include <chrono>
 
 #include "account_commands.h"
+#include "device_commands.h"
 #include "live_view.h"
 #include "local_service_state.h"
 #include "playback_view.h"
 #include "recordings.h"
 #include "service_event_log.h"
+#include "servicelink/motion_settings_text.h"
 
 namespace orvane {
 
@@ -222,9 +224,18 @@ CommandReply CommandHandler::HandleText(ConnectionView& view, const std::string&
   if (const auto test = camera_test::ParseCommand(command)) {
     return Text(std::string(cmd::kCameraTest) + cameraTest_.Handle(*test));
   }
-  // Commands served by later parts of the service: well-formed answers the panel can live with.
-  if (StartsWith(command, cmd::kDeviceSettings)) return Text("PN");
-  if (StartsWith(command, cmd::kVideoInputs)) return Text("PB 0|Camera");
+  if (auto reply = HandleDeviceCommand(state_.properties(), command, log_)) return *reply;
+  if (StartsWith(command, cmd::kMotionSettings)) {
+    std::string error;
+    const auto settings =
+        ParseMotionSettings(std::string_view(command).substr(cmd::kMotionSettings.size()), error);
+    if (!settings) {
+      log_.Write("Motion settings refused: " + error);
+    } else if (!state_.ApplyMotionSettings(*settings, error)) {
+      log_.Write("Motion settings not applied: " + error);
+    }
+    return Text({});
+  }
   log_.Write("Command not served: " + Printable(command));
   return Text({});
 }

@@ -1,6 +1,7 @@
 #include "local_service_state.h"
 
 #include "base/settings.h"
+#include "motion_settings_store.h"
 #include "service_event_log.h"
 #include "servicelink/command_catalogue.h"
 
@@ -8,9 +9,11 @@ namespace orvane {
 
 LocalServiceState::LocalServiceState(CameraList cameras, ServiceEventLog* log, SteadyClock clock)
     : cameras_(std::move(cameras)),
+      properties_(cameras_),
       log_(log),
       clock_(std::move(clock)),
       motion_(cameras_.size()),
+      livePictures_(cameras_.size()),
       health_(cameras_.size()) {
   motionFrame_.Resize(kMotionFrameWidth, kMotionFrameHeight);
 }
@@ -43,7 +46,17 @@ void LocalServiceState::RenderCamera(int index, const CameraEntry& camera, RgbFr
 }
 
 SceneStyle LocalServiceState::SceneStyleLocked(int index) const {
-  return health_.Failed(index) ? NoPictureStyle() : cameras_.cameras()[index].style;
+  if (health_.Failed(index)) return NoPictureStyle();
+  SceneStyle style = cameras_.cameras()[index].style;
+  if (!cameras_.cameras()[index].device.empty()) {
+    // A real webcam: its own picture once one has come, adjusted by the device itself.
+    style.picture = livePictures_[index];
+    style.noPicture = !style.picture;
+    return style;
+  }
+  if (properties_.Input(index) == 1) style = SecondViewStyle(style);
+  style.adjust = properties_.Adjustments(index);
+  return style;
 }
 
 void LocalServiceState::SlotsChangedLocked() {
@@ -122,6 +135,7 @@ std::string LocalServiceState::StatusText() {
     if (index >= 0 && SettingsLocked(index, now).detect) motionOn = true;
   }
   set(kFlagMotionDetection, motionOn);
+  set(kFlagScheduledMotion, motionOn && motionFlags_ != 0);
   const bool cameraFailed = CameraInSlotFailedLocked();
   set(kFlagFailure, cameraFailed);
   set(kFlagFailurePopup, cameraFailed);
@@ -164,6 +178,7 @@ void LocalServiceState::LookAtSimulatedCamerasLocked(std::chrono::steady_clock::
   for (int slot = 1; slot <= CameraList::kSlots; ++slot) {
     const int index = cameras_.CameraInSlot(slot);
     if (index < 0 || cameras_.cameras()[index].network ||
+        !cameras_.cameras()[index].device.empty() ||
         !health_.DueForLook(index, now, kSettingsRefresh)) {
       continue;
     }
@@ -206,19 +221,65 @@ MotionRecord LocalServiceState::Motion(std::chrono::system_clock::time_point whe
     const int index = cameras_.CameraInSlot(slot);
     if (index < 0) continue;
     CameraMotion& m = motion_[index];
+    const MotionDetectionSettings& settings = SettingsLocked(index, now);
     if (now - m.sampledAt >= kMotionInterval) {
       CameraEntry camera = cameras_.cameras()[index];
       camera.style = SceneStyleLocked(index);
       RenderCamera(index, camera, motionFrame_, when);
+      m.detector.SetAreas(m.previewAreas ? *m.previewAreas : settings.areas);
       m.detector.Feed(motionFrame_);
       m.sampledAt = now;
     }
     const int level = m.detector.level();
     record.levels[slot - 1] = static_cast<uint8_t>(level);
-    const MotionDetectionSettings& settings = SettingsLocked(index, now);
     if (settings.detect && IsMotion(level, settings.threshold)) record.flags |= 1 << (slot - 1);
   }
+  motionFlags_ = record.flags;
   return record;
+}
+
+std::string LocalServiceState::CameraNameInSlot(int slot) const {
+  std::lock_guard lock(mutex_);
+  const int index = cameras_.CameraInSlot(slot);
+  return index < 0 ? std::string() : cameras_.cameras()[index].name;
+}
+
+bool LocalServiceState::ApplyMotionSettings(const MotionCommandSettings& settings,
+                                            std::string& error) {
+  std::string name;
+  int index = -1;
+  {
+    std::lock_guard lock(mutex_);
+    index = cameras_.CameraInSlot(settings.slot);
+    if (index >= 0) name = cameras_.cameras()[index].name;
+  }
+  if (index < 0) {
+    error = "no camera is in slot " + std::to_string(settings.slot);
+    return false;
+  }
+  // The settings file is written outside the lock; the cameras of the list never change.
+  if (!settings.previewOnly) error = StoreMotionSettings(name, settings);
+  std::lock_guard lock(mutex_);
+  CameraMotion& m = motion_[index];
+  if (settings.previewOnly) {
+    m.previewAreas = ParseMotionAreas(settings.areaText).EnabledInPicture();
+  } else {
+    m.previewAreas.reset();
+    m.settingsRead = false;
+  }
+  if (log_) {
+    log_->Write(settings.previewOnly ? "Motion areas of " + name + " previewed"
+                : error.empty()      ? "Motion settings of " + name + " stored"
+                                : "Cannot store the motion settings of " + name + ": " + error);
+  }
+  return error.empty();
+}
+
+void LocalServiceState::SetLivePicture(int index, std::shared_ptr<const RgbFrame> picture) {
+  std::lock_guard lock(mutex_);
+  if (index >= 0 && index < static_cast<int>(livePictures_.size())) {
+    livePictures_[index] = std::move(picture);
+  }
 }
 
 int LocalServiceState::LastLiveSlot() const {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "camera_health.h"
 #include "camera_list.h"
+#include "camera_properties.h"
 #include "motion_detector.h"
 #include "picture_stream.h"
 #include "recording_status.h"
@@ -85,10 +87,23 @@ class LocalServiceState {
   // Motion of the four slots now (levels always, flags only for cameras with detection on).
   MotionRecord Motion(std::chrono::system_clock::time_point when);
 
+  // The settings of an "M" command for the camera in its slot: stored and applied at once, or, for
+  // a preview, only the areas, which the camera watches until its settings are next saved. False
+  // with a reason when the slot is empty or the settings cannot be stored.
+  bool ApplyMotionSettings(const MotionCommandSettings& settings, std::string& error);
+  // The name of the camera in slot 1..4, empty when none.
+  std::string CameraNameInSlot(int slot) const;
+
   // The live slot last started by any connection (−1 when none), so a reconnecting panel resumes
   // it.
   int LastLiveSlot() const;
   void SetLastLiveSlot(int slot);
+
+  // The latest picture of a real webcam (list index), shown and recorded in place of a scene.
+  void SetLivePicture(int index, std::shared_ptr<const RgbFrame> picture);
+
+  // The device properties and video inputs of the cameras; the pictures follow them at once.
+  CameraProperties& properties() { return properties_; }
 
  private:
   struct CameraMotion {
@@ -97,6 +112,7 @@ class LocalServiceState {
     MotionDetectionSettings settings;
     std::chrono::steady_clock::time_point settingsAt{};
     bool settingsRead = false;
+    std::optional<std::vector<MotionArea>> previewAreas;
   };
 
   const MotionDetectionSettings& SettingsLocked(int index,
@@ -110,6 +126,7 @@ class LocalServiceState {
 
   mutable std::mutex mutex_;
   CameraList cameras_;
+  CameraProperties properties_;
   ServiceEventLog* log_;
   SteadyClock clock_;
   RecordingNotifier notifier_;
@@ -119,8 +136,10 @@ class LocalServiceState {
   RecordingStatus recording_;
   bool listChanged_ = false;
   int lastLiveSlot_ = -1;
+  uint8_t motionFlags_ = 0;  // slots with motion in the last measurement
   std::deque<std::string> messages_;
   std::vector<CameraMotion> motion_;
+  std::vector<std::shared_ptr<const RgbFrame>> livePictures_;
   CameraHealth health_;
   RgbFrame motionFrame_;
 };

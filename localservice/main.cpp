@@ -5,13 +5,20 @@
 
 #include <atomic>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/netcam_catalogue.h"
 #include "base/settings.h"
 #include "command_handler.h"
+#include "jpeg_tile_encoder.h"
 #include "local_service_state.h"
 #include "network_cameras.h"
+#include "mail_alert.h"
+#include "mail_alerts.h"
+#include "motion_actions.h"
+#include "motion_monitor.h"
 #include "presence.h"
 #include "recordings.h"
 #include "service_event_log.h"
@@ -20,6 +27,7 @@
 #include "servicelink/service_port.h"
 #include "session_admission.h"
 #include "viewer_server.h"
+#include "webcam_capture.h"
 
 int main() {
   using namespace orvane;
@@ -42,6 +50,11 @@ int main() {
   if (const std::string error = InstallNetcamCatalogue(); !error.empty()) log.Write(error);
 
   CameraList cameraList = LoadCameraList();
+  std::vector<std::pair<int, std::string>> webcams;
+  for (int index = 0; index < cameraList.size(); ++index) {
+    const std::string& device = cameraList.cameras()[index].device;
+    if (!device.empty()) webcams.emplace_back(index, device);
+  }
   std::vector<NetworkCameras::Camera> networkCameras;
   for (const IpCameraRecord& record : ReadNetworkCameraRecords(&log)) {
     for (int i = 0; i < cameraList.size(); ++i) {
@@ -55,6 +68,23 @@ int main() {
   state.SetNetworkPictures(
       [&network](int index, RgbFrame& frame) { return network.Draw(index, frame); });
   network.Start(std::move(networkCameras));
+  // Real webcams, each captured on its own thread; one that fails shows no signal until it works
+  // again.
+  std::vector<std::unique_ptr<WebcamCapture>> captures;
+  for (const auto& [index, device] : webcams) {
+    log.Write("Webcam " + device + " is camera " + std::to_string(index));
+    captures.push_back(std::make_unique<WebcamCapture>(
+        device,
+        [&state, index](std::shared_ptr<const RgbFrame> picture) {
+          state.SetLivePicture(index, std::move(picture));
+        },
+        [&state, index](bool working, const std::string& reason) {
+          state.ReportCameraHealth(index, working, reason);
+        }));
+  }
+  std::vector<std::string> problems;
+  state.properties().LoadStored(problems);
+  for (const std::string& problem : problems) log.Write("Device settings: " + problem);
   state.SetRecordingNotifier([](bool recording) { Presence::NotifyPanel(recording); });
   ViewerServer viewer(state, log, ReadViewerOptions());
   std::string viewerError;
@@ -62,6 +92,26 @@ int main() {
   state.SetViewerCounter([&viewer] { return viewer.ViewerCount(); });
   Recordings recordings(state, log, ReadRecordingSettings(&log));
   recordings.StartThread();
+  MotionActions motionActions(recordings.engine(), &log);
+  MailAlerts mailAlerts(
+      &log, [&state](int slot) { return state.CameraNameInSlot(slot); },
+      [&state](int slot, bool small) {
+        const auto camera = state.CameraInSlot(slot);
+        if (!camera) return std::string();
+        RgbFrame frame;
+        frame.Resize(small ? 160 : 320, small ? 120 : 240);
+        RenderScene(frame, camera->second.style, camera->second.name,
+                    std::chrono::system_clock::now());
+        std::string jpeg;
+        JpegTileEncoder(80).EncodeWhole(frame, jpeg);
+        return jpeg;
+      },
+      [](const std::string& to, const std::string& message) {
+        return SendMail(ReadMailRelay(), to, message);
+      });
+  motionActions.SetAlertSink(&mailAlerts);
+  MotionMonitor motionMonitor(state, motionActions);
+  motionMonitor.StartThread();
   CommandHandler handler(state, log, recordings);
   ServiceEndpoint endpoint(
       [&handler](const ServiceRequest& request) {
@@ -95,7 +145,11 @@ int main() {
   log.Write(closeRequested ? "Close requested" : "Stop signal received");
   endpoint.Stop();
   viewer.Stop();
+  motionMonitor.Stop();
+  motionActions.SetAlertSink(nullptr);
+  motionActions.StopRecording();
   recordings.Stop();
+  captures.clear();
   network.Stop();
   presence.Stop();
   log.Write("Service stopped");

@@ -33,13 +33,45 @@ int MotionDetector::Feed(const RgbFrame& frame) {
   int changed = 0;
   if (hasPrevious_) {
     for (size_t i = 0; i < means.size(); ++i) {
-      if (std::abs(means[i] - previous_[i]) > kNoiseMargin) ++changed;
+      if (watched_[i] && std::abs(means[i] - previous_[i]) > kNoiseMargin) ++changed;
     }
   }
   previous_ = means;
   hasPrevious_ = true;
-  level_ = std::min(100, changed * 100 * kGain / static_cast<int>(means.size()));
+  level_ = std::min(100, changed * 100 * kGain / std::max(watchedCount_, 1));
   return level_;
+}
+
+void MotionDetector::SetAreas(const std::vector<MotionArea>& areas) {
+  if (areas == areas_) return;
+  areas_ = areas;
+  if (areas.empty()) {
+    watched_.fill(true);
+    watchedCount_ = kCellsX * kCellsY;
+    return;
+  }
+  constexpr int kCellW = MotionAreas::kPictureWidth / kCellsX;
+  constexpr int kCellH = MotionAreas::kPictureHeight / kCellsY;
+  watched_.fill(false);
+  for (const MotionArea& a : areas) {
+    bool any = false;
+    for (int cy = 0; cy < kCellsY; ++cy) {
+      const int y = cy * kCellH + kCellH / 2;
+      for (int cx = 0; cx < kCellsX; ++cx) {
+        const int x = cx * kCellW + kCellW / 2;
+        if (x >= a.left && x < a.right && y >= a.top && y < a.bottom) {
+          watched_[cy * kCellsX + cx] = true;
+          any = true;
+        }
+      }
+    }
+    if (!any) {
+      const int cx = std::clamp((a.left + a.right) / 2 / kCellW, 0, kCellsX - 1);
+      const int cy = std::clamp((a.top + a.bottom) / 2 / kCellH, 0, kCellsY - 1);
+      watched_[cy * kCellsX + cx] = true;
+    }
+  }
+  watchedCount_ = static_cast<int>(std::count(watched_.begin(), watched_.end(), true));
 }
 
 }  // namespace orvane

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "bitmap_font.h"
+#include "jpeg_decoder.h"
 
 namespace orvane {
 
@@ -53,21 +54,47 @@ double Triangle(double t) {
   return f < 0.5 ? 2 * f : 2 - 2 * f;
 }
 
+SceneStyle Style(Rgb skyTop, Rgb skyBottom, Rgb ball, Rgb box, double speedX, double speedY,
+                 int offsetMs) {
+  SceneStyle style;
+  style.skyTop = skyTop;
+  style.skyBottom = skyBottom;
+  style.ball = ball;
+  style.box = box;
+  style.ballSpeedX = speedX;
+  style.ballSpeedY = speedY;
+  style.cycleOffsetMs = offsetMs;
+  return style;
+}
+
 }  // namespace
 
 SceneStyle WebcamStyle(int index) {
   static const SceneStyle kStyles[] = {
-      {{40, 90, 200}, {150, 200, 255}, {240, 60, 40}, {250, 210, 40}, 0.9, 1.3, 0, false},
-      {{20, 110, 40}, {170, 230, 120}, {250, 250, 250}, {120, 40, 160}, 1.4, 0.7, 3000, false},
-      {{120, 30, 30}, {250, 170, 110}, {30, 60, 200}, {30, 200, 200}, 0.6, 1.1, 6000, false},
-      {{60, 60, 70}, {200, 200, 210}, {250, 120, 0}, {0, 160, 80}, 1.2, 1.6, 9000, false},
-      {{80, 20, 100}, {230, 150, 240}, {250, 250, 60}, {40, 40, 40}, 1.0, 0.8, 1500, false},
-      {{0, 70, 90}, {120, 220, 230}, {200, 0, 80}, {250, 250, 250}, 0.7, 1.5, 4500, false},
-      {{100, 70, 20}, {240, 220, 150}, {0, 90, 0}, {160, 0, 0}, 1.5, 1.0, 7500, false},
-      {{10, 10, 40}, {90, 90, 160}, {255, 255, 255}, {255, 140, 200}, 0.8, 1.2, 10500, false},
+      Style({40, 90, 200}, {150, 200, 255}, {240, 60, 40}, {250, 210, 40}, 0.9, 1.3, 0),
+      Style({20, 110, 40}, {170, 230, 120}, {250, 250, 250}, {120, 40, 160}, 1.4, 0.7, 3000),
+      Style({120, 30, 30}, {250, 170, 110}, {30, 60, 200}, {30, 200, 200}, 0.6, 1.1, 6000),
+      Style({60, 60, 70}, {200, 200, 210}, {250, 120, 0}, {0, 160, 80}, 1.2, 1.6, 9000),
+      Style({80, 20, 100}, {230, 150, 240}, {250, 250, 60}, {40, 40, 40}, 1.0, 0.8, 1500),
+      Style({0, 70, 90}, {120, 220, 230}, {200, 0, 80}, {250, 250, 250}, 0.7, 1.5, 4500),
+      Style({100, 70, 20}, {240, 220, 150}, {0, 90, 0}, {160, 0, 0}, 1.5, 1.0, 7500),
+      Style({10, 10, 40}, {90, 90, 160}, {255, 255, 255}, {255, 140, 200}, 0.8, 1.2, 10500),
   };
   const int count = static_cast<int>(std::size(kStyles));
   return kStyles[((index % count) + count) % count];
+}
+
+SceneStyle SecondViewStyle(SceneStyle style) {
+  std::swap(style.skyTop, style.skyBottom);
+  std::swap(style.ball, style.box);
+  // The box stands out from the backdrop behind its band, dark on light or light on dark.
+  const Rgb band{Mix(style.skyTop.r, style.skyBottom.r, 3, 4),
+                 Mix(style.skyTop.g, style.skyBottom.g, 3, 4),
+                 Mix(style.skyTop.b, style.skyBottom.b, 3, 4)};
+  const int luma = (77 * band.r + 150 * band.g + 29 * band.b) >> 8;
+  style.box = luma > 128 ? Rgb{20, 20, 20} : Rgb{240, 240, 240};
+  style.secondView = true;
+  return style;
 }
 
 SceneStyle NoPictureStyle() {
@@ -93,12 +120,20 @@ void RenderScene(RgbFrame& frame, const SceneStyle& style, const std::string& na
   const int h = frame.height;
   if (w <= 0 || h <= 0) return;
   const int scale = w >= 320 ? 2 : 1;
-  FillGradient(frame, style.skyTop, style.skyBottom);
+  if (!style.picture || style.noPicture) FillGradient(frame, style.skyTop, style.skyBottom);
 
-  if (style.noPicture) {
+  if (style.picture && !style.noPicture) {
+    DrawScaled(*style.picture, frame, 0, 0, w, h);
+  } else if (style.noPicture) {
     const char* note = "NO PICTURE";
     DrawText(frame, (w - TextWidth(note, scale)) / 2, (h - kGlyphHeight * scale) / 2, note, scale,
              kCaptionText);
+  } else if (style.secondView) {
+    const double t = MovingSeconds(when, 0);
+    const int boxW = w / 6;
+    const int boxX = static_cast<int>(Triangle(t / 5.0) * (w - boxW));
+    FillRect(frame, boxX, h * 2 / 3, boxW, h / 8, style.box);
+    FillCircle(frame, w / 4, h / 3, h / 7, style.ball);
   } else {
     const double t = MovingSeconds(when, style.cycleOffsetMs);
     const int boxW = w / 6;
@@ -111,6 +146,7 @@ void RenderScene(RgbFrame& frame, const SceneStyle& style, const std::string& na
     const int cy = h / 2 + static_cast<int>((h / 2 - r) * std::sin(style.ballSpeedY * t + 1.0));
     FillCircle(frame, cx, cy, r, style.ball);
   }
+  ApplyPictureAdjustments(frame, style.adjust);
 
   const int band = (kGlyphHeight + 4) * scale;
   FillRect(frame, 0, 0, w, band, kCaptionBand);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 
+#include "picture_adjustments.h"
 #include "rgb_frame.h"
 
 namespace orvane {
@@ -18,10 +20,18 @@ struct SceneStyle {
   double ballSpeedY = 1.0;
   int cycleOffsetMs = 0;
   bool noPicture = false;  // a camera without a picture source: static backdrop with a note
+  // The camera's second video input: the same moment for every camera, a ball that stands still
+  // and a box that moves only along the band from 2/3 to 19/24 of the height.
+  bool secondView = false;
+  PictureAdjustments adjust;  // what the device does to the scene (not to the captions)
+  // A real webcam's latest picture, shown instead of a scene.
+  std::shared_ptr<const RgbFrame> picture;
 };
 
 // The style of the camera at this position of the simulated set (webcams), cycling after eight.
 SceneStyle WebcamStyle(int index);
+// The style of the same camera on its second video input.
+SceneStyle SecondViewStyle(SceneStyle style);
 // The style of a network camera whose picture is not fetched.
 SceneStyle NoPictureStyle();
 

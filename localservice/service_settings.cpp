@@ -17,8 +17,8 @@ std::vector<std::string> ReadNetworkCameraNames() {
 }
 
 CameraList LoadCameraList() {
-  CameraList list =
-      CameraList::Build(ReadSetting(svc::kSimulatedCameras), ReadNetworkCameraNames());
+  CameraList list = CameraList::Build(ReadSetting(svc::kSimulatedCameras), ReadNetworkCameraNames(),
+                                      ListV4l2CaptureDevices());
   const std::string slots = ReadSetting(svc::kSlots);
   if (!slots.empty()) list.RestoreSlots(slots);
   return list;
@@ -30,6 +30,7 @@ MotionDetectionSettings ReadMotionSettings(const std::string& camera) {
   settings.detect = !ReadSetting(section, cfg::kMotionIgnore, cfg::kMotionIgnoreDefault);
   const int threshold = ReadSetting(section, cfg::kMotionLevel, cfg::kMotionLevelDefault);
   settings.threshold = threshold >= 0 && threshold <= 100 ? threshold : cfg::kMotionLevelDefault;
+  settings.areas = ParseMotionAreas(ReadSetting(section, cfg::kMotionArea, "")).EnabledInPicture();
   return settings;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/settings_catalogue.h"
 #include "camera_list.h"
+#include "servicelink/motion_settings_text.h"
 
 namespace orvane {
 
@@ -41,10 +42,12 @@ std::vector<std::string> ReadNetworkCameraNames();
 // slots.
 CameraList LoadCameraList();
 
-// Motion settings of one camera, [Motions|name] Ignore and NL.
+// Motion settings of one camera, [Motions|name] Ignore, NL and Area (the enabled areas clipped to
+// the picture; empty = the whole picture).
 struct MotionDetectionSettings {
   bool detect = false;
   int threshold = cfg::kMotionLevelDefault;
+  std::vector<MotionArea> areas;
 };
 MotionDetectionSettings ReadMotionSettings(const std::string& camera);
 

@@ -19,7 +19,10 @@
 #include "cameras/camera_test_state.h"
 #include "cameras/gui/ip_camera_window.h"
 #include "cameras/ip_camera_store.h"
+#include "cameras/gui/camera_settings_dialog.h"
+#include "cameras/gui/motion_settings_dialog.h"
 #include "preview/gui/preview_panel.h"
+#include "servicelink/command_catalogue.h"
 #include "servicelink/interface_gate.h"
 #include "servicelink/service_poller.h"
 #include "servicelink/status_tracker.h"
@@ -277,6 +280,16 @@ bool CamerasPage::HandleServiceMessage(uint32_t code, uintptr_t wParam, intptr_t
     }
     return true;
   }
+  if (code == WM_DEVICE_SETTINGS) {
+    OpenDeviceSettings();
+    return true;
+  }
+  if (code == WM_VIDEO_INPUTS) {
+    if (cameraSettings_ && status_ != nullptr) {
+      cameraSettings_->LoadCrossbar(status_->VideoInputsText());
+    }
+    return true;
+  }
   if (code == WM_SERVICE_STATE && !CameraFramePassive()) {
     UpdateRecordingState();
     return true;
@@ -295,6 +308,14 @@ bool CamerasPage::RunHotKey(std::string_view action) {
             : logic_.DeleteEnabled() && deleteButton_->isEnabled()) {
       add ? OpenCameraSettings(true) : DeleteIpCamera();
     }
+    return true;
+  }
+  if (action == "ActionShowCamSettings") {
+    CameraSettingsClick();
+    return true;
+  }
+  if (action == "ActionShowMD") {
+    MotionSettingsClick();
     return true;
   }
   return false;
@@ -368,9 +389,15 @@ bool CamerasPage::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::MouseButtonPress && label == recordLabel_) {
       RecordClick();
       return true;
-    } else if (event->type() == QEvent::MouseButtonPress && label == settingsLabel_ &&
-               label->isEnabled() && logic_.CurrentIsIpCamera()) {
-      OpenCameraSettings(false);
+    } else if (event->type() == QEvent::MouseButtonPress && label == settingsLabel_) {
+      if (logic_.CurrentIsIpCamera()) {
+        if (label->isEnabled()) OpenCameraSettings(false);
+      } else {
+        CameraSettingsClick();
+      }
+      return true;
+    } else if (event->type() == QEvent::MouseButtonPress && label == motionLabel_) {
+      MotionSettingsClick();
       return true;
     }
   }
@@ -431,6 +458,84 @@ int CamerasPage::ReadIpCameraCount() {
 
 bool CamerasPage::MotionIgnored(const std::string& cameraName) {
   return ReadSetting("Motions|" + cameraName, "Ignore", true);
+}
+
+void CamerasPage::CameraSettingsClick() {
+  if (!GateOpen() || !logic_.SettingsEnabled() || !logic_.IconsActive()) return;
+  // Network cameras have their own settings window.
+  if (logic_.Current() < 0 || logic_.CurrentIsIpCamera()) return;
+  if (cameraSettings_) {
+    cameraSettings_->show();
+    cameraSettings_->raise();
+    return;
+  }
+  QueueCommand(DeviceSettingsRequest(logic_.Current()));
+  QueueCommand(VideoInputsRequest(logic_.Current()));
+}
+
+void CamerasPage::OpenDeviceSettings() {
+  const std::string text = status_ != nullptr ? status_->DeviceSettingsText() : std::string();
+  if (text.empty()) {
+    ShowInformation(ORVANE_TEXT_KEY("cam_15"), ORVANE_TEXT_KEY("cam_16"));
+    return;
+  }
+  if (!cameraSettings_) {
+    cameraSettings_ = new CameraSettingsDialog(
+        window(), [this](const std::string& command) { QueueCommand(command); },
+        static_cast<uint64_t>(window()->winId()));
+  }
+  cameraSettings_->LoadDeviceSettings(text, logic_.CurrentSlot());
+  cameraSettings_->show();
+  cameraSettings_->raise();
+}
+
+void CamerasPage::MotionSettingsClick() {
+  if (!GateOpen() || !logic_.MotionSettingsEnabled() || !logic_.IconsActive()) return;
+  const int index = logic_.Current();
+  if (index < 0 || index >= logic_.Count()) return;
+  if (!motionSettings_) {
+    MotionWindowLinks links;
+    links.queue = [this](const std::string& command) { QueueCommand(command); };
+    links.levels = [this] {
+      std::array<int, 4> levels{};
+      if (status_ != nullptr) {
+        const auto stored = status_->MotionLevels();
+        for (size_t i = 0; i < levels.size(); ++i) levels[i] = stored[i];
+      }
+      return levels;
+    };
+    links.livePicture = [this] {
+      return preview_ != nullptr && preview_->isVisible() ? preview_->ShownPicture() : QImage();
+    };
+    links.setMotionSlot = [this](int slot, bool on) {
+      logic_.SetMotionSlot(slot, on);
+      Sync();
+    };
+    motionSettings_ = new MotionSettingsDialog(window(), index, logic_.Items()[index].name,
+                                               logic_.CurrentSlot(), std::move(links));
+  }
+  motionSettings_->show();
+  motionSettings_->raise();
+}
+
+CameraSettingsDialog* CamerasPage::CameraSettings() const {
+  return cameraSettings_.data();
+}
+
+MotionSettingsDialog* CamerasPage::MotionSettings() const {
+  return motionSettings_.data();
+}
+
+int CamerasPage::MotionWindowIndex() {
+  return motionSettings_ ? motionSettings_->ListIndex() : -1;
+}
+
+void CamerasPage::CloseMotionWindow() {
+  if (motionSettings_) motionSettings_->close();
+}
+
+void CamerasPage::DestroyCameraSettingsWindow() {
+  if (cameraSettings_) cameraSettings_->close();
 }
 
 bool CamerasPage::GateOpen() const {

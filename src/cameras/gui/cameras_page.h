@@ -24,6 +24,8 @@ class IpCameraStore;
 class PreviewPanel;
 class ServicePoller;
 class StatusTracker;
+class CameraSettingsDialog;
+class MotionSettingsDialog;
 
 // The cameras page: the cameras the local service knows, which of them are in use (checked, each in
 // a preview slot), the record action and the tool actions. The decisions live in CameraListLogic;
@@ -57,6 +59,13 @@ class CamerasPage : public PageFrame,
   void QuadClick();
   void RecordClick();
   void SetMotionSlot(int slot, bool on) { logic_.SetMotionSlot(slot, on); }
+  // The camera settings action: asks the service for the current webcam's settings; the window
+  // opens with the reply.
+  void CameraSettingsClick();
+  // The motion settings action: the motion detector settings of the current camera, modal.
+  void MotionSettingsClick();
+  CameraSettingsDialog* CameraSettings() const;
+  MotionSettingsDialog* MotionSettings() const;
 
   // IPreviewPage
   bool IsShown() const override { return isVisible(); }
@@ -97,9 +106,10 @@ class CamerasPage : public PageFrame,
   void ShowInformation(const std::string& captionKey, const std::string& textKey) override;
   void SetBusyCursor(bool busy) override;
   void FocusList() override;
-  int MotionWindowIndex() override { return -1; }
-  void CloseMotionWindow() override {}
-  void DestroyCameraSettingsWindow() override {}
+  int MotionWindowIndex() override;
+  void CloseMotionWindow() override;
+  void DestroyCameraSettingsWindow() override;
+  void OpenDeviceSettings();
   bool CameraFramePassive() override;
   int ReadIpCameraCount() override;
   bool MotionIgnored(const std::string& cameraName) override;
@@ -119,6 +129,8 @@ class CamerasPage : public PageFrame,
   std::unique_ptr<IpCameraStore> store_;
   QPointer<IpCameraWindow> ipWindow_;
   bool syncing_ = false;
+  QPointer<CameraSettingsDialog> cameraSettings_;
+  QPointer<MotionSettingsDialog> motionSettings_;
   bool busyCursor_ = false;
 
   QLabel* listTitle_ = nullptr;
