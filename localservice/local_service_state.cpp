@@ -92,6 +92,11 @@ RecordingStatus LocalServiceState::Recording() const {
   return recording_;
 }
 
+void LocalServiceState::SetScheduledMotion(bool on) {
+  std::lock_guard lock(mutex_);
+  scheduledMotion_ = on;
+}
+
 std::string LocalServiceState::StatusText() {
   const bool gateShown = !ReadSetting(cfg::kGateId).empty();
   const uint32_t viewers = viewerCounter_ ? viewerCounter_() : 0;
@@ -108,6 +113,7 @@ std::string LocalServiceState::StatusText() {
   set(kFlagManualRecording, recording_.manual);
   set(kFlagMotionRecording, recording_.motion);
   set(kFlagScheduledRecording, recording_.scheduled);
+  set(kFlagScheduledMotion, scheduledMotion_);
   bool motionOn = false;
   for (int slot = 1; slot <= CameraList::kSlots; ++slot) {
     const int index = cameras_.CameraInSlot(slot);

@@ -58,6 +58,8 @@ class LocalServiceState {
   // What the recording engine records now; shown in the status flags.
   void SetRecordingStatus(const RecordingStatus& status);
   RecordingStatus Recording() const;
+  // Whether running schedule items watch for motion on some slot; shown in the status flags.
+  void SetScheduledMotion(bool on);
 
   // The status text after "PS ": 13 flag characters and, when on line, the 4-byte viewer count.
   // Reading it clears the list-changed flag.
@@ -107,6 +109,7 @@ class LocalServiceState {
   std::function<uint32_t()> viewerCounter_;
   bool offline_ = false;
   RecordingStatus recording_;
+  bool scheduledMotion_ = false;
   bool listChanged_ = false;
   int lastLiveSlot_ = -1;
   std::deque<std::string> messages_;
