@@ -15,6 +15,7 @@
 #include "app/gui/preview_setup.h"
 #include "app/gui/program_entry_frame.h"
 #include "app/gui/recordings_setup.h"
+#include "app/gui/scheduler_setup.h"
 #include "app/gui/start_switches.h"
 #include "app/process_control.h"
 #include "app/startup_decision.h"
@@ -78,6 +79,9 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   PreviewSetup preview(hooks);
   RecordingsSetup recordings(hooks, preview,
                              [&frame](const std::string& command) { frame.Enqueue(command); });
+  SchedulerSetup scheduler(
+      hooks, [&frame] { return frame.status(); },
+      [&frame](const std::string& command) { frame.Enqueue(command); });
   AccountPagesSetup accountPages(
       hooks, [&frame] { return frame.status(); },
       [&frame](const std::string& command) { frame.Enqueue(command); });
@@ -106,6 +110,7 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   };
   MainWindow mainWindow(&frame, hooks);
   preview.PlaceIn(mainWindow.PreviewArea());
+  scheduler.SetMainWindow(&mainWindow);
   frame.SetMainWindow(&mainWindow);
   // The update windows come before it once they exist.
   recordings.CreateProgressWindow(&mainWindow);

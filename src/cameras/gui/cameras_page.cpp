@@ -237,6 +237,10 @@ bool CamerasPage::RunHotKey(std::string_view action) {
     RecordClick();
     return true;
   }
+  if (action == "ActionShowScheduler") {
+    SchedulerClick();
+    return true;
+  }
   return false;
 }
 
@@ -276,6 +280,10 @@ void CamerasPage::RecordClick() {
   Sync();
 }
 
+void CamerasPage::SchedulerClick() {
+  if (schedulerLabel_->isEnabled() && openScheduler_) openScheduler_();
+}
+
 void CamerasPage::ItemCheckToggled(QListWidgetItem* item) {
   if (syncing_) return;
   logic_.SetCurrent(list_->currentRow());
@@ -307,6 +315,9 @@ bool CamerasPage::eventFilter(QObject* watched, QEvent* event) {
       label->setFont(font);
     } else if (event->type() == QEvent::MouseButtonPress && label == recordLabel_) {
       RecordClick();
+      return true;
+    } else if (event->type() == QEvent::MouseButtonPress && label == schedulerLabel_) {
+      SchedulerClick();
       return true;
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "cameras/camera_list_logic.h"
 #include "preview/preview_page.h"
@@ -35,6 +36,9 @@ class CamerasPage : public PageFrame,
   // The service link objects; they may arrive after the page was created.
   void SetServiceLink(StatusTracker* status, ServicePoller* poller, InterfaceGate* gate);
   void SetPreviewPanel(PreviewPanel* preview) { preview_ = preview; }
+  // Opens the record scheduler window (the scheduler action and its hot key).
+  void SetSchedulerAction(std::function<void()> open) { openScheduler_ = std::move(open); }
+  void SchedulerClick();
 
   void ApplyTexts() override;
   void EnableControls() override;
@@ -101,6 +105,7 @@ class CamerasPage : public PageFrame,
   ServicePoller* poller_ = nullptr;
   InterfaceGate* gate_ = nullptr;
   PreviewPanel* preview_ = nullptr;
+  std::function<void()> openScheduler_;
   bool syncing_ = false;
   bool busyCursor_ = false;
 
