@@ -58,8 +58,8 @@ class ScheduleWizardLogic {
   int weekdayIndex = 0;  // 0 = Monday
   // Page 2.
   bool allDay = true;
-  int start = 0;  // minutes after midnight
-  int end = 0;
+  int start = 8 * 60;  // minutes after midnight; office hours until the user picks others
+  int end = 18 * 60;
   // Page 3.
   WizardAction action = WizardAction::kRecord;
   const std::vector<ScheduleCameraRow>& rows() const { return rows_; }

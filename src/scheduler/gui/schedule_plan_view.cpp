@@ -11,7 +11,7 @@ namespace orvane {
 
 namespace {
 
-constexpr int kNameWidth = 110;
+constexpr int kNameWidth = 135;
 constexpr int kTitleHeight = 18;
 constexpr int kDayHeight = 16;
 constexpr int kRowHeight = 16;
@@ -48,6 +48,11 @@ void SchedulePlanView::SetPlan(const WeekPlan& plan) {
 
 void SchedulePlanView::SetSlotNames(const std::array<std::string, kPlanSlots>& names) {
   names_ = names;
+  update();
+}
+
+void SchedulePlanView::SetNow(int minute) {
+  now_ = minute;
   update();
 }
 
@@ -106,6 +111,11 @@ void SchedulePlanView::paintEvent(QPaintEvent*) {
                        QPointF(left + dayWidth / 2, y + kRowHeight - 1));
     }
     y += kRowHeight + kRowGap;
+  }
+  if (now_ >= 0) {
+    const double x = stripsLeft + dayWidth * now_ / 1440.0;
+    painter.setPen(QPen(QColor(20, 20, 20), 2));
+    painter.drawLine(QPointF(x, kTitleHeight + kDayHeight - 2), QPointF(x, y - kRowGap + 1));
   }
 
   // Legend.

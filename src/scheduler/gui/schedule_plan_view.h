@@ -21,6 +21,8 @@ class SchedulePlanView : public QWidget {
   void SetPlan(const WeekPlan& plan);
   // Names of the cameras in the slots (empty: "Camera" + slot).
   void SetSlotNames(const std::array<std::string, kPlanSlots>& names);
+  // The minute of today the first day's strip marks as now (-1: none).
+  void SetNow(int minute);
   void ApplyTexts();
   const WeekPlan& plan() const { return plan_; }
 
@@ -32,6 +34,7 @@ class SchedulePlanView : public QWidget {
  private:
   WeekPlan plan_;
   std::array<std::string, kPlanSlots> names_;
+  int now_ = -1;
 };
 
 }  // namespace orvane

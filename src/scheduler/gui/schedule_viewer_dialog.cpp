@@ -1,5 +1,7 @@
 #include "scheduler/gui/schedule_viewer_dialog.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QDate>
 #include <QHBoxLayout>
@@ -7,6 +9,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QStyle>
+#include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -64,7 +67,10 @@ ScheduleViewerDialog::ScheduleViewerDialog(QWidget* owner, CommandSink enqueue,
   view_->setAllColumnsShowFocus(true);
   const int widths[] = {100, 90, 205, 60, 100};
   for (int i = 0; i < 5; ++i) view_->setColumnWidth(i, widths[i]);
-  view_->setMinimumSize(575, 220);
+  // The action column takes what the others leave, so the list needs no sideways scrolling.
+  view_->header()->setStretchLastSection(false);
+  view_->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+  view_->setMinimumSize(600, 220);
   top->addWidget(view_, 1);
 
   auto* buttons = new QVBoxLayout();
@@ -162,6 +168,8 @@ void ScheduleViewerDialog::ApplyRunningItems(std::string_view keys) {
   list_.ApplyRunning(keys);
   UpdateRowTexts();
   UpdateButtons();
+  const QTime now = QTime::currentTime();
+  plan_->SetNow(now.hour() * 60 + now.minute());
   // While the window is disabled (no service) nothing is asked.
   if (isVisible() && view_->isEnabled()) timer_->start();
 }
@@ -175,6 +183,12 @@ void ScheduleViewerDialog::ShowRows(int select) {
   if (select >= 0 && select < view_->topLevelItemCount()) {
     view_->setCurrentItem(view_->topLevelItem(select));
     view_->topLevelItem(select)->setSelected(true);
+  }
+  // Texts wider than the design widths (long times, dates in long formats) widen their column.
+  const int widths[] = {100, 90, 205, 60, 100};
+  for (int i : {0, 1, 3, 4}) {
+    view_->resizeColumnToContents(i);
+    view_->setColumnWidth(i, std::max(widths[i], view_->columnWidth(i) + 8));
   }
   const bool any = !list_.rows().empty();
   for (QPushButton* button : {edit_, delete_, state_}) {
@@ -203,6 +217,8 @@ void ScheduleViewerDialog::UpdatePlan() {
   std::vector<ScheduleItem> items;
   for (const ScheduleRow& row : list_.rows()) items.push_back(row.item);
   plan_->SetPlan(PlanWeek(items, Today()));
+  const QTime now = QTime::currentTime();
+  plan_->SetNow(now.hour() * 60 + now.minute());
   std::array<std::string, kPlanSlots> names;
   if (cameras_) {
     for (const ScheduleCameraRow& camera : cameras_()) {

@@ -91,10 +91,8 @@ ScheduleWizardDialog::ScheduleWizardDialog(QWidget* owner, ScheduleWizardLogic l
   layout->setContentsMargins(0, 0, 0, 8);
 
   auto* titlePanel = new QFrame(this);
-  titlePanel->setAutoFillBackground(true);
-  QPalette white = titlePanel->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  titlePanel->setPalette(white);
+  titlePanel->setObjectName("TitlePanel");
+  titlePanel->setStyleSheet("#TitlePanel { background: white; }");
   auto* titleLayout = new QHBoxLayout(titlePanel);
   header_ = new QLabel(titlePanel);
   header_->setObjectName("FrameOperationLabel");
@@ -121,6 +119,8 @@ ScheduleWizardDialog::ScheduleWizardDialog(QWidget* owner, ScheduleWizardLogic l
     if (i + 1 < pages_.size()) pages_[i]->next = pages_[i + 1];
     pageLayout->addWidget(pages_[i]);
   }
+  // Every page gets the same room, so the window keeps its size from page to page.
+  pageArea->setMinimumSize(420, 250);
   layout->addWidget(pageArea, 1);
   BuildPeriodPage();
   BuildTimePage();
