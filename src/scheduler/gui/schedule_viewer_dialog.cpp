@@ -109,7 +109,6 @@ ScheduleViewerDialog::ScheduleViewerDialog(QWidget* owner, CommandSink enqueue,
   connect(view_, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
   connect(view_, &QTreeWidget::itemClicked, this, [this] { ListClicked(); });
   connect(view_, &QTreeWidget::itemDoubleClicked, this, [this] { ListClicked(); });
-  connect(view_, &QTreeWidget::itemActivated, this, [this] { EditClick(); });
 
   ApplyTexts();
   LoadScheduleList();
