@@ -76,8 +76,14 @@ void ScheduleRunner::Evaluate() {
       ParseScheduleLines(ReadSection(cfg::kSchedulerItems), &skipped);
   // Each line that is not run is logged when it appears, not every second.
   std::set<std::string> nowSkipped(skipped.begin(), skipped.end());
+  constexpr size_t kLoggedLines = 10;
+  size_t fresh = 0;
   for (const std::string& reason : nowSkipped) {
-    if (!skipped_.count(reason)) log_.Write("Schedule item not run: " + reason);
+    if (skipped_.count(reason)) continue;
+    if (++fresh <= kLoggedLines) log_.Write("Schedule item not run: " + reason);
+  }
+  if (fresh > kLoggedLines) {
+    log_.Write("Schedule items not run: " + std::to_string(fresh - kLoggedLines) + " more");
   }
   skipped_ = std::move(nowSkipped);
   Apply(PlanAt(items, now_()));

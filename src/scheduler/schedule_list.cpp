@@ -109,8 +109,16 @@ void ScheduleList::Fill(const std::vector<std::pair<std::string, std::string>>& 
   rows_.clear();
   std::vector<std::string> skipped;
   const std::vector<ScheduleItem> items = ParseScheduleLines(lines, &skipped);
-  for (const std::string& reason : skipped) {
-    WriteLog("Scheduler", "Schedule item not listed: " + reason, kLogWarning);
+  // A file full of bad lines gives a few log lines, not one per line.
+  constexpr size_t kLoggedLines = 10;
+  for (size_t i = 0; i < skipped.size() && i < kLoggedLines; ++i) {
+    WriteLog("Scheduler", "Schedule item not listed: " + skipped[i], kLogWarning);
+  }
+  if (skipped.size() > kLoggedLines) {
+    WriteLog(
+        "Scheduler",
+        "Schedule items not listed: " + std::to_string(skipped.size() - kLoggedLines) + " more",
+        kLogWarning);
   }
   for (const ScheduleItem& item : items) {
     if (auto row = RenderScheduleLine(item.key, ScheduleValue(item), formats_, motionActions_)) {

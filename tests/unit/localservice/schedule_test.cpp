@@ -135,6 +135,21 @@ TEST_F(ScheduleServiceTest, RunningItemsRecordTheirSlotsArmMotionAndAnswerPh) {
   EXPECT_EQ(Send("PH0"), "");
 }
 
+TEST_F(ScheduleServiceTest, LinesThatCannotRunAreLoggedOnceAndLeftInTheFile) {
+  WriteSetting(cfg::kSchedulerItems, "4100002359", "1");
+  WriteSetting(cfg::kSchedulerItems, "2100002359", "19");
+  for (int i = 0; i < 3; ++i) runner_.Evaluate();
+  const std::string log = Log();
+  size_t lines = 0;
+  for (size_t at = log.find("not run: "); at != std::string::npos;
+       at = log.find("not run: ", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 2u);
+  EXPECT_EQ(Items().size(), 2u);
+  EXPECT_EQ(Send("PH1"), "PH ");
+}
+
 TEST_F(ScheduleServiceTest, StoppingTheRunnerEndsScheduledRecording) {
   Send("PI2100002359=1");
   EXPECT_EQ(runner_.RecordSlots(), kAllScheduleSlots);
