@@ -9,6 +9,7 @@
 #include "local_service_state.h"
 #include "playback_view.h"
 #include "recordings.h"
+#include "schedule_commands.h"
 #include "service_event_log.h"
 #include "servicelink/motion_settings_text.h"
 
@@ -211,6 +212,9 @@ CommandReply CommandHandler::HandleText(ConnectionView& view, const std::string&
       state_.PostMessage("POPUP: RG0icoW" + error);
     }
     return Text({});
+  }
+  if (schedule_ != nullptr) {
+    if (auto reply = schedule_->Handle(command)) return Text(std::move(*reply));
   }
   if (StartsWith(command, cmd::kServiceLog)) {
     log_.Write("Panel: " + command.substr(2));

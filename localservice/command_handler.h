@@ -14,6 +14,7 @@ namespace orvane {
 class ServiceEventLog;
 class LocalServiceState;
 class Recordings;
+class ScheduleCommands;
 struct ConnectionView;
 
 // Answers the panel's commands: one reply per command, whatever the command. Keeps a live preview
@@ -28,6 +29,8 @@ class CommandHandler {
   CommandReply Handle(uint64_t connection, const std::string& command, uint8_t type);
   // The connection has ended: forget its preview.
   void Closed(uint64_t connection);
+  // The schedule commands' handler; set before the connections start.
+  void SetScheduleCommands(ScheduleCommands* schedule) { schedule_ = schedule; }
 
  private:
   ConnectionView& ViewOf(uint64_t connection);
@@ -40,6 +43,7 @@ class CommandHandler {
   LocalServiceState& state_;
   ServiceEventLog& log_;
   Recordings& recordings_;
+  ScheduleCommands* schedule_ = nullptr;
   std::mutex mutex_;  // guards views_; each view is used only by its connection's thread
   std::map<uint64_t, std::unique_ptr<ConnectionView>> views_;
   CameraTestRunner cameraTest_;

@@ -113,6 +113,11 @@ RecordingStatus LocalServiceState::Recording() const {
   return recording_;
 }
 
+void LocalServiceState::SetScheduledMotion(bool on) {
+  std::lock_guard lock(mutex_);
+  scheduledMotion_ = on;
+}
+
 std::string LocalServiceState::StatusText() {
   const bool gateShown = !ReadSetting(cfg::kGateId).empty();
   const uint32_t viewers = viewerCounter_ ? viewerCounter_() : 0;
@@ -129,13 +134,13 @@ std::string LocalServiceState::StatusText() {
   set(kFlagManualRecording, recording_.manual);
   set(kFlagMotionRecording, recording_.motion);
   set(kFlagScheduledRecording, recording_.scheduled);
+  set(kFlagScheduledMotion, scheduledMotion_);
   bool motionOn = false;
   for (int slot = 1; slot <= CameraList::kSlots; ++slot) {
     const int index = cameras_.CameraInSlot(slot);
     if (index >= 0 && SettingsLocked(index, now).detect) motionOn = true;
   }
   set(kFlagMotionDetection, motionOn);
-  set(kFlagScheduledMotion, motionOn && motionFlags_ != 0);
   const bool cameraFailed = CameraInSlotFailedLocked();
   set(kFlagFailure, cameraFailed);
   set(kFlagFailurePopup, cameraFailed);
@@ -234,7 +239,6 @@ MotionRecord LocalServiceState::Motion(std::chrono::system_clock::time_point whe
     record.levels[slot - 1] = static_cast<uint8_t>(level);
     if (settings.detect && IsMotion(level, settings.threshold)) record.flags |= 1 << (slot - 1);
   }
-  motionFlags_ = record.flags;
   return record;
 }
 

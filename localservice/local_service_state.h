@@ -69,6 +69,8 @@ class LocalServiceState {
   // What the recording engine records now; shown in the status flags.
   void SetRecordingStatus(const RecordingStatus& status);
   RecordingStatus Recording() const;
+  // Whether running schedule items watch for motion on some slot; shown in the status flags.
+  void SetScheduledMotion(bool on);
 
   // The status text after "PS ": 13 flag characters and, when on line, the 4-byte viewer count.
   // Reading it clears the list-changed flag.
@@ -134,9 +136,9 @@ class LocalServiceState {
   NetworkPictures networkPictures_;
   bool offline_ = false;
   RecordingStatus recording_;
+  bool scheduledMotion_ = false;
   bool listChanged_ = false;
   int lastLiveSlot_ = -1;
-  uint8_t motionFlags_ = 0;  // slots with motion in the last measurement
   std::deque<std::string> messages_;
   std::vector<CameraMotion> motion_;
   std::vector<std::shared_ptr<const RgbFrame>> livePictures_;

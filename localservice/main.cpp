@@ -21,6 +21,9 @@
 #include "motion_monitor.h"
 #include "presence.h"
 #include "recordings.h"
+#include "schedule_clock.h"
+#include "schedule_commands.h"
+#include "schedule_runner.h"
 #include "service_event_log.h"
 #include "service_settings.h"
 #include "servicelink/service_endpoint.h"
@@ -112,7 +115,29 @@ int main() {
   motionActions.SetAlertSink(&mailAlerts);
   MotionMonitor motionMonitor(state, motionActions);
   motionMonitor.StartThread();
+  std::string clockError;
+  const ScheduleClock scheduleClock = ScheduleClock::FromEnvironment(clockError);
+  if (!clockError.empty())
+    log.Write("Schedule clock: " + clockError + "; the computer's clock runs");
+  if (scheduleClock.offset().count() != 0) {
+    log.Write("Schedule clock: " + std::to_string(scheduleClock.offset().count()) +
+              " s from the computer's clock");
+  }
+  ScheduleRunner scheduler(recordings.engine(), state, log,
+                           [&scheduleClock] { return scheduleClock.Moment(); });
+  // The motion actions take the slots that running schedule items arm from here.
+  scheduler.SetMotionSlotsListener([&log, &motionActions](unsigned slots) {
+    motionActions.SetScheduledMotionSlots(slots);
+    std::string list;
+    for (int slot = 1; slot <= 4; ++slot) {
+      if (slots & (1u << (slot - 1))) list += (list.empty() ? "" : ", ") + std::to_string(slot);
+    }
+    log.Write("Scheduled motion watching on slots: " + (list.empty() ? "none" : list));
+  });
+  scheduler.Start();
+  ScheduleCommands scheduleCommands(scheduler, log);
   CommandHandler handler(state, log, recordings);
+  handler.SetScheduleCommands(&scheduleCommands);
   ServiceEndpoint endpoint(
       [&handler](const ServiceRequest& request) {
         CommandReply reply = handler.Handle(request.connection, request.command, request.type);
@@ -145,6 +170,7 @@ int main() {
   log.Write(closeRequested ? "Close requested" : "Stop signal received");
   endpoint.Stop();
   viewer.Stop();
+  scheduler.Stop();
   motionMonitor.Stop();
   motionActions.SetAlertSink(nullptr);
   motionActions.StopRecording();

@@ -16,6 +16,7 @@
 #include "app/gui/preview_setup.h"
 #include "app/gui/program_entry_frame.h"
 #include "app/gui/recordings_setup.h"
+#include "app/gui/scheduler_setup.h"
 #include "app/gui/start_switches.h"
 #include "app/gui/updates_setup.h"
 #include "app/process_control.h"
@@ -86,6 +87,9 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   OptionsSetup options(
       hooks, [&frame](const std::string& command) { frame.Enqueue(command); },
       [&frame] { return frame.status(); });
+  SchedulerSetup scheduler(
+      hooks, [&frame] { return frame.status(); },
+      [&frame](const std::string& command) { frame.Enqueue(command); });
   AccountPagesSetup accountPages(
       hooks, [&frame] { return frame.status(); },
       [&frame](const std::string& command) { frame.Enqueue(command); });
@@ -115,6 +119,7 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   MainWindow mainWindow(&frame, hooks);
   preview.PlaceIn(mainWindow.PreviewArea());
   options.SetMainWindow(&mainWindow, &mainWindow);
+  scheduler.SetMainWindow(&mainWindow);
   frame.SetMainWindow(&mainWindow);
   updates.CreateWindows(&mainWindow);
   recordings.CreateProgressWindow(&mainWindow);

@@ -318,6 +318,10 @@ bool CamerasPage::RunHotKey(std::string_view action) {
     MotionSettingsClick();
     return true;
   }
+  if (action == "ActionShowScheduler") {
+    SchedulerClick();
+    return true;
+  }
   return false;
 }
 
@@ -355,6 +359,10 @@ void CamerasPage::RecordClick() {
   if (!GateOpen()) return;
   logic_.RecordClick();
   Sync();
+}
+
+void CamerasPage::SchedulerClick() {
+  if (schedulerLabel_->isEnabled() && openScheduler_) openScheduler_();
 }
 
 void CamerasPage::ItemCheckToggled(QListWidgetItem* item) {
@@ -398,6 +406,9 @@ bool CamerasPage::eventFilter(QObject* watched, QEvent* event) {
       return true;
     } else if (event->type() == QEvent::MouseButtonPress && label == motionLabel_) {
       MotionSettingsClick();
+      return true;
+    } else if (event->type() == QEvent::MouseButtonPress && label == schedulerLabel_) {
+      SchedulerClick();
       return true;
     }
   }

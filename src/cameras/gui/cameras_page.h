@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <functional>
 
 #include "cameras/camera_list_logic.h"
 #include "cameras/gui/ip_camera_window.h"
@@ -43,6 +44,9 @@ class CamerasPage : public PageFrame,
   // The service link objects; they may arrive after the page was created.
   void SetServiceLink(StatusTracker* status, ServicePoller* poller, InterfaceGate* gate);
   void SetPreviewPanel(PreviewPanel* preview) { preview_ = preview; }
+  // Opens the record scheduler window (the scheduler action and its hot key).
+  void SetSchedulerAction(std::function<void()> open) { openScheduler_ = std::move(open); }
+  void SchedulerClick();
 
   void ApplyTexts() override;
   void EnableControls() override;
@@ -128,6 +132,7 @@ class CamerasPage : public PageFrame,
   std::shared_ptr<CameraTestState> testState_;
   std::unique_ptr<IpCameraStore> store_;
   QPointer<IpCameraWindow> ipWindow_;
+  std::function<void()> openScheduler_;
   bool syncing_ = false;
   QPointer<CameraSettingsDialog> cameraSettings_;
   QPointer<MotionSettingsDialog> motionSettings_;

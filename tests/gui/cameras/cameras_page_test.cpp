@@ -146,5 +146,17 @@ TEST_F(CamerasPageTest, AClosedInterfaceGateDropsListAndRecordClicks) {
   EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{1, 1}));
 }
 
+TEST_F(CamerasPageTest, TheSchedulerActionOpensTheSchedulerOnlyWhileACameraIsInUse) {
+  int opened = 0;
+  frame.SetSchedulerAction([&opened] { ++opened; });
+  frame.EnableControls();
+  status.SetCameraList(ListText({"A", "B"}, "\xff\xff\xff\xff"s));
+  frame.RunHotKey("ActionShowScheduler");
+  EXPECT_EQ(opened, 0);  // greyed: no camera is checked
+  status.SetCameraList(ListText({"A", "B"}, "\x01\xff\xff\xff"s));
+  frame.RunHotKey("ActionShowScheduler");
+  EXPECT_EQ(opened, 1);
+}
+
 }  // namespace
 }  // namespace orvane

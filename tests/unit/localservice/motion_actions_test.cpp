@@ -212,7 +212,8 @@ TEST_F(MotionCommandTest, StatusFlagsFollowDetectionAndMotion) {
   state_.Motion(moving);
   now_ += LocalServiceState::kMotionInterval;
   EXPECT_EQ(state_.Motion(moving + milliseconds(400)).flags & 1, 1);
-  EXPECT_EQ(Send("PS").substr(3 + 8, 2), "11");
+  // Motion itself shows in the motion record; flag 9 belongs to the schedules.
+  EXPECT_EQ(Send("PS").substr(3 + 8, 2), "10");
 
   // A preview of an area where nothing moves quietens the camera without storing anything.
   Send("M" + BuildAreaPreview(1, "1|1|1|0|24|40|44"));
