@@ -17,9 +17,13 @@
 #include "command_handler.h"
 #include "fuzz/fuzz_input.h"
 #include "gateway_replies.h"
+#include "jpeg_tile_encoder.h"
 #include "local_service_state.h"
+#include "minute_file_writer.h"
 #include "recording_names.h"
 #include "recordings.h"
+#include "rgb_frame.h"
+#include "scene_renderer.h"
 #include "service_event_log.h"
 #include "servicelink/command_catalogue.h"
 #include "servicelink/session_wire.h"
@@ -194,6 +198,36 @@ void ServiceSeeds(Capture& service) {
   Seed("stored_texts", "ip_camera", ReadSetting("IpCameras", "Cam1", ""));
 }
 
+// Small recording files as the service writes them: two cameras, three frames of 32 x 24 pictures;
+// closed with its index, and cut short while being written.
+void RecordingSeeds(const fs::path& folder) {
+  const auto start = FromLocalStamp({2024, 5, 6, 9, 15, 0, 0});
+  const std::string path = (folder / "20240506091500_1.mkv").string();
+  JpegTileEncoder encoder(50);
+  RgbFrame frame;
+  frame.Resize(32, 24);
+  MinuteFileWriter writer;
+  std::string error;
+  writer.Open(path, start, {{1, "Demo camera 1", 32, 24}, {3, "Network camera #1", 32, 24}}, error);
+  for (int i = 0; i < 3; ++i) {
+    std::vector<std::string> jpegs(2);
+    for (int camera = 0; camera < 2; ++camera) {
+      RenderScene(frame, WebcamStyle(camera), "", start + i * test::kFramePeriod);
+      encoder.EncodeWhole(frame, jpegs[camera]);
+    }
+    writer.Write(start + i * test::kFramePeriod, jpegs, error);
+  }
+  const std::string open = ReadFile(path);
+  Seed("recording_file", "cut_short", open.substr(0, open.size() * 3 / 4));
+  writer.Close(error);
+  Seed("recording_file", "closed", ReadFile(path));
+  if (!error.empty()) std::cerr << "recording seed: " << error << "\n";
+
+  Seed("recording_names", "file", FormatRecordingFileName({2024, 5, 6, 9, 15, 0, 0}, 2, 3));
+  Seed("recording_names", "key", "202405060915");
+  Seed("recording_names", "day", "20240506:0:0");
+}
+
 void AccountSeeds() {
   using namespace accountd;
   AccountRecord account;
@@ -256,6 +290,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path source = argc > 2 ? argv[2] : ORVANE_SOURCE_DIR;
   orvane::Capture service;
   orvane::ServiceSeeds(service);
+  const orvane::test::TempDir recordings;
+  orvane::RecordingSeeds(recordings.path());
   orvane::AccountSeeds();
   orvane::FileSeeds(source);
   return 0;

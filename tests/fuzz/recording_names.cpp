@@ -1,0 +1,22 @@
+// Names and references of recordings: the file names found in the video storage folder, the
+// recording keys and days the panel sends, second stamps, and the export command, as the service
+// reads them. A name that parses must be written back the same.
+
+#include "recording_names.h"
+#include "export_command.h"
+#include "fuzz/fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace orvane;
+  const std::string_view text = fuzz::AsText(data, size);
+  if (const auto name = ParseRecordingFileName(text)) {
+    fuzz::Require(FormatRecordingFileName(name->start, name->kind, name->sequence) == text);
+  }
+  ParseRecordingKey(text);
+  ParseListDay(text);
+  ParseSecondStamp(text);
+  ExportRequest request;
+  std::string error;
+  ParseExportCommand(text, request, error);
+  return 0;
+}
