@@ -9,7 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orvane;
   const std::string_view map = fuzz::AsText(data, size);
   for (size_t cameras : {0, 1, 6, 300}) {
-    for (int slot : SlotsFromMap(map, cameras)) fuzz::Require(slot >= 0 && slot <= 4);
+    // Byte i of a map of any length names the camera of slot i + 1.
+    for (int slot : SlotsFromMap(map, cameras)) {
+      fuzz::Require(slot >= 0 && static_cast<size_t>(slot) <= map.size());
+    }
   }
   fuzz::NullCameraListHost host;
   CameraListLogic logic(host);
