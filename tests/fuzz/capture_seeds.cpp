@@ -26,6 +26,7 @@
 #include "scene_renderer.h"
 #include "service_event_log.h"
 #include "servicelink/command_catalogue.h"
+#include "servicelink/panel_account.h"
 #include "servicelink/session_wire.h"
 #include "servicelink/viewer_account.h"
 #include "support/recording_files.h"
@@ -159,6 +160,26 @@ void ServiceSeeds(Capture& service) {
   Seed("session_frames", "status", std::string(1, '\0') + Frame(status.type, status.payload));
   Seed("session_frames", "status_plain", std::string(1, '\1') + char(status.type) + status.payload);
 
+  // The panel's session against a service answering as ours did, and our service's endpoint
+  // receiving the panel's commands.
+  Seed("session_client", "status", std::string(1, '\0') + Frame(status.type, status.payload));
+  Seed("session_client", "camera_list_plain",
+       std::string(1, '\2') + wire::EncodeHeader({{}, 0, cameraList.type, 0}) + cameraList.payload);
+  std::string commands(1, '\2');
+  for (const auto& [type, command] :
+       std::vector<std::pair<uint8_t, std::string>>{{kRequestCommand, StatusRequest()},
+                                                    {kRequestCommand, CameraListRequest()},
+                                                    {kRequestCommand, StartLive(1)},
+                                                    {kRequestPicture, ""},
+                                                    {kRequestMotion, ""},
+                                                    {kRequestCommand, ""},
+                                                    {0x81, "PS"}}) {
+    commands += static_cast<char>(type) + Piece(command);
+  }
+  Seed("session_endpoint", "commands", commands);
+  const std::string header = wire::EncodeHeader({{}, Crc32("PS"), kRequestCommand, 16});
+  Seed("session_endpoint", "headers", std::string(1, '\3') + Piece(header) + Piece("PS"));
+
   const CommandReply day = service.Send(ListRecordings(2024, 5, 6));
   Seed("day_record", "service", day.payload);
 
@@ -178,6 +199,9 @@ void ServiceSeeds(Capture& service) {
   // The grant of a handshake: a non-zero byte and the sealed session record.
   const wire::SessionCipher cipher(fuzz::kSessionKey);
   const std::string record = std::string("\1\2\3\4", 4) + "FEDCBA9876543210" + "xyz";
+  const wire::SessionCipher account(PanelAccount().Key());
+  Seed("session_client", "grant",
+       std::string(1, '\3') + '\1' + Seal(account.Triple(), record, {1, 1, 2, 3, 5, 8, 13, 21}));
   Seed("session_frames", "grant",
        std::string(1, '\3') + '\1' + Seal(cipher.Triple(), record, {1, 1, 2, 3, 5, 8, 13, 21}));
 
