@@ -287,6 +287,19 @@ void AccountSeeds() {
   Seed("bind_request", "panel",
        BuildDesktopUpdateBody(desktop.serverId, account.userUniqueId, 305419896, "debian-12",
                               desktop.productId));
+  // Requests of the panel to the gateway, with the credentials of the account_gateway target.
+  const std::string body =
+      BuildDesktopUpdateBody("d-home", "u-fuzz", 305419896, "debian-12", "OVD");
+  auto request = [](char kind, std::string_view segment, std::string_view user,
+                    std::string_view password, std::string_view body) {
+    return std::string(1, kind) + Piece(segment) + Piece(user) + Piece(password) +
+           std::string(body);
+  };
+  Seed("account_gateway", "find",
+       request(0, "me@home.example", "me@home.example", "fuzz password", ""));
+  Seed("account_gateway", "read", request(1, "u-fuzz", "u-fuzz", "fuzz password", ""));
+  Seed("account_gateway", "bind", request(2, "d-home", "u-fuzz", "fuzz password", body));
+  Seed("account_gateway", "wrong_password", request(1, "u-fuzz", "u-fuzz", "guess", ""));
   Seed("basic_credentials", "viewer", "Basic " + Base64Encode("default:viewer password"));
   Seed("basic_credentials", "account", "Basic " + Base64Encode("me@home.example:p\xC3\xA4ss:word"));
 }
