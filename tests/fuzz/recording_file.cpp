@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_input.h"
 #include "jpeg_decoder.h"
 #include "minute_file_reader.h"
+#include "recording_names.h"
 #include "rgb_frame.h"
 #include "support/temp_dir.h"
 
@@ -23,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int slot = 1; slot <= MinuteFileReader::kSlots; ++slot) reader.CameraName(slot);
   RgbFrame frame;
   for (size_t i = 0; i < reader.frameCount() && i < 8; ++i) {
+    // The frame's moment, as playback shows it.
+    ToLocalStamp(reader.start() + std::chrono::milliseconds(reader.FrameMilliseconds(i)));
     std::array<std::string, MinuteFileReader::kSlots> jpegs;
     if (!reader.ReadPictures(reader.FrameMilliseconds(i), reader.slotMask(), jpegs)) continue;
     for (const std::string& jpeg : jpegs) {

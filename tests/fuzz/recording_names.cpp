@@ -14,9 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Require(FormatRecordingFileName(name->start, name->kind, name->sequence) == text ||
                   (name->sequence == 1 && text.ends_with("_1.mkv")));
   }
-  ParseRecordingKey(text);
-  ParseListDay(text);
-  ParseSecondStamp(text);
+  // Each stamp as a moment and back, with the offsets the store adds (an hour, a day).
+  auto moment = [](const LocalStamp& stamp) {
+    const auto when = FromLocalStamp(stamp);
+    ToLocalStamp(when + std::chrono::hours(24));
+  };
+  if (const auto name = ParseRecordingFileName(text)) moment(name->start);
+  if (const auto key = ParseRecordingKey(text)) {
+    moment({key->year, key->month, key->day, key->hour, key->minute, 0, 0});
+  }
+  if (const auto day = ParseListDay(text)) moment({day->year, day->month, day->day, 0, 0, 0, 0});
+  if (const auto stamp = ParseSecondStamp(text)) moment(*stamp);
   ExportRequest request;
   std::string error;
   ParseExportCommand(text, request, error);
