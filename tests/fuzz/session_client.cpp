@@ -23,6 +23,10 @@ using namespace wire;
 const std::string kGrantRecord =
     std::string("\x11\x22\x33\x44", 4) + std::string(fuzz::kSessionKey) + "xyz";
 
+// The service's thread seals with fixed seeds: it lives until the process ends, after the
+// cryptographic library has cleaned up, which would leave its random generator unreleased.
+constexpr SealSeed kSeed{3, 1, 4, 1, 5, 9, 2, 6};
+
 std::mutex g_mutex;
 std::string g_input;
 
@@ -34,13 +38,15 @@ std::string SealedReply(std::string_view rest, bool makeRight) {
   const PayloadSealing sealing = ReplySealing(header.type);
   std::string payload(plain);
   if (!plain.empty() && sealing != PayloadSealing::kClear) {
-    payload = Seal(sealing == PayloadSealing::kSingle ? session.Single() : session.Triple(), plain);
+    payload = Seal(sealing == PayloadSealing::kSingle ? session.Single() : session.Triple(), plain,
+                   kSeed);
   }
   if (makeRight) {
     header.length = static_cast<uint32_t>(payload.size());
     header.checksum = plain.empty() ? 0 : Crc32(plain);
   }
-  return static_cast<char>(kReplyMarker) + Seal(session.Triple(), EncodeHeader(header)) + payload;
+  return static_cast<char>(kReplyMarker) + Seal(session.Triple(), EncodeHeader(header), kSeed) +
+         payload;
 }
 
 void Serve(test::LoopbackSocket& connection) {
@@ -60,7 +66,7 @@ void Serve(test::LoopbackSocket& connection) {
     connection.SendAll(rest);
     return;
   }
-  connection.SendAll('\1' + Seal(account.Triple(), kGrantRecord));
+  connection.SendAll('\1' + Seal(account.Triple(), kGrantRecord, kSeed));
   // The panel's command "PS": the frame head and one sealed block pair.
   connection.Read(kFrameHeadLength + SealedLength(2));
   connection.SendAll(mode == 0 ? std::string(rest) : SealedReply(rest, mode == 2));
