@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "base/codec.h"
+#include "base/sealed_form.h"
 #include "fuzz/fuzz_input.h"
 #include "servicelink/service_endpoint.h"
 #include "support/raw_session_peer.h"
@@ -17,6 +18,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orvane;
   using namespace orvane::wire;
+  // The cryptographic library first: its clean-up at exit then runs after the endpoint has
+  // stopped its connection threads, which release their random generators as they end.
+  static const bool cryptoReady = (RandomSeed(), true);
+  fuzz::Require(cryptoReady);
   // Answers each command with itself, under the type asked for.
   static ServiceEndpoint endpoint([](const ServiceRequest& request) {
     return ServiceReply{request.type, request.command, {}};
