@@ -9,11 +9,20 @@ extern "C" {
 #include <algorithm>
 #include <cstdlib>
 
+#include "recording_names.h"
+
 namespace orvane {
 
 namespace {
 
 constexpr AVRational kMilliseconds{1, 1000};
+// A file holds a minute; a frame time (after the file's start) outside a day is damage, and
+// dropping it keeps every frame's moment within the clock's range.
+constexpr int64_t kMaxFrameMilliseconds = 24 * 3600 * 1000;
+
+void KeepFrameTime(std::vector<int64_t>& times, int64_t milliseconds) {
+  if (milliseconds >= 0 && milliseconds <= kMaxFrameMilliseconds) times.push_back(milliseconds);
+}
 
 }  // namespace
 
@@ -55,7 +64,8 @@ bool MinuteFileReader::Open(const std::string& path,
   if (const AVDictionaryEntry* created =
           av_dict_get(context->metadata, "creation_time", nullptr, 0)) {
     int64_t us = 0;
-    if (av_parse_time(&us, created->value, 0) == 0) {
+    if (av_parse_time(&us, created->value, 0) == 0 && us >= -kClockRangeMicroseconds &&
+        us <= kClockRangeMicroseconds) {
       start_ = std::chrono::system_clock::time_point(std::chrono::microseconds(us));
     }
   }
@@ -77,8 +87,9 @@ bool MinuteFileReader::IndexFromFile() {
   const int count = avformat_index_get_entries_count(stream);
   for (int i = 0; i < count; ++i) {
     const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
-    if (entry)
-      frameTimes_.push_back(av_rescale_q(entry->timestamp, stream->time_base, kMilliseconds));
+    if (entry) {
+      KeepFrameTime(frameTimes_, av_rescale_q(entry->timestamp, stream->time_base, kMilliseconds));
+    }
   }
   std::sort(frameTimes_.begin(), frameTimes_.end());
   frameTimes_.erase(std::unique(frameTimes_.begin(), frameTimes_.end()), frameTimes_.end());
@@ -96,7 +107,7 @@ bool MinuteFileReader::IndexByReading() {
   while (packet && av_read_frame(context_.get(), packet.get()) >= 0) {
     if (packet->stream_index == reference_ && packet->pts != AV_NOPTS_VALUE &&
         !(packet->flags & AV_PKT_FLAG_CORRUPT)) {
-      frameTimes_.push_back(av_rescale_q(packet->pts, base, kMilliseconds));
+      KeepFrameTime(frameTimes_, av_rescale_q(packet->pts, base, kMilliseconds));
     }
     av_packet_unref(packet.get());
   }

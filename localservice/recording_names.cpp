@@ -1,5 +1,6 @@
 #include "recording_names.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -62,7 +63,10 @@ std::chrono::system_clock::time_point FromLocalStamp(const LocalStamp& stamp) {
   local.tm_sec = stamp.second;
   local.tm_isdst = -1;
   const std::time_t t = std::mktime(&local);
-  return std::chrono::system_clock::from_time_t(t) + std::chrono::milliseconds(stamp.millisecond);
+  // Years 1 to 9999 are valid stamps: in microseconds they fit, as nanoseconds they may not.
+  const int64_t us = std::clamp<int64_t>(int64_t{t} * 1000000 + int64_t{stamp.millisecond} * 1000,
+                                         -kClockRangeMicroseconds, kClockRangeMicroseconds);
+  return std::chrono::system_clock::time_point(std::chrono::microseconds(us));
 }
 
 std::optional<LocalStamp> ParseSecondStamp(std::string_view text) {

@@ -13,8 +13,18 @@ namespace orvane {
 // time of the picture stream carry it.
 using LocalStamp = FrameTimestamp;
 
+// The moments the system clock holds (it counts nanoseconds, about 292 years either side of 1970),
+// less a year at each end so that an offset added to one of them (a frame time, an hour, a day)
+// stays inside. Times read from files and commands are kept within this many microseconds of 1970.
+inline constexpr int64_t kClockRangeMicroseconds =
+    std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::duration::max())
+        .count() -
+    int64_t{366} * 24 * 3600 * 1000 * 1000;
+
 LocalStamp ToLocalStamp(std::chrono::system_clock::time_point when);
-// The moment of a local time (a time that occurs twice at the end of summer time gives the first).
+// The moment of a local time (a time that occurs twice at the end of summer time gives the first);
+// a year beyond the clock's range gives the range's end.
 std::chrono::system_clock::time_point FromLocalStamp(const LocalStamp& stamp);
 // "YYYYMMDDhhmmss": the stamp, or nullopt when the text is not a real date and time.
 std::optional<LocalStamp> ParseSecondStamp(std::string_view text);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+
 #include "day_record.h"
 
 namespace orvane {
@@ -64,6 +67,28 @@ TEST(RecordingNames, ListDays) {
   for (const char* text : {"2024050", "20240532:0:0", "2024050x:0:0", "202405061:0:0", ""}) {
     EXPECT_FALSE(ParseListDay(text)) << text;
   }
+}
+
+TEST(RecordingNames, StampsOfEveryValidYearStayInTheClock) {
+  // Day lists accept any calendar year; the clock holds about 1678 to 2262.
+  const LocalStamp stamps[] = {{1, 1, 1, 0, 0, 0, 0},
+                               {1970, 1, 2, 0, 0, 0, 0},
+                               {2024, 5, 6, 14, 30, 5, 250},
+                               {9999, 12, 31, 23, 59, 59, 999}};
+  auto previous = std::chrono::system_clock::time_point::min();
+  for (const LocalStamp& stamp : stamps) {
+    const auto when = FromLocalStamp(stamp);
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(when.time_since_epoch());
+    EXPECT_LE(std::abs(us.count()), kClockRangeMicroseconds) << stamp.year;
+    EXPECT_GT(when, previous) << stamp.year;
+    // A day later is still a moment of the clock.
+    EXPECT_GT(when + std::chrono::hours(24), when) << stamp.year;
+    previous = when;
+  }
+  const LocalStamp back = ToLocalStamp(FromLocalStamp(stamps[2]));
+  EXPECT_EQ(back.year, 2024);
+  EXPECT_EQ(back.second, 5);
+  EXPECT_EQ(back.millisecond, 250);
 }
 
 // Minute m of hour h sits in byte 5 + 16 h + m / 4, at bits 2 (m % 4) and up.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "cameras/camera_list_logic.h"
+
+namespace orvane::fuzz {
+
+// The camera list page's surroundings, doing nothing: the fuzz targets look only at what the
+// logic makes of the service's texts.
+class NullCameraListHost : public ICameraListHost {
+ public:
+  void QueueCommand(const std::string&) override {}
+  void SendPreviewControl(int, int) override {}
+  void PostPreviewControl(int, int) override {}
+  void CloseInterfaceGate() override {}
+  void SetViewButton(int) override {}
+  void SetMainButtons(bool, const std::array<bool, 4>&, bool) override {}
+  void ShowInformation(const std::string&, const std::string&) override {}
+  void SetBusyCursor(bool) override {}
+  void FocusList() override {}
+  int MotionWindowIndex() override { return -1; }
+  void CloseMotionWindow() override {}
+  void DestroyCameraSettingsWindow() override {}
+  bool CameraFramePassive() override { return false; }
+  int ReadIpCameraCount() override { return 1; }
+  bool MotionIgnored(const std::string&) override { return false; }
+};
+
+}  // namespace orvane::fuzz

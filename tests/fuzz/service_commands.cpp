@@ -1,0 +1,76 @@
+// The local service's command handler as a whole, as a hostile client reaches it after the
+// handshake: one command per line, answered one after another on one connection, against a real
+// service state whose settings, log and recordings (ten frames of 2024-05-06 09:15) live in a
+// temporary folder. A line made of the single byte 1, 2 or 3 is an empty command of request type
+// 1 (picture), 200 (motion) or 0 (bare poll).
+
+#include <chrono>
+
+#include "command_handler.h"
+#include "fuzz/fuzz_input.h"
+#include "local_service_state.h"
+#include "recording_names.h"
+#include "recordings.h"
+#include "service_event_log.h"
+#include "servicelink/session_wire.h"
+#include "support/recording_files.h"
+#include "support/temp_dir.h"
+
+namespace orvane {
+namespace {
+
+struct Service {
+  test::IsolatedEnvironment environment;
+  ServiceEventLog log{(environment.dataFolder() / "orvane_server.log").string()};
+  LocalServiceState state{CameraList::Build(4, {"Network camera #1"}), &log};
+  Recordings recordings{state, log, test::RecordingsIn(environment.dataFolder() / "rec")};
+  const std::string exportPath = (environment.dataFolder() / "export.avi").string();
+
+  Service() {
+    CommandHandler handler(state, log, recordings);
+    const auto start = FromLocalStamp({2024, 5, 6, 9, 15, 0, 0});
+    handler.Handle(0, "PV10", kRequestCommand);
+    for (int i = 0; i < 10; ++i) recordings.Tick(start + i * test::kFramePeriod);
+    handler.Handle(0, "PV00", kRequestCommand);
+    recordings.Tick(start + std::chrono::seconds(2));
+  }
+
+  // An export writes the file its command names: every export of the fuzzer goes to one file in
+  // the temporary folder.
+  std::string Confined(std::string_view command) const {
+    if (!command.starts_with("PY ")) return std::string(command);
+    std::string confined = "PY ";
+    command.remove_prefix(3);
+    while (true) {
+      const size_t bar = command.find('|');
+      const std::string_view field = command.substr(0, bar);
+      confined += field.starts_with("filename=") ? "filename=" + exportPath : std::string(field);
+      if (bar == std::string_view::npos) break;
+      confined += '|';
+      command.remove_prefix(bar + 1);
+    }
+    return confined;
+  }
+};
+
+}  // namespace
+}  // namespace orvane
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace orvane;
+  static Service service;
+  CommandHandler handler(service.state, service.log, service.recordings);
+  constexpr uint64_t kConnection = 1;
+  for (const std::string_view line : fuzz::Lines(fuzz::AsText(data, size), 32)) {
+    if (line.size() == 1 && line[0] >= 1 && line[0] <= 3) {
+      static constexpr uint8_t kTypes[] = {kRequestPicture, kRequestMotion, kRequestCommand};
+      handler.Handle(kConnection, std::string(), kTypes[line[0] - 1]);
+      continue;
+    }
+    const CommandReply reply = handler.Handle(kConnection, service.Confined(line), kRequestCommand);
+    fuzz::Require(reply.payload.size() <= wire::kMaxPayload);
+  }
+  handler.Handle(kConnection, "PY stop=1", kRequestCommand);
+  handler.Closed(kConnection);
+  return 0;
+}
