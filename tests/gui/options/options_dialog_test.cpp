@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -147,6 +148,7 @@ TEST_F(OptionsDialogTest, SavingStorageAndProxyWritesTheKeysAndAsksForOneRestart
 
 TEST_F(OptionsDialogTest, PickingALanguageSwitchesEveryOpenWindowAtOnceAndStoresIt) {
   ASSERT_EQ(L10n().CurrentLanguage(), "English");
+  const QLocale before;
   ConnectionOptionsPage otherWindow("other");  // a second top-level window
   otherWindow.show();
   Open(true);
@@ -164,6 +166,7 @@ TEST_F(OptionsDialogTest, PickingALanguageSwitchesEveryOpenWindowAtOnceAndStores
 
   EXPECT_EQ(L10n().CurrentLanguage(), "German");
   EXPECT_EQ(ReadSetting(cfg::kLanguage), "German");
+  EXPECT_EQ(QLocale().language(), QLocale::German);  // day names and dates follow
   EXPECT_EQ(dialog_->windowTitle(), "Optionen");
   EXPECT_EQ(dialog_->Tree()->topLevelItem(0)->text(0), "Allgemein");
   EXPECT_EQ(dialog_->SaveButton()->text(), "Speichern");
@@ -180,6 +183,7 @@ TEST_F(OptionsDialogTest, PickingALanguageSwitchesEveryOpenWindowAtOnceAndStores
   dialog_->UpdateSaveButton();
   EXPECT_FALSE(dialog_->SaveButton()->isEnabled());
   EXPECT_TRUE(MessageBoxes::History().empty());
+  QLocale::setDefault(before);
 }
 
 TEST_F(OptionsDialogTest, AnInvalidPageKeepsTheDialogOpenOnItAndWritesNothing) {
