@@ -29,6 +29,9 @@ void LoadToolkitTranslation() {
   }
   const std::string locale = L10n().Locale();
   if (locale.empty()) return;
+  // Day names and date formats of the program's own windows follow its language too, not the
+  // desktop's.
+  QLocale::setDefault(QLocale(QString::fromStdString(locale)));
   auto translator = std::make_unique<QTranslator>();
   if (!translator->load(QLocale(QString::fromStdString(locale)), "qtbase", "_",
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -23,6 +23,7 @@ void ApplyTextsEverywhere();
 
 // Gives the toolkit's own texts (the buttons of message boxes, file dialogs, edit menus) the
 // current language, from the toolkit's translations when they are installed; English otherwise.
+// Makes the language's locale the default one, so day names and dates follow the language.
 // Run at start and by SwitchLanguage.
 void LoadToolkitTranslation();
 

@@ -28,6 +28,8 @@ class OptionsPageBase : public QFrame {
   virtual bool IsModified() = 0;
 
   QLabel* TitleLabel() const { return titleLabel_; }
+  // The dialog names its pages after their tree nodes, again after a language change.
+  void SetTitle(const QString& title) { titleLabel_->setText(title); }
   // Where derived pages put their controls: everything under the title strip and the gap.
   QWidget* Content() const { return content_; }
 

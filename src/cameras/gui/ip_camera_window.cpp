@@ -121,7 +121,7 @@ void IpCameraWindow::ApplyTexts() {
   loginTitle_->setText(Q(Text("ip_login")));
   passwordTitle_->setText(Q(Text("ip_password")));
   refreshTitle_->setText(Q(Text("ip_refresh")));
-  note_->setText(Q(Text("Note") + ": " + Text("ip_note_about_manufacturer")));
+  note_->setText(Q(Text("Note") + " " + Text("ip_note_about_manufacturer")));
   test_->setText(Q(Text("ip_testandsave")));
   cancel_->setText(Q(Text("btn_5")));
   const std::string second = Text("ip_second");

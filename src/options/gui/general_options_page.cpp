@@ -1,6 +1,7 @@
 #include "options/gui/general_options_page.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,9 +10,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "base/l10n.h"
+#include "options/language_choice.h"
+#include "platform/no_case.h"
+#include "widgets/language_switch.h"
 #include "widgets/message_boxes.h"
 #include "widgets/window_helpers.h"
 
@@ -68,6 +73,17 @@ GeneralOptionsPage::GeneralOptionsPage(const QString& title, std::string executa
     : OptionsPageBase(title, parent), executable_(std::move(executable)) {
   setObjectName("TOptionsGeneralFrame");
   loaded_ = LoadGeneralOptions(executable_);
+
+  languageGroup_ = new QGroupBox(this);
+  languageGroup_->setObjectName("GBLang");
+  languageNote_ = new QLabel(languageGroup_);
+  languageNote_->setObjectName("LNote");
+  languageNote_->setWordWrap(true);
+  language_ = new QComboBox(languageGroup_);
+  language_->setObjectName("CBLang");
+  auto* languageRow = new QHBoxLayout(languageGroup_);
+  languageRow->addWidget(language_);
+  languageRow->addWidget(languageNote_, 1);
 
   startupGroup_ = new QGroupBox(this);
   startupGroup_->setObjectName("GBStartupMode");
@@ -144,6 +160,7 @@ GeneralOptionsPage::GeneralOptionsPage(const QString& title, std::string executa
   top->addWidget(updatesGroup_);
   auto* layout = new QVBoxLayout(Content());
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(languageGroup_);
   layout->addLayout(top);
   layout->addWidget(storageGroup_);
   layout->addWidget(galleryGroup_);
@@ -157,12 +174,37 @@ GeneralOptionsPage::GeneralOptionsPage(const QString& title, std::string executa
   SetGalleryFolder(Q(loaded_.galleryFolder));
   UpdateLimitControls();
 
+  // Only a pick by the user switches; refilling the list on a language change does not.
+  connect(language_, &QComboBox::activated, this, &GeneralOptionsPage::LanguagePicked);
   connect(storageGbCheck_, &QCheckBox::toggled, this, &GeneralOptionsPage::UpdateLimitControls);
   connect(storageDirButton_, &QPushButton::clicked, this,
           [this] { ChooseFolder(storageDir_, "VideoStorageCaptionDlg"); });
   connect(galleryDirButton_, &QPushButton::clicked, this,
           [this] { ChooseFolder(galleryDir_, "gallery_caption_folder_dlg"); });
   ApplyTexts();
+}
+
+void GeneralOptionsPage::FillLanguages() {
+  const LanguageChoices choices =
+      MakeLanguageChoices(L10n().LanguageNames(), L10n().DisplayNames(), L10n().CurrentLanguage());
+  const QSignalBlocker block(language_);
+  language_->clear();
+  for (const std::string& entry : choices.entries) language_->addItem(Q(entry));
+  language_->setCurrentIndex(choices.current);
+  languageGroup_->setVisible(OffersLanguageChoice(choices));
+}
+
+void GeneralOptionsPage::LanguagePicked(int index) {
+  const std::vector<std::string> languages = L10n().LanguageNames();
+  if (index < 0 || index >= static_cast<int>(languages.size())) return;
+  if (EqualNoCase(languages[index], L10n().CurrentLanguage())) return;
+  std::string error;
+  // Every window, this page included, applies the new texts before this returns.
+  if (!SwitchLanguage(languages[index], error)) {
+    FillLanguages();
+    return;
+  }
+  if (!error.empty()) MessageBoxes::Warning(this, Q(Text("set_9") + "\n" + error));
 }
 
 void GeneralOptionsPage::UpdateLimitControls() {
@@ -190,6 +232,9 @@ void GeneralOptionsPage::SetGalleryFolder(const QString& folder) {
 }
 
 void GeneralOptionsPage::ApplyTexts() {
+  languageGroup_->setTitle(Spaced("lng_3"));
+  languageNote_->setText(Q(Text("lng_4")));
+  FillLanguages();
   startupGroup_->setTitle(Spaced("set_12"));
   autostart_->setText(Q(Text("set_13")));
   storageGroup_->setTitle(Q(Text("VideoStorageSettings")));

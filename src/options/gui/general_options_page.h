@@ -6,6 +6,7 @@
 #include "widgets/options_page_base.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -13,8 +14,9 @@ class QPushButton;
 
 namespace orvane {
 
-// The general page of the options dialog: autostart, automatic update check, video storage and the
-// picture gallery.
+// The general page of the options dialog: the language (shown when the language file holds more
+// than one), autostart, automatic update check, video storage and the picture gallery. Picking a
+// language switches the whole program to it at once and stores it; Save does not touch it.
 class GeneralOptionsPage : public OptionsPageBase {
   Q_OBJECT
 
@@ -32,6 +34,8 @@ class GeneralOptionsPage : public OptionsPageBase {
   void SetStorageFolder(const QString& folder);
   void SetGalleryFolder(const QString& folder);
 
+  QGroupBox* LanguageGroup() const { return languageGroup_; }
+  QComboBox* LanguageBox() const { return language_; }
   QCheckBox* AutostartBox() const { return autostart_; }
   QCheckBox* UpdateBox() const { return autoCheck_; }
   QLineEdit* StorageDaysBox() const { return storageDays_; }
@@ -48,9 +52,14 @@ class GeneralOptionsPage : public OptionsPageBase {
   QLineEdit* NumberBox(const char* name, int min, int max, int value);
   void UpdateLimitControls();
   void ChooseFolder(QLabel* target, const char* titleKey);
+  void FillLanguages();
+  void LanguagePicked(int index);
 
   std::string executable_;
   GeneralOptions loaded_;
+  QGroupBox* languageGroup_;
+  QLabel* languageNote_;
+  QComboBox* language_;
   QGroupBox* startupGroup_;
   QCheckBox* autostart_;
   QGroupBox* updatesGroup_;

@@ -116,7 +116,10 @@ void OptionsDialog::ApplyTexts() {
   setWindowTitle(Q(Text("set_14")));
   save_->setText(Q(Text("btn_12")));
   cancel_->setText(Q(Text("btn_5")));
-  for (Node& node : nodes_) node.item->setText(0, Q(Text(NodeTextKey(node.kind))));
+  for (Node& node : nodes_) {
+    node.item->setText(0, Q(Text(NodeTextKey(node.kind))));
+    if (node.page) node.page->SetTitle(node.item->text(0));
+  }
 }
 
 OptionsDialog::Node* OptionsDialog::NodeOf(PageKind kind) {

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +16,7 @@
 #include "base/l10n.h"
 #include "base/proxy_settings.h"
 #include "base/settings.h"
+#include "base/settings_catalogue.h"
 #include "options/gui/connection_options_page.h"
 #include "options/gui/general_options_page.h"
 #include "options/gui/log_options_page.h"
@@ -140,6 +144,46 @@ TEST_F(OptionsDialogTest, SavingStorageAndProxyWritesTheKeysAndAsksForOneRestart
   EXPECT_TRUE(valid && proxy.use && proxy.authenticate);
   EXPECT_EQ(proxy.host + ":" + std::to_string(proxy.port), "127.0.0.1:3128");
   EXPECT_EQ(proxy.userName + "/" + proxy.password, "ann/pw");
+}
+
+TEST_F(OptionsDialogTest, PickingALanguageSwitchesEveryOpenWindowAtOnceAndStoresIt) {
+  ASSERT_EQ(L10n().CurrentLanguage(), "English");
+  const QLocale before;
+  ConnectionOptionsPage otherWindow("other");  // a second top-level window
+  otherWindow.show();
+  Open(true);
+  auto* connection = PageOf<ConnectionOptionsPage>(OptionsDialog::kConnection);
+  auto* general = PageOf<GeneralOptionsPage>(OptionsDialog::kGeneral);
+  ASSERT_TRUE(general && connection);
+  QComboBox* box = general->LanguageBox();
+  EXPECT_TRUE(general->LanguageGroup()->isVisible());
+  ASSERT_EQ(box->count(), 5);
+  EXPECT_EQ(box->currentText(), "English");
+  EXPECT_EQ(box->itemText(4), "Dutch");
+
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Down);  // the user picks the next entry, German
+
+  EXPECT_EQ(L10n().CurrentLanguage(), "German");
+  EXPECT_EQ(ReadSetting(cfg::kLanguage), "German");
+  EXPECT_EQ(QLocale().language(), QLocale::German);  // day names and dates follow
+  EXPECT_EQ(dialog_->windowTitle(), "Optionen");
+  EXPECT_EQ(dialog_->Tree()->topLevelItem(0)->text(0), "Allgemein");
+  EXPECT_EQ(dialog_->SaveButton()->text(), "Speichern");
+  EXPECT_EQ(general->TitleLabel()->text(), "Allgemein");
+  EXPECT_EQ(connection->TitleLabel()->text(), "Verbindung");
+  EXPECT_EQ(general->LanguageGroup()->title(), " Sprache ");
+  EXPECT_EQ(general->UpdateBox()->text(), "Automatisch nach Updates suchen");
+  // The list names the languages in the new language and still shows the chosen one.
+  ASSERT_EQ(box->count(), 5);
+  EXPECT_EQ(box->currentIndex(), 1);
+  EXPECT_EQ(box->itemText(1), "Deutsch");
+  EXPECT_EQ(otherWindow.ProxyBox()->text(), "Über einen HTTP-Proxy verbinden");
+  // The switch is done: nothing is left for Save, and no message was shown.
+  dialog_->UpdateSaveButton();
+  EXPECT_FALSE(dialog_->SaveButton()->isEnabled());
+  EXPECT_TRUE(MessageBoxes::History().empty());
+  QLocale::setDefault(before);
 }
 
 TEST_F(OptionsDialogTest, AnInvalidPageKeepsTheDialogOpenOnItAndWritesNothing) {

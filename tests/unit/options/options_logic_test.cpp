@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "options/connection_options.h"
 #include "options/general_options.h"
+#include "options/language_choice.h"
 #include "options/log_options.h"
 #include "platform/autostart.h"
 #include "support/temp_dir.h"
@@ -125,6 +126,39 @@ TEST(NumberBoxes, LeavingABoxLimitsItsNumberOrKeepsThePreviousOne) {
                {" 30 ", 30}, {"abc", 7}, {"", 7},
                {"12x", 7},   {"-5", 1},  {"99999999999999999999", 365}};
   for (const Case& c : cases) EXPECT_EQ(EditedNumber(c.text, 7, 1, 365), c.want) << c.text;
+}
+
+TEST(LanguageList, NamesEachSectionInTheCurrentLanguageAndMarksTheCurrentOne) {
+  const std::vector<std::string> sections = {"English", "German", "Flemish"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> display;
+    std::string current;
+    std::vector<std::string> entries;
+    int selected;
+  } cases[] = {
+      {"full list",
+       {"Engels", "Duits", "Nederlands"},
+       "Flemish",
+       {"Engels", "Duits", "Nederlands"},
+       2},
+      {"short list falls back to section names",
+       {"Englisch"},
+       "german",
+       {"Englisch", "German", "Flemish"},
+       1},
+      {"longer list ignores the surplus", {"E", "D", "N", "X"}, "English", {"E", "D", "N"}, 0},
+      {"empty name falls back", {"E", "", "N"}, "English", {"E", "German", "N"}, 0},
+      {"unknown current language", {}, "Klingon", sections, -1},
+  };
+  for (const Case& c : cases) {
+    const LanguageChoices choices = MakeLanguageChoices(sections, c.display, c.current);
+    EXPECT_EQ(choices.entries, c.entries) << c.what;
+    EXPECT_EQ(choices.current, c.selected) << c.what;
+    EXPECT_TRUE(OffersLanguageChoice(choices)) << c.what;
+  }
+  EXPECT_FALSE(OffersLanguageChoice(MakeLanguageChoices({"English"}, {"English"}, "English")));
+  EXPECT_FALSE(OffersLanguageChoice(MakeLanguageChoices({}, {}, "")));
 }
 
 TEST_F(OptionsLogicTest, GeneralPageRefusesUnusableFoldersAndNumbersOutOfRange) {

@@ -1,0 +1,20 @@
+#include "options/language_choice.h"
+
+#include "platform/no_case.h"
+
+namespace orvane {
+
+LanguageChoices MakeLanguageChoices(const std::vector<std::string>& languages,
+                                    const std::vector<std::string>& displayNames,
+                                    const std::string& currentLanguage) {
+  LanguageChoices choices;
+  for (size_t i = 0; i < languages.size(); ++i) {
+    const bool named = i < displayNames.size() && !displayNames[i].empty();
+    choices.entries.push_back(named ? displayNames[i] : languages[i]);
+    if (choices.current < 0 && EqualNoCase(languages[i], currentLanguage))
+      choices.current = static_cast<int>(i);
+  }
+  return choices;
+}
+
+}  // namespace orvane

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+// The entries of the language list on the general page: one per language of the language file, in
+// file order, each named by the display name at its position in the current language's langs
+// list, or by the section name where that list is too short. `current` is the entry of the
+// current language (names compared without case), -1 when it is not among them.
+struct LanguageChoices {
+  std::vector<std::string> entries;
+  int current = -1;
+};
+LanguageChoices MakeLanguageChoices(const std::vector<std::string>& languages,
+                                    const std::vector<std::string>& displayNames,
+                                    const std::string& currentLanguage);
+
+// The list is offered only when there is a choice.
+inline bool OffersLanguageChoice(const LanguageChoices& choices) {
+  return choices.entries.size() > 1;
+}
+
+}  // namespace orvane
