@@ -26,6 +26,7 @@
 #include "scene_renderer.h"
 #include "service_event_log.h"
 #include "servicelink/command_catalogue.h"
+#include "servicelink/motion_settings_text.h"
 #include "servicelink/panel_account.h"
 #include "servicelink/session_wire.h"
 #include "servicelink/viewer_account.h"
@@ -156,6 +157,23 @@ void ServiceSeeds(Capture& service) {
   texts += service.Send(PendingMessageRequest()).payload + "\n";
   texts += "PY started\nPY progress 500\nPY success\n";
   Seed("text_replies", "service", texts);
+
+  // Device settings and video inputs as the service reports them, and the motion texts the panel
+  // sends it.
+  const std::string deviceSettings = service.Send(DeviceSettingsRequest(0)).payload;
+  if (deviceSettings.starts_with("PN "))
+    Seed("device_settings", "service", deviceSettings.substr(3));
+  const std::string videoInputs = service.Send(VideoInputsRequest(0)).payload;
+  if (videoInputs.starts_with("PB "))
+    Seed("device_settings", "service_inputs", videoInputs.substr(3));
+  MotionCommandSettings motion;
+  motion.slot = 2;
+  motion.detectionOff = false;
+  motion.sendEmail = true;
+  motion.address = "alerts@home.example";
+  motion.areaText = BuildMotionAreas(MotionAreas::Defaults());
+  Seed("motion_settings", "panel", BuildMotionSettings(motion));
+  Seed("motion_settings", "panel_preview", BuildAreaPreview(1, motion.areaText));
   const CommandReply status = service.Send(StatusRequest());
   Seed("session_frames", "status", std::string(1, '\0') + Frame(status.type, status.payload));
   Seed("session_frames", "status_plain", std::string(1, '\1') + char(status.type) + status.payload);
