@@ -8,6 +8,7 @@
 #include <random>
 
 #include "base/codec.h"
+#include "base/markup_text.h"
 #include "base/settings.h"
 #include "base/stored_secret.h"
 
@@ -20,26 +21,6 @@ std::string HeaderValue(std::string_view text) {
   std::string out;
   for (const char c : text) {
     if (c != '\r' && c != '\n' && c != '\0') out += c;
-  }
-  return out;
-}
-
-std::string HtmlEscaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      default:
-        out += c;
-    }
   }
   return out;
 }
@@ -94,8 +75,8 @@ MailRelay ReadMailRelay() {
 std::string BuildAlertMessage(const AlertMail& mail) {
   std::string body;
   if (mail.html) {
-    body = "<html><body><h3>" + HtmlEscaped(mail.subject) + "</h3>\r\n";
-    for (const std::string& line : mail.lines) body += "<p>" + HtmlEscaped(line) + "</p>\r\n";
+    body = "<html><body><h3>" + MarkupText(mail.subject) + "</h3>\r\n";
+    for (const std::string& line : mail.lines) body += "<p>" + MarkupText(line) + "</p>\r\n";
     body += "</body></html>\r\n";
   } else {
     for (const std::string& line : mail.lines) body += line + "\r\n";
