@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/codec.h"
+#include "loopback_listen.h"
 #include "platform/stop_signals.h"
 
 namespace {
@@ -288,16 +289,8 @@ int main(int argc, char** argv) {
     if (!camera.Admit(req, res)) return;
     res.set_content("<html><body>" + camera.options().name + "</body></html>", "text/html");
   });
-  int port = options.port;
-  if (port == 0) {
-    port = server.bind_to_any_port("127.0.0.1");
-  } else if (!server.bind_to_port("127.0.0.1", port)) {
-    port = -1;
-  }
-  if (port <= 0) {
-    std::fprintf(stderr, "orvane_ipcamdouble: cannot listen on 127.0.0.1:%d\n", options.port);
-    return 1;
-  }
+  const int port = orvane::doubles::ListenOnLoopback(server, options.port, "orvane_ipcamdouble");
+  if (port < 0) return 1;
   std::printf("port %d\nready\n", port);
   std::fflush(stdout);
   orvane::RunUntilStopSignal([&] { server.listen_after_bind(); },

@@ -17,6 +17,7 @@
 
 #include "base/basic_credentials.h"
 #include "base/product.h"
+#include "loopback_listen.h"
 #include "platform/stop_signals.h"
 #include "updates/update_rules.h"
 
@@ -107,16 +108,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvane_sitedouble: cannot load the certificate or key\n");
     return 1;
   }
-  int port = options.port;
-  if (port == 0) {
-    port = server.bind_to_any_port("127.0.0.1");
-  } else if (!server.bind_to_port("127.0.0.1", port)) {
-    port = -1;
-  }
-  if (port <= 0) {
-    std::fprintf(stderr, "orvane_sitedouble: cannot listen on 127.0.0.1:%d\n", options.port);
-    return 1;
-  }
+  const int port = orvane::doubles::ListenOnLoopback(server, options.port, "orvane_sitedouble");
+  if (port < 0) return 1;
   const std::string base = "https://127.0.0.1:" + std::to_string(port);
 
   server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {

@@ -12,6 +12,7 @@
 #include "account_store.h"
 #include "base/basic_credentials.h"
 #include "gateway_server.h"
+#include "loopback_listen.h"
 #include "platform/stop_signals.h"
 
 namespace {
@@ -109,16 +110,8 @@ int main(int argc, char** argv) {
     res.set_content("ok\n", "text/plain");
   });
 
-  int port = options.port;
-  if (port == 0) {
-    port = server.bind_to_any_port("127.0.0.1");
-  } else if (!server.bind_to_port("127.0.0.1", port)) {
-    port = -1;
-  }
-  if (port <= 0) {
-    std::fprintf(stderr, "orvane_webdouble: cannot listen on 127.0.0.1:%d\n", options.port);
-    return 1;
-  }
+  const int port = orvane::doubles::ListenOnLoopback(server, options.port, "orvane_webdouble");
+  if (port < 0) return 1;
   std::printf("port %d\nready\n", port);
   std::fflush(stdout);
 
