@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -34,6 +35,13 @@ class IpCameraDouble {
     httplib::Client client("127.0.0.1", port());
     const auto result = client.Get("/control?mode=" + mode);
     return result && result->status == 200;
+  }
+  // The snapshots the double has served so far, or -1 when it does not answer.
+  int PicturesServed() {
+    httplib::Client client("127.0.0.1", port());
+    const auto result = client.Get("/control?served");
+    if (!result || result->status != 200 || result->body.rfind("served ", 0) != 0) return -1;
+    return std::atoi(result->body.c_str() + 7);
   }
   // Ends the double: the camera is gone for good.
   void Stop() { process_.reset(); }

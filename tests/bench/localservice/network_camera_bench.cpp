@@ -74,8 +74,10 @@ void BM_EightNetworkCamerasAndQuadView(benchmark::State& bench) {
   ServiceSession session(service.port());
   if (!service.listening() || !session.Open()) return bench.SkipWithError("no service");
   if (!QuadPicture(session, "S 0 0 320 240 320 240 0")) return bench.SkipWithError("no view");
-  // Let every camera deliver before measuring.
-  std::this_thread::sleep_for(3s);
+  // Let the cameras deliver a few rounds of pictures before measuring.
+  if (!test::WaitFor([&camera] { return camera.PicturesServed() >= 8 * 2; })) {
+    return bench.SkipWithError("the cameras were not fetched");
+  }
   double cpu = 0, wall = 0;
   for (auto _ : bench) {
     const double cpuBefore = ProcessCpuSeconds(service.pid());
@@ -114,14 +116,15 @@ void BM_ConnectionTestOfAHealthyCamera(benchmark::State& bench) {
     uint8_t type = 0;
     if (!session.Execute(start, reply, type)) return bench.SkipWithError("start failed");
     camera_test::Reply final;
-    while (final.kind != camera_test::Reply::Kind::kFinal) {
+    bool infoFailed = false;
+    const bool ended = test::WaitFor([&] {
       type = 0;
-      if (!session.Execute(camera_test::InfoCommand(), reply, type)) {
-        return bench.SkipWithError("info failed");
-      }
-      final = camera_test::ParseReply(reply.substr(3));
-      if (final.kind != camera_test::Reply::Kind::kFinal) std::this_thread::sleep_for(5ms);
-    }
+      infoFailed = !session.Execute(camera_test::InfoCommand(), reply, type);
+      if (!infoFailed) final = camera_test::ParseReply(reply.substr(3));
+      return infoFailed || final.kind == camera_test::Reply::Kind::kFinal;
+    });
+    if (infoFailed) return bench.SkipWithError("info failed");
+    if (!ended) return bench.SkipWithError("the test did not end");
     if (final.code != camera_test::kOkWithPath) return bench.SkipWithError("the test failed");
   }
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -42,13 +43,25 @@ struct Options {
 
 std::atomic<int> g_mode{0};
 std::atomic<bool> g_stopping{false};
+std::atomic<int> g_picturesServed{0};
+std::mutex g_modeMutex;
+std::condition_variable g_modeChanged;
+
+// Switches the behaviour (or ends the double) and wakes the requests held by the old mode.
+void ChangeMode(int mode, bool stopping = false) {
+  {
+    std::lock_guard lock(g_modeMutex);
+    g_mode = mode;
+    g_stopping = g_stopping || stopping;
+  }
+  g_modeChanged.notify_all();
+}
 
 // Holds a request while the mode lasts (at most a minute), so that stopping is never held up.
 void HoldWhile(int mode) {
-  const auto until = Clock::now() + std::chrono::seconds(60);
-  while (g_mode == mode && !g_stopping && Clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  std::unique_lock lock(g_modeMutex);
+  g_modeChanged.wait_for(lock, std::chrono::seconds(60),
+                         [mode] { return g_mode != mode || g_stopping; });
 }
 const char* const kModes[] = {"normal", "slow", "html", "truncated", "huge", "headers", "gone"};
 enum Mode { kNormal, kSlow, kHtml, kTruncated, kHuge, kHeaders, kGone };
@@ -184,6 +197,7 @@ class Camera {
       return;
     }
     res.set_content(jpeg, "image/jpeg");
+    ++g_picturesServed;
   }
 
   void Stream(const httplib::Request& req, httplib::Response& res) const {
@@ -250,7 +264,8 @@ int main(int argc, char** argv) {
                  "usage: orvane_ipcamdouble [--port N] [--snapshot PATH]... [--mjpeg PATH]\n"
                  "       [--auth basic|digest --user U --password P] [--fps N]\n"
                  "       [--mode normal|slow|html|truncated|huge|headers|gone]\n"
-                 "GET /control?mode=M switches the behaviour while it runs.\n");
+                 "GET /control?mode=M switches the behaviour while it runs;\n"
+                 "GET /control?served counts the snapshots served.\n");
     return 1;
   }
   orvane::BlockStopSignals();
@@ -267,10 +282,14 @@ int main(int argc, char** argv) {
     return httplib::Server::HandlerResponse::Unhandled;
   });
   server.Get("/control", [](const httplib::Request& req, httplib::Response& res) {
+    if (req.has_param("served")) {
+      res.set_content("served " + std::to_string(g_picturesServed.load()) + "\n", "text/plain");
+      return;
+    }
     const std::string mode = req.get_param_value("mode");
     for (int m = 0; m < 7; ++m) {
       if (mode == kModes[m]) {
-        g_mode = m;
+        ChangeMode(m);
         res.set_content(std::string("mode ") + kModes[m] + "\n", "text/plain");
         return;
       }
@@ -295,7 +314,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   orvane::RunUntilStopSignal([&] { server.listen_after_bind(); },
                              [&] {
-                               g_stopping = true;
+                               ChangeMode(g_mode, true);
                                server.stop();
                              });
   return 0;
