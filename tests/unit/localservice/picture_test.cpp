@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <string>
 
@@ -26,6 +28,34 @@ RgbFrame Scene(int index, int w, int h, Clock::time_point when) {
 std::pair<int, int> DecodedSize(const std::string& jpeg) {
   const auto picture = test::DecodeJpeg(jpeg);
   return picture ? std::make_pair(picture->width, picture->height) : std::make_pair(-1, -1);
+}
+
+// Every pixel inside the rectangle clipped to the frame takes the colour; nothing else changes.
+TEST(FillRect, PaintsExactlyTheClippedRectangle) {
+  struct Case {
+    int x, y, w, h;
+  };
+  const Case cases[] = {{0, 0, 7, 5},  {2, 1, 3, 2}, {-3, -2, 5, 4}, {5, 3, 9, 9},
+                        {6, 4, 1, 1},  {1, 0, 1, 5}, {7, 0, 2, 2},   {0, 5, 3, 3},
+                        {-9, 1, 4, 2}, {2, 2, 0, 2}, {2, 2, -3, 2},  {0, 2, 7, 1}};
+  const Rgb paint{200, 100, 50};
+  for (const Case& c : cases) {
+    RgbFrame frame;
+    frame.Resize(7, 5);
+    std::fill(frame.pixels.begin(), frame.pixels.end(), uint8_t{9});
+    FillRect(frame, c.x, c.y, c.w, c.h, paint);
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+        const uint8_t* p = frame.Row(y) + x * 3;
+        const std::array<uint8_t, 3> expected =
+            inside ? std::array<uint8_t, 3>{paint.r, paint.g, paint.b}
+                   : std::array<uint8_t, 3>{9, 9, 9};
+        ASSERT_EQ((std::array<uint8_t, 3>{p[0], p[1], p[2]}), expected)
+            << "rect " << c.x << "," << c.y << " " << c.w << "x" << c.h << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(JpegTileEncoder, TilesRebuiltFromAnotherTilesHeaderDecode) {
