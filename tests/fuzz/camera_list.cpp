@@ -3,7 +3,7 @@
 
 #include "cameras/camera_list_text.h"
 #include "fuzz/fuzz_input.h"
-#include "fuzz/null_hosts.h"
+#include "support/null_camera_list_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orvane;
@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CameraListText parsed;
   if (ParseCameraListText(text, parsed)) SlotsFromMap(parsed.slotMap, parsed.names.size());
 
-  fuzz::NullCameraListHost host;
+  test::NullCameraListHost host;
+  host.ipCameraCount = 1;
   CameraListLogic logic(host);
   logic.RebuildCameraList(text);
   for (const auto& item : logic.Items()) {

@@ -3,7 +3,7 @@
 
 #include "cameras/camera_list_text.h"
 #include "fuzz/fuzz_input.h"
-#include "fuzz/null_hosts.h"
+#include "support/null_camera_list_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orvane;
@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::Require(slot >= 0 && static_cast<size_t>(slot) <= map.size());
     }
   }
-  fuzz::NullCameraListHost host;
+  test::NullCameraListHost host;
+  host.ipCameraCount = 1;
   CameraListLogic logic(host);
   logic.RebuildCameraList(
       std::string("0000Demo camera 1;0000Demo camera 2;0000Demo camera 3;"

@@ -15,6 +15,7 @@
 #include "servicelink/service_poller.h"
 #include "servicelink/status_tracker.h"
 #include "support/jpeg_decode.h"
+#include "support/null_camera_list_host.h"
 #include "support/orvanectl_runner.h"
 #include "support/recording_link.h"
 #include "support/service_link_rig.h"
@@ -28,26 +29,17 @@ using test::RecordingLink;
 
 // The main window's share, as far as the camera list and the preview need it: preview control
 // starts and stops the composer, tiles are drawn into the canvas, complete pictures are kept.
-class PanelStandIn : public ICameraListHost {
+class PanelStandIn : public test::NullCameraListHost {
  public:
   PanelStandIn(ServicePoller& poller, PreviewComposer& composer, InterfaceGate& gate)
-      : poller_(poller), composer_(composer), gate_(gate) {}
+      : poller_(poller), composer_(composer), gate_(gate) {
+    motionIgnored = true;
+  }
 
   void QueueCommand(const std::string& c) override { poller_.Enqueue(c); }
   void SendPreviewControl(int w, int l) override { PreviewControl(w, l); }
   void PostPreviewControl(int w, int l) override { PreviewControl(w, l); }
   void CloseInterfaceGate() override { gate_.SetOpen(false); }
-  void SetViewButton(int) override {}
-  void SetMainButtons(bool, const std::array<bool, 4>&, bool) override {}
-  void ShowInformation(const std::string&, const std::string&) override {}
-  void SetBusyCursor(bool) override {}
-  void FocusList() override {}
-  int MotionWindowIndex() override { return -1; }
-  void CloseMotionWindow() override {}
-  void DestroyCameraSettingsWindow() override {}
-  bool CameraFramePassive() override { return false; }
-  int ReadIpCameraCount() override { return 0; }
-  bool MotionIgnored(const std::string&) override { return true; }
 
   void PreviewControl(int w, int l) {
     if (composer_.ActiveOrNone() != nullptr) composer_.StopPreview();

@@ -5,12 +5,15 @@
 
 #include "cameras/camera_list_logic.h"
 
-namespace orvane::fuzz {
+namespace orvane::test {
 
-// The camera list page's surroundings, doing nothing: the fuzz targets look only at what the
-// logic makes of the service's texts.
+// The camera list page's surroundings, doing nothing: for tests that look only at what the logic
+// makes of the service's texts, or that take over the few calls they need.
 class NullCameraListHost : public ICameraListHost {
  public:
+  int ipCameraCount = 0;       // what ReadIpCameraCount answers
+  bool motionIgnored = false;  // what MotionIgnored answers for every camera
+
   void QueueCommand(const std::string&) override {}
   void SendPreviewControl(int, int) override {}
   void PostPreviewControl(int, int) override {}
@@ -24,8 +27,8 @@ class NullCameraListHost : public ICameraListHost {
   void CloseMotionWindow() override {}
   void DestroyCameraSettingsWindow() override {}
   bool CameraFramePassive() override { return false; }
-  int ReadIpCameraCount() override { return 1; }
-  bool MotionIgnored(const std::string&) override { return false; }
+  int ReadIpCameraCount() override { return ipCameraCount; }
+  bool MotionIgnored(const std::string&) override { return motionIgnored; }
 };
 
-}  // namespace orvane::fuzz
+}  // namespace orvane::test
