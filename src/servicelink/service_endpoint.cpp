@@ -179,10 +179,14 @@ void ServiceEndpoint::Serve(Connection& connection) {
     fd = connection.fd;
     id = connection.id;
   }
-  std::unique_ptr<SessionCipher> cipher;
-  SessionId sessionId{};
-  if (Admitted(id, fd) && Handshake(fd, cipher, sessionId)) {
-    while (ServeCommand(fd, id, *cipher, sessionId)) {
+  {
+    // The session's keys are released before the socket closes: once the peer sees the close,
+    // nothing of the session is left.
+    std::unique_ptr<SessionCipher> cipher;
+    SessionId sessionId{};
+    if (Admitted(id, fd) && Handshake(fd, cipher, sessionId)) {
+      while (ServeCommand(fd, id, *cipher, sessionId)) {
+      }
     }
   }
   if (onClose_) onClose_(id);
