@@ -139,7 +139,13 @@ void ServiceEndpoint::AcceptLoop() {
   for (;;) {
     const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
+      // Linux hands a new connection's pending network error to accept(); those end only that
+      // connection, so the loop goes on.
+      if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO || errno == ENETDOWN ||
+          errno == ENOPROTOOPT || errno == EHOSTDOWN || errno == ENONET || errno == EHOSTUNREACH ||
+          errno == EOPNOTSUPP || errno == ENETUNREACH) {
+        continue;
+      }
       const bool outOfResources =
           errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
       {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -57,9 +58,12 @@ inline std::vector<std::string_view> Lines(std::string_view text, size_t max) {
   return lines;
 }
 
-// A property of the reader that must hold for every input; a failure is a finding.
-inline void Require(bool condition) {
-  if (!condition) std::abort();
+// A property of the reader that must hold for every input; a failure is a finding. What failed is
+// written to the fuzzer's log when the property has a name.
+inline void Require(bool condition, const char* what = nullptr) {
+  if (condition) return;
+  if (what != nullptr) std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
 }
 
 // Replaces a file with the input, for readers that read files.

@@ -7,7 +7,10 @@
 //   3  frames of a plain 13-byte header and a length-prefixed payload, sealed under the session key
 //      with the header as given
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string>
 
 #include "base/codec.h"
 #include "base/sealed_form.h"
@@ -32,10 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputReader input(fuzz::AsText(data, size));
   const uint8_t mode = input.Byte() % 4;
   test::LoopbackSocket connection = test::LoopbackSocket::Connect(endpoint.Port());
+  if (!connection.valid()) {
+    const std::string why = std::string("connecting to the endpoint: ") + std::strerror(errno);
+    fuzz::Require(false, why.c_str());
+  }
   test::SessionGrant grant;
   if (mode != 1) {
     grant = test::ClientHandshake(connection);
-    fuzz::Require(grant.cipher != nullptr);
+    fuzz::Require(grant.cipher != nullptr, "the handshake granting a session");
   }
   std::string sent;
   if (mode <= 1) {
@@ -60,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto start = std::chrono::steady_clock::now();
   constexpr std::chrono::seconds kDeadline{10};
   connection.Read(SIZE_MAX, kDeadline);
-  fuzz::Require(std::chrono::steady_clock::now() - start < kDeadline);
+  fuzz::Require(std::chrono::steady_clock::now() - start < kDeadline,
+                "the service closing the connection within the deadline");
   return 0;
 }
