@@ -31,19 +31,24 @@ inline Clock::time_point Until(std::chrono::milliseconds deadline) {
   return deadline.count() < 0 ? Clock::time_point::max() : Clock::now() + deadline;
 }
 
-// True once fd has something to read (or is closed or shut down) before `until`.
-inline bool WaitReadable(int fd, Clock::time_point until) {
+// True once fd is ready for `events` (or is closed or shut down) before `until`.
+inline bool WaitReady(int fd, short events, Clock::time_point until) {
   for (;;) {
     int timeout = -1;
     if (until != Clock::time_point::max()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
       timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
     }
-    pollfd entry{fd, POLLIN, 0};
+    pollfd entry{fd, events, 0};
     const int ready = ::poll(&entry, 1, timeout);
     if (ready > 0) return true;
     if (ready == 0 || errno != EINTR) return false;
   }
+}
+
+// True once fd has something to read (or is closed or shut down) before `until`.
+inline bool WaitReadable(int fd, Clock::time_point until) {
+  return WaitReady(fd, POLLIN, until);
 }
 
 inline sockaddr_in Loopback(uint16_t port) {
@@ -76,7 +81,8 @@ class LoopbackSocket {
     LoopbackSocket client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const sockaddr_in address = detail::Loopback(port);
     if (client.valid() &&
-        ::connect(client.fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::connect(client.fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+        !(errno == EINTR && FinishInterruptedConnect(client.fd_))) {
       client.Close();
     }
     return client;
@@ -134,6 +140,15 @@ class LoopbackSocket {
   }
 
  private:
+  // A connect interrupted by a signal (a profiler's or the fuzzer's timer) goes on by itself; its
+  // outcome is known once the socket is writable.
+  static bool FinishInterruptedConnect(int fd) {
+    if (!detail::WaitReady(fd, POLLOUT, detail::Until(kSocketDeadline))) return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+  }
+
   int fd_ = -1;
 };
 
