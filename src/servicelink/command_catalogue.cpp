@@ -123,16 +123,6 @@ std::string OpenDriverDialog(int camera, uint64_t window) {
   return Join({cmd::kDriverDialog, Num(camera), " ", std::to_string(window)});
 }
 
-std::string StartCameraTest(std::string_view recordText) {
-  return Join({cmd::kCameraTest, std::string_view("\0test_start\0", 12), recordText});
-}
-std::string CameraTestProgress() {
-  return Join({cmd::kCameraTest, std::string_view("\0test_info", 10)});
-}
-std::string CancelCameraTest() {
-  return Join({cmd::kCameraTest, std::string_view("\0test_cancel", 12)});
-}
-
 std::string MotionSettings(std::string_view settingsText) {
   return Join({cmd::kMotionSettings, settingsText});
 }

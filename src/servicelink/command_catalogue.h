@@ -52,7 +52,7 @@ inline constexpr std::string_view kSetDeviceProperty = "PNs";
 inline constexpr std::string_view kRestoreDeviceDefaults = "PNd";
 inline constexpr std::string_view kSelectVideoInput = "PBs";
 inline constexpr std::string_view kDriverDialog = "PF ";
-inline constexpr std::string_view kCameraTest = "PX ";
+inline constexpr std::string_view kCameraTest = "PX ";  // built by camera_test_reply.h
 inline constexpr std::string_view kMotionSettings = "M";
 inline constexpr std::string_view kScheduleItem = "PI";
 inline constexpr std::string_view kSchedulerState = "PH";
@@ -104,11 +104,6 @@ std::string SetDeviceProperty(int camera, int propertyId, int value, bool automa
 std::string RestoreDeviceDefaults(int camera);
 std::string SelectVideoInput(int camera, int inputIndex);
 std::string OpenDriverDialog(int camera, uint64_t window);
-
-// IP camera connection test.
-std::string StartCameraTest(std::string_view recordText);
-std::string CameraTestProgress();
-std::string CancelCameraTest();
 
 std::string MotionSettings(std::string_view settingsText);
 
