@@ -1,8 +1,5 @@
 #include "gateway_server.h"
 
-#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#endif
 #include <httplib.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>

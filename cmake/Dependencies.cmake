@@ -22,13 +22,16 @@ if(NOT httplib_FOUND)
     target_link_libraries(httplib::httplib INTERFACE PkgConfig::CPP_HTTPLIB OpenSSL::SSL)
   endif()
 endif()
+# The servers and clients built on it speak TLS: every file that includes httplib.h must see the
+# same definition, or its classes differ between files.
+target_compile_definitions(httplib::httplib INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT)
 find_package(GTest REQUIRED)
 if(ORVANE_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 if(ORVANE_BUILD_GUI)
+  # Qt's meta-object compiler runs only for the window library (AUTOMOC on that target).
   find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
-  set(CMAKE_AUTOMOC ON)
 endif()
 # Manual pages: orvanectl's is made from its help text, and both are gzipped.
 find_program(HELP2MAN_PROGRAM help2man REQUIRED)

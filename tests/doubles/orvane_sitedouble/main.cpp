@@ -4,9 +4,6 @@
 // the feed missing or not XML, and the catalogue missing, truncated, oversized or slow. Prints
 // "port N" and then "ready" on stdout once it accepts connections; one line per request goes to
 // stderr.
-#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#endif
 #include <httplib.h>
 
 #include <chrono>

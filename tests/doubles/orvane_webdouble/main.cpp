@@ -1,9 +1,6 @@
 // A stand-in for the online web service's account gateway: HTTPS on a loopback port, the
 // find-account, read-account and update-desktop requests with Basic authentication, and the web
 // client pages. Prints "port N" and then "ready" on stdout once it accepts connections.
-#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#endif
 #include <httplib.h>
 
 #include <cstdio>
