@@ -1,7 +1,7 @@
 #include "local_service_state.h"
 
 #include "base/settings.h"
-#include "motion_settings_store.h"
+#include "motion/motion_settings_store.h"
 #include "service_event_log.h"
 #include "servicelink/command_catalogue.h"
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "camera_health.h"
-#include "camera_list.h"
-#include "camera_properties.h"
-#include "motion_detector.h"
-#include "picture_stream.h"
-#include "recording_status.h"
+#include "capture/camera_health.h"
+#include "capture/camera_list.h"
+#include "capture/camera_properties.h"
+#include "media/picture_stream.h"
+#include "motion/motion_detector.h"
+#include "recording/recording_status.h"
 #include "service_settings.h"
 
 namespace orvane {

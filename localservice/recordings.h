@@ -6,13 +6,13 @@
 #include <string>
 #include <thread>
 
-#include "gallery.h"
-#include "recording_engine.h"
-#include "recording_settings.h"
-#include "recording_store.h"
-#include "retention.h"
-#include "scene_capture.h"
-#include "video_exporter.h"
+#include "capture/scene_capture.h"
+#include "export/video_exporter.h"
+#include "recording/gallery.h"
+#include "recording/recording_engine.h"
+#include "recording/recording_settings.h"
+#include "recording/recording_store.h"
+#include "recording/retention.h"
 
 namespace orvane {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/settings_catalogue.h"
-#include "camera_list.h"
+#include "capture/camera_list.h"
 #include "servicelink/motion_settings_text.h"
 
 namespace orvane {

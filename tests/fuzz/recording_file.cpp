@@ -5,10 +5,10 @@
 #include <chrono>
 
 #include "fuzz/fuzz_input.h"
-#include "jpeg_decoder.h"
-#include "minute_file_reader.h"
-#include "recording_names.h"
-#include "rgb_frame.h"
+#include "media/jpeg_decoder.h"
+#include "media/rgb_frame.h"
+#include "recording/minute_file_reader.h"
+#include "recording/recording_names.h"
 #include "support/temp_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,8 +2,8 @@
 // recording keys and days the panel sends, second stamps, and the export command, as the service
 // reads them. A name that parses must be written back the same.
 
-#include "recording_names.h"
-#include "export_command.h"
+#include "recording/recording_names.h"
+#include "export/export_command.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,17 +8,17 @@
 #include <chrono>
 
 #include "base/ip_camera_record.h"
-#include "command_handler.h"
 #include "fuzz/fuzz_input.h"
 #include "local_service_state.h"
-#include "recording_names.h"
+#include "recording/recording_names.h"
 #include "recordings.h"
-#include "schedule_commands.h"
-#include "schedule_runner.h"
+#include "schedule/schedule_runner.h"
 #include "service_event_log.h"
 #include "servicelink/camera_test_reply.h"
 #include "servicelink/command_catalogue.h"
 #include "servicelink/session_wire.h"
+#include "session/command_handler.h"
+#include "session/schedule_commands.h"
 #include "support/recording_files.h"
 #include "support/temp_dir.h"
 

@@ -5,10 +5,10 @@
 #include "service_settings.h"
 #include "base/settings.h"
 #include "fuzz/fuzz_input.h"
-#include "recording_settings.h"
+#include "recording/recording_settings.h"
 #include "servicelink/viewer_account.h"
 #include "support/temp_dir.h"
-#include "viewer_server.h"
+#include "viewer/viewer_server.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orvane;

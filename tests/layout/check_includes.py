@@ -7,6 +7,13 @@ not another area; localservice/ and tools/ use platform, base, servicelink and p
 accountd/ platform and base only; a file outside the window folders (gui/ and widgets/) includes
 neither a window file nor a Qt header.
 
+The local service keeps its modules in rooms, bottom first:
+  media < recording < capture < export < motion < schedule < viewer < session
+A file in a room includes its own room, lower rooms and, of the service's root, only the common
+headers (the state, the settings, the event log, the periodic worker, the recordings); a file at
+the root may include any room. Every folder of localservice/ is a room of this order, and no room
+shares its name with a folder of src/ (the includes are written "room/file.h" for both).
+
 usage: check_includes.py ROOT [--expect FILE]
 Prints one line per violation, "path:line: reason", and exits 1 when there is any. With --expect,
 exits 0 exactly when the violations found are the lines of FILE (the checker's own test).
@@ -22,6 +29,11 @@ AREA_FLOOR = 6
 PROGRAMS = {'localservice': {'platform', 'base', 'servicelink', 'preview'},
             'tools': {'platform', 'base', 'servicelink', 'preview'},
             'accountd': {'platform', 'base'}}
+# The rooms of localservice/, bottom first, and the root headers every room may include.
+SERVICE_ROOMS = ['media', 'recording', 'capture', 'export', 'motion', 'schedule', 'viewer',
+                 'session']
+SERVICE_COMMON = {'local_service_state.h', 'service_settings.h', 'service_event_log.h',
+                  'periodic_worker.h', 'recordings.h'}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -37,6 +49,41 @@ def is_window_path(parts):
 def src_folders(root):
     src = os.path.join(root, 'src')
     return {d for d in os.listdir(src) if os.path.isdir(os.path.join(src, d))}
+
+
+def service_include_problem(root, parts, path):
+    """parts: the including file's path split (localservice/...); path: an include of the service's
+    own, or of something else. The reason the include breaks the room order, or None."""
+    own_room = parts[1] if len(parts) > 2 else None
+    target = path.split('/')
+    if len(target) > 1 and target[0] in SERVICE_ROOMS:
+        room = target[0]
+        if own_room is None or room == own_room:
+            return None
+        if SERVICE_ROOMS.index(room) > SERVICE_ROOMS.index(own_room):
+            return f'"{path}" is in the room {room}/, above this file\'s room {own_room}/'
+        return None
+    if len(target) == 1 and os.path.exists(os.path.join(root, 'localservice', path)):
+        if own_room is not None and path not in SERVICE_COMMON:
+            return (f'"{path}" is the service\'s wiring at the root; a room includes only its '
+                    'common headers')
+    return None
+
+
+def service_room_problems(root, folders):
+    """Each folder of localservice/ that is not a room of the order, or shares a name with src/."""
+    service = os.path.join(root, 'localservice')
+    if not os.path.isdir(service):
+        return []
+    problems = []
+    for name in sorted(os.listdir(service)):
+        if not os.path.isdir(os.path.join(service, name)):
+            continue
+        if name in folders:
+            problems.append(f'localservice/{name}/: a room named like the folder src/{name}/')
+        elif name not in SERVICE_ROOMS:
+            problems.append(f'localservice/{name}/: a room that has no place in the room order')
+    return problems
 
 
 def check_file(root, rel, folders):
@@ -65,8 +112,12 @@ def check_file(root, rel, folders):
             if os.path.exists(os.path.join(root, os.path.dirname(rel), path)) and '/' not in path:
                 continue  # a neighbour in the same folder
             target = path.split('/')
+            if parts[0] == 'localservice':
+                problem = service_include_problem(root, parts, path)
+                if problem:
+                    problems.append(where + problem)
             if target[0] not in folders:
-                continue  # not ours (a library or a test helper)
+                continue  # not ours (a library, a test helper or a room of the service)
             floor = floor_of(target[0])
             if own_floor is None:
                 if target[0] not in PROGRAMS[parts[0]]:
@@ -88,7 +139,7 @@ def main(argv):
         return 2
     root = os.path.abspath(argv[1])
     folders = src_folders(root)
-    problems = []
+    problems = service_room_problems(root, folders)
     for top in ['src', *PROGRAMS]:
         for dirpath, _, names in sorted(os.walk(os.path.join(root, top))):
             for name in sorted(names):

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "jpeg_tile_encoder.h"
-#include "recording_engine.h"
-#include "recording_settings.h"
-#include "scene_renderer.h"
+#include "capture/scene_renderer.h"
+#include "media/jpeg_tile_encoder.h"
+#include "recording/recording_engine.h"
+#include "recording/recording_settings.h"
 
 namespace orvane::test {
 

@@ -9,11 +9,11 @@
 #include <chrono>
 
 #include "base/settings.h"
-#include "command_handler.h"
 #include "local_service_state.h"
 #include "recordings.h"
 #include "service_event_log.h"
 #include "servicelink/session_wire.h"
+#include "session/command_handler.h"
 #include "support/bench_target.h"
 #include "support/recording_files.h"
 #include "support/temp_dir.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "capture/scene_renderer.h"
 #include "local_service_state.h"
-#include "motion_actions.h"
-#include "motion_monitor.h"
-#include "recording_engine.h"
-#include "scene_renderer.h"
+#include "motion/motion_actions.h"
+#include "motion/motion_monitor.h"
+#include "recording/recording_engine.h"
 #include "service_event_log.h"
 #include "servicelink/motion_settings_text.h"
 #include "servicelink/service_session.h"

@@ -8,16 +8,16 @@
 #include <filesystem>
 
 #include "base/settings.h"
+#include "capture/scene_capture.h"
+#include "export/video_exporter.h"
 #include "local_service_state.h"
-#include "playback_view.h"
-#include "recording_engine.h"
-#include "recording_store.h"
-#include "scene_capture.h"
+#include "recording/recording_engine.h"
+#include "recording/recording_store.h"
 #include "service_event_log.h"
+#include "session/playback_view.h"
 #include "support/recording_files.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
-#include "video_exporter.h"
 
 namespace orvane {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "base/codec.h"
 #include "base/settings.h"
-#include "mail_alert.h"
+#include "motion/mail_alert.h"
 #include "servicelink/service_session.h"
 #include "support/jpeg_decode.h"
 #include "support/port_announcing_process.h"

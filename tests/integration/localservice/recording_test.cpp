@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "recording_names.h"
+#include "recording/recording_names.h"
 #include "servicelink/service_session.h"
 #include "support/orvanectl_runner.h"
 #include "support/recording_link.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "minute_file_reader.h"
+#include "recording/minute_file_reader.h"
 #include "servicelink/command_catalogue.h"
 #include "servicelink/service_session.h"
 #include "support/service_process.h"

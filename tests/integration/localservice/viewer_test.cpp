@@ -17,7 +17,7 @@
 #include "support/orvanectl_runner.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
-#include "viewer_account.h"
+#include "viewer/stored_viewer_digest.h"
 
 namespace orvane {
 namespace {

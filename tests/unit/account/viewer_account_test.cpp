@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "account_commands.h"
 #include "base/codec.h"
 #include "base/des_cipher.h"
 #include "base/sealed_form.h"
 #include "base/settings.h"
 #include "base/viewer_account_key.h"
+#include "session/account_commands.h"
 #include "support/temp_dir.h"
 
 namespace orvane {

@@ -61,21 +61,13 @@ std::string ReplyFrame(uint8_t type, std::string_view payload, PayloadSealing se
 // Runs one granted session against a peer script that answers each command.
 class ExchangeTest : public ::testing::Test {
  protected:
-  // Closes the session and joins the peer's thread when it goes out of scope. The scripts use the
-  // test's own variables, so it is declared after them and ends the thread before they go.
-  struct Served {
-    ExchangeTest& test;
-    ~Served() { test.TearDown(); }
-  };
-
-  [[nodiscard]] Served Serve(std::function<void(LoopbackSocket& connection)> script) {
+  void Serve(std::function<void(LoopbackSocket& connection)> script) {
     peer_ = std::make_unique<RawPeer>([script = std::move(script)](LoopbackSocket& connection) {
       RawPeer::Handshake(connection, kRecord);
       script(connection);
     });
     session_ = std::make_unique<ServiceSession>(peer_->port());
-    EXPECT_TRUE(session_->Open()) << "the handshake failed";
-    return Served{*this};
+    ASSERT_TRUE(session_->Open());
   }
   void TearDown() override {
     if (session_) session_->Close();
@@ -89,7 +81,7 @@ class ExchangeTest : public ::testing::Test {
 
 TEST_F(ExchangeTest, EmptyCommandIs25BytesAndEmptyReplySucceeds) {
   Command seen;
-  const Served served = Serve([&](LoopbackSocket& connection) {
+  Serve([&](LoopbackSocket& connection) {
     seen = ReadCommand(connection);
     connection.SendAll(ReplyFrame(0x81, "", PayloadSealing::kClear));
     connection.Read(1);
@@ -108,7 +100,7 @@ TEST_F(ExchangeTest, EmptyCommandIs25BytesAndEmptyReplySucceeds) {
 
 TEST_F(ExchangeTest, KnownReplyFrameIsOpenedAndItsSessionIdIsCarriedOn) {
   Command first, second;
-  const Served served = Serve([&](LoopbackSocket& connection) {
+  Serve([&](LoopbackSocket& connection) {
     first = ReadCommand(connection);
     // Computed with openssl: type 4, "JPEG-part", session id 55 66 77 88.
     connection.SendAll(test::kKnownReplyFrame);
@@ -137,7 +129,7 @@ TEST_F(ExchangeTest, KnownReplyFrameIsOpenedAndItsSessionIdIsCarriedOn) {
 
 TEST_F(ExchangeTest, ReplyArrivingInPiecesIsAssembled) {
   const std::string payload(30000, 'p');
-  const Served served = Serve([&](LoopbackSocket& connection) {
+  Serve([&](LoopbackSocket& connection) {
     ReadCommand(connection);
     const std::string frame = ReplyFrame(9, payload, PayloadSealing::kTriple);
     for (size_t pos = 0; pos < frame.size(); pos += 7000) {
@@ -201,7 +193,7 @@ TEST_F(ExchangeTest, RepliesAreOpenedByTypeAndCheckedBeforeUse) {
        false, ""},
   };
   for (const ReplyCase& c : cases) {
-    const Served served = Serve([&](LoopbackSocket& connection) {
+    Serve([&](LoopbackSocket& connection) {
       ReadCommand(connection);
       connection.SendAll(c.frame());
       connection.EndWriting();  // a cut-short reply ends in a close, not a wait
@@ -211,6 +203,7 @@ TEST_F(ExchangeTest, RepliesAreOpenedByTypeAndCheckedBeforeUse) {
     uint8_t type = 0;
     EXPECT_EQ(session_->Execute("PS", reply, type), c.ok) << c.name;
     EXPECT_EQ(reply, c.reply) << c.name;
+    TearDown();
   }
 }
 
@@ -223,7 +216,7 @@ TEST_F(ExchangeTest, RandomPayloadsBehindValidHeadersFail) {
     for (char& c : payload) c = static_cast<char>(random());
     const auto type = static_cast<uint8_t>(random());
     const uint32_t checksum = random() | 1;  // never the checksum of an empty text
-    const Served served = Serve([&](LoopbackSocket& connection) {
+    Serve([&](LoopbackSocket& connection) {
       ReadCommand(connection);
       const wire::FrameHeader header{
           {0x11, 0x22, 0x33, 0x44}, checksum, type, static_cast<uint32_t>(payload.size())};
@@ -235,11 +228,12 @@ TEST_F(ExchangeTest, RandomPayloadsBehindValidHeadersFail) {
     uint8_t replyType = 0;
     EXPECT_FALSE(session_->Execute("PS", reply, replyType)) << round;
     EXPECT_EQ(reply, "") << round;
+    TearDown();
   }
 }
 
 TEST_F(ExchangeTest, HeaderSessionIdIsTakenEvenWhenThePayloadFails) {
-  const Served served = Serve([&](LoopbackSocket& connection) {
+  Serve([&](LoopbackSocket& connection) {
     ReadCommand(connection);
     std::string body = Seal(kCipher.Triple(), "PS 0");
     const wire::FrameHeader header{
@@ -257,7 +251,7 @@ TEST_F(ExchangeTest, CloseFromAnotherThreadEndsABlockedExecute) {
   std::promise<void> seen, release;
   auto commandSeen = seen.get_future();
   auto released = release.get_future().share();
-  const Served served = Serve([&seen, released](LoopbackSocket& connection) {
+  Serve([&seen, released](LoopbackSocket& connection) {
     if (ReadCommand(connection).text == "PS") seen.set_value();
     // Never answers on its own; lets go at the latest well after the test stopped waiting.
     released.wait_for(3 * test::kSocketDeadline);

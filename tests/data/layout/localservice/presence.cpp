@@ -2,3 +2,5 @@
 #include "base/settings.h"
 #include "app/service_control.h"
 #include "preview/gui/preview_panel.h"
+#include "local_service.h"
+#include "session/command_handler.h"

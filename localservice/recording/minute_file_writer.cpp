@@ -1,0 +1,160 @@
+#include "recording/minute_file_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "media/media_support.h"
+
+namespace orvane {
+
+namespace {
+
+// ISO 8601 in UTC with microseconds, the form of a container's creation time.
+std::string CreationTime(std::chrono::system_clock::time_point when) {
+  using namespace std::chrono;
+  const auto us = duration_cast<microseconds>(when.time_since_epoch()).count();
+  const std::time_t seconds = static_cast<std::time_t>(us / 1'000'000);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06dZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                static_cast<int>(us % 1'000'000));
+  return text;
+}
+
+}  // namespace
+
+MinuteFileWriter::~MinuteFileWriter() {
+  std::string ignored;
+  Close(ignored);
+}
+
+void MinuteFileWriter::Abandon() {
+  if (!context_) return;
+  avio_closep(&context_->pb);
+  avformat_free_context(context_);
+  context_ = nullptr;
+}
+
+bool MinuteFileWriter::Open(const std::string& path, std::chrono::system_clock::time_point start,
+                            const std::vector<RecordedTrack>& tracks, std::string& error) {
+  InitMediaLibrary();
+  std::string ignored;
+  Close(ignored);
+  if (tracks.empty()) {
+    error = "no camera to record";
+    return false;
+  }
+  int result = avformat_alloc_output_context2(&context_, nullptr, "matroska", path.c_str());
+  if (result < 0 || !context_) {
+    context_ = nullptr;
+    error = MediaErrorText(result);
+    return false;
+  }
+  av_dict_set(&context_->metadata, "creation_time", CreationTime(start).c_str(), 0);
+  for (const RecordedTrack& track : tracks) {
+    AVStream* stream = avformat_new_stream(context_, nullptr);
+    if (!stream) {
+      Abandon();
+      error = "cannot add a track";
+      return false;
+    }
+    stream->time_base = {1, 1000};
+    stream->avg_frame_rate = {1000, kFrameMilliseconds};
+    AVCodecParameters* par = stream->codecpar;
+    par->codec_type = AVMEDIA_TYPE_VIDEO;
+    par->codec_id = AV_CODEC_ID_MJPEG;
+    par->width = track.width;
+    par->height = track.height;
+    par->format = AV_PIX_FMT_YUVJ420P;
+    av_dict_set(&stream->metadata, "title", track.camera.c_str(), 0);
+    av_dict_set(&stream->metadata, "SLOT", std::to_string(track.slot).c_str(), 0);
+  }
+  result = avio_open(&context_->pb, path.c_str(), AVIO_FLAG_WRITE);
+  if (result < 0) {
+    avformat_free_context(context_);
+    context_ = nullptr;
+    error = MediaErrorText(result);
+    return false;
+  }
+  // Each finished cluster goes to the file at once rather than waiting in the output buffer.
+  context_->flush_packets = 1;
+  AVDictionary* options = nullptr;
+  av_dict_set_int(&options, "cluster_time_limit", kClusterMilliseconds, 0);
+  result = avformat_write_header(context_, &options);
+  av_dict_free(&options);
+  if (result < 0) {
+    Abandon();
+    std::remove(path.c_str());
+    error = MediaErrorText(result);
+    return false;
+  }
+  avio_flush(context_->pb);
+  path_ = path;
+  tracks_ = tracks;
+  start_ = start;
+  lastPts_ = -1;
+  frames_ = 0;
+  return true;
+}
+
+bool MinuteFileWriter::Write(std::chrono::system_clock::time_point captured,
+                             const std::vector<std::string>& jpegs, std::string& error) {
+  if (!context_ || jpegs.size() != tracks_.size()) {
+    error = "no file is open for these cameras";
+    return false;
+  }
+  // Capture times only go forward within a file, whatever the clock does.
+  int64_t pts = std::chrono::duration_cast<std::chrono::milliseconds>(captured - start_).count();
+  if (pts <= lastPts_) pts = lastPts_ + 1;
+  std::unique_ptr<AVPacket, MediaPacketFreer> packet(av_packet_alloc());
+  if (!packet) {
+    error = "out of memory";
+    return false;
+  }
+  for (size_t track = 0; track < jpegs.size(); ++track) {
+    const std::string& jpeg = jpegs[track];
+    if (av_new_packet(packet.get(), static_cast<int>(jpeg.size())) < 0) {
+      error = "out of memory";
+      return false;
+    }
+    std::memcpy(packet->data, jpeg.data(), jpeg.size());
+    packet->stream_index = static_cast<int>(track);
+    packet->pts = packet->dts = pts;
+    packet->duration = kFrameMilliseconds;
+    packet->flags |= AV_PKT_FLAG_KEY;
+    const int result = av_write_frame(context_, packet.get());
+    av_packet_unref(packet.get());
+    if (result < 0) {
+      error = MediaErrorText(result);
+      return false;
+    }
+  }
+  lastPts_ = pts;
+  ++frames_;
+  return true;
+}
+
+bool MinuteFileWriter::Close(std::string& error) {
+  if (!context_) return true;
+  int result = av_write_trailer(context_);
+  const int closed = avio_closep(&context_->pb);
+  if (result >= 0) result = closed;
+  avformat_free_context(context_);
+  context_ = nullptr;
+  if (result < 0) {
+    error = MediaErrorText(result);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace orvane

@@ -1,0 +1,193 @@
+#include "recording/recording_engine.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "recording/recording_names.h"
+#include "service_event_log.h"
+
+namespace orvane {
+
+namespace {
+
+long long MinuteKey(const LocalStamp& t) {
+  return (((static_cast<long long>(t.year) * 100 + t.month) * 100 + t.day) * 100 + t.hour) * 100 +
+         t.minute;
+}
+
+bool SameTracks(const std::vector<RecordedTrack>& a, const std::vector<RecordedTrack>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].slot != b[i].slot || a[i].camera != b[i].camera || a[i].width != b[i].width ||
+        a[i].height != b[i].height) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
+constexpr int kMaxSequence = 999;
+
+}  // namespace
+
+RecordingEngine::RecordingEngine(std::string folder, FrameSource& source, ServiceEventLog* log)
+    : folder_(std::move(folder)), source_(source), log_(log) {
+  if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
+}
+
+RecordingEngine::~RecordingEngine() {
+  Close();
+}
+
+void RecordingEngine::SetStatusListener(StatusListener listener) {
+  std::lock_guard lock(mutex_);
+  statusListener_ = std::move(listener);
+}
+
+void RecordingEngine::SetProblemListener(ProblemListener listener) {
+  std::lock_guard lock(mutex_);
+  problemListener_ = std::move(listener);
+}
+
+void RecordingEngine::Start(RecordingCause cause, unsigned slots) {
+  Change(cause, slots, true);
+}
+
+void RecordingEngine::Stop(RecordingCause cause, unsigned slots) {
+  Change(cause, slots, false);
+}
+
+void RecordingEngine::Change(RecordingCause cause, unsigned slots, bool on) {
+  static constexpr const char* kNames[] = {"Manual", "Scheduled", "Motion"};
+  StatusListener listener;
+  RecordingStatus status;
+  bool causeOn = false;
+  {
+    std::lock_guard lock(mutex_);
+    const RecordingStatus before{slotsOf_[0] != 0, slotsOf_[1] != 0, slotsOf_[2] != 0};
+    unsigned& mask = slotsOf_[static_cast<int>(cause)];
+    mask = on ? (mask | slots) & kAllSlots : mask & ~slots;
+    causeOn = mask != 0;
+    status = {slotsOf_[0] != 0, slotsOf_[1] != 0, slotsOf_[2] != 0};
+    if (status == before) return;
+    listener = statusListener_;
+  }
+  if (log_) {
+    log_->Write(std::string(kNames[static_cast<int>(cause)]) + " recording " +
+                (causeOn ? "started" : "stopped"));
+  }
+  if (listener) listener(status);
+}
+
+RecordingStatus RecordingEngine::Status() const {
+  std::lock_guard lock(mutex_);
+  return {slotsOf_[0] != 0, slotsOf_[1] != 0, slotsOf_[2] != 0};
+}
+
+std::string RecordingEngine::ActiveFile() const {
+  std::lock_guard lock(mutex_);
+  return activeName_;
+}
+
+void RecordingEngine::Report(const std::string& problem) {
+  if (log_) log_->Write(problem);
+  ProblemListener listener;
+  {
+    std::lock_guard lock(mutex_);
+    listener = problemListener_;
+  }
+  if (listener) listener(problem);
+}
+
+void RecordingEngine::Tick(std::chrono::system_clock::time_point now) {
+  unsigned recorded = 0;
+  unsigned motion = 0;
+  {
+    std::lock_guard lock(mutex_);
+    for (const unsigned mask : slotsOf_) recorded |= mask;
+    motion = slotsOf_[static_cast<int>(RecordingCause::kMotion)];
+  }
+  std::vector<RecordedTrack> tracks;
+  std::vector<std::string> jpegs;
+  for (int slot = 1; slot <= 4; ++slot) {
+    if (!(recorded & (1u << (slot - 1)))) continue;
+    auto picture = source_.Capture(slot, now);
+    RecordedTrack track{slot, {}, 0, 0};
+    if (!picture || !decoder_.Size(picture->jpeg, track.width, track.height)) continue;
+    track.camera = std::move(picture->camera);
+    tracks.push_back(std::move(track));
+    jpegs.push_back(std::move(picture->jpeg));
+  }
+  if (tracks.empty()) {
+    Close();
+    return;
+  }
+  int kind = kKindContinuous;
+  for (const RecordedTrack& track : tracks) {
+    if (motion & (1u << (track.slot - 1))) kind = kKindMotion;
+  }
+  const long long minute = MinuteKey(ToLocalStamp(now));
+  if (writer_.isOpen() &&
+      (minute != fileMinute_ || kind != fileKind_ || !SameTracks(tracks, writer_.tracks()))) {
+    Close();
+  }
+  if (!writer_.isOpen()) {
+    if (failing_ && minute == failedMinute_) return;
+    if (!OpenFile(now, kind, tracks)) {
+      failedMinute_ = minute;
+      return;
+    }
+    fileMinute_ = minute;
+    fileKind_ = kind;
+  }
+  std::string error;
+  if (!writer_.Write(now, jpegs, error)) {
+    const std::string path = writer_.path();
+    Close();
+    if (!failing_) Report("icoECannot write the recording " + path + ": " + error);
+    failing_ = true;
+    failedMinute_ = minute;
+  }
+}
+
+bool RecordingEngine::OpenFile(std::chrono::system_clock::time_point now, int kind,
+                               const std::vector<RecordedTrack>& tracks) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  const LocalStamp stamp = ToLocalStamp(now);
+  std::string name;
+  for (int sequence = 1; sequence <= kMaxSequence; ++sequence) {
+    name = FormatRecordingFileName(stamp, kind, sequence);
+    if (!Exists(folder_ + name)) break;
+  }
+  std::string error;
+  if (!writer_.Open(folder_ + name, now, tracks, error)) {
+    if (!failing_) Report("icoECannot record into " + folder_ + ": " + error);
+    failing_ = true;
+    return false;
+  }
+  if (failing_ && log_) log_->Write("Recording into " + folder_ + " works again");
+  failing_ = false;
+  std::lock_guard lock(mutex_);
+  activeName_ = name;
+  return true;
+}
+
+void RecordingEngine::Close() {
+  if (!writer_.isOpen()) return;
+  const std::string path = writer_.path();
+  const uint32_t frames = writer_.frames();
+  std::string error;
+  if (!writer_.Close(error) && log_) log_->Write("Cannot finish " + path + ": " + error);
+  if (log_) log_->Write("Recorded " + std::to_string(frames) + " frames into " + path);
+  std::lock_guard lock(mutex_);
+  activeName_.clear();
+}
+
+}  // namespace orvane

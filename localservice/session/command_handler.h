@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "capture/camera_test_runner.h"
+#include "session/command_reply.h"
+
+namespace orvane {
+
+class ServiceEventLog;
+class LocalServiceState;
+class Recordings;
+class ScheduleCommands;
+struct ConnectionView;
+
+// Answers the panel's commands: one reply per command, whatever the command. Keeps a live preview
+// and a playback per connection; everything else is the service's shared state and its recordings.
+// Safe to call for different connections from different threads; the calls of one connection come
+// one after another.
+class CommandHandler {
+ public:
+  CommandHandler(LocalServiceState& state, ServiceEventLog& log, Recordings& recordings);
+  ~CommandHandler();
+
+  CommandReply Handle(uint64_t connection, const std::string& command, uint8_t type);
+  // The connection has ended: forget its preview.
+  void Closed(uint64_t connection);
+  // The schedule commands' handler; set before the connections start.
+  void SetScheduleCommands(ScheduleCommands* schedule) { schedule_ = schedule; }
+
+ private:
+  ConnectionView& ViewOf(uint64_t connection);
+  CommandReply HandleText(ConnectionView& view, const std::string& command);
+  CommandReply StartLive(ConnectionView& view, const std::string& command);
+  CommandReply Playback(ConnectionView& view, const std::string& command);
+  CommandReply ShowRecordedCamera(ConnectionView& view, const std::string& command);
+  CommandReply ListDay(const std::string& command);
+
+  LocalServiceState& state_;
+  ServiceEventLog& log_;
+  Recordings& recordings_;
+  ScheduleCommands* schedule_ = nullptr;
+  std::mutex mutex_;  // guards views_; each view is used only by its connection's thread
+  std::map<uint64_t, std::unique_ptr<ConnectionView>> views_;
+  CameraTestRunner cameraTest_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,7 @@
+#include "capture/camera_list.h"
+#include "camera_list.h"
+#include "media/rgb_frame.h"
+#include "service_event_log.h"
+#include "export/video_exporter.h"
+#include "local_service.h"
+#include "session/command_handler.h"

@@ -1,0 +1,5 @@
+#include "session/command_handler.h"
+#include "viewer/viewer_server.h"
+#include "capture/camera_list.h"
+#include "service_event_log.h"
+#include "servicelink/status_tracker.h"
