@@ -14,7 +14,9 @@ Recordings::Recordings(LocalServiceState& state, ServiceEventLog& log, Recording
       exporter_(store_, &log),
       gallery_({settings_.galleryEnabled, settings_.galleryIntervalMinutes, settings_.galleryDays,
                 settings_.galleryFolder},
-               capture_, &log) {
+               capture_, &log),
+      worker_(kFramePeriod, PeriodicWorker::Pacing::kRate,
+              [this] { Tick(std::chrono::system_clock::now()); }) {
   engine_.SetStatusListener(
       [&state](const RecordingStatus& status) { state.SetRecordingStatus(status); });
   engine_.SetProblemListener(
@@ -30,35 +32,12 @@ Recordings::~Recordings() {
 }
 
 void Recordings::StartThread() {
-  std::lock_guard lock(mutex_);
-  if (thread_.joinable()) return;
-  stopping_ = false;
-  thread_ = std::thread(&Recordings::Loop, this);
+  worker_.Start();
 }
 
 void Recordings::Stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  worker_.Stop();
   engine_.Close();
-}
-
-void Recordings::Loop() {
-  auto next = std::chrono::steady_clock::now();
-  std::unique_lock lock(mutex_);
-  while (!stopping_) {
-    lock.unlock();
-    Tick(std::chrono::system_clock::now());
-    lock.lock();
-    // Keep the period; after a long stall start afresh rather than catch up.
-    next += kFramePeriod;
-    const auto now = std::chrono::steady_clock::now();
-    if (next < now - kFramePeriod) next = now;
-    wake_.wait_until(lock, next, [this] { return stopping_; });
-  }
 }
 
 void Recordings::Tick(std::chrono::system_clock::time_point now) {

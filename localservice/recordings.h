@@ -1,13 +1,11 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "capture/scene_capture.h"
 #include "export/video_exporter.h"
+#include "periodic_worker.h"
 #include "recording/gallery.h"
 #include "recording/recording_engine.h"
 #include "recording/recording_settings.h"
@@ -47,8 +45,6 @@ class Recordings {
   const RecordingSettings& settings() const { return settings_; }
 
  private:
-  void Loop();
-
   RecordingSettings settings_;
   ServiceEventLog& log_;
   SceneCapture capture_;
@@ -57,11 +53,7 @@ class Recordings {
   VideoExporter exporter_;
   Gallery gallery_;
   long long housekeptMinute_ = -1;
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  std::thread thread_;
+  PeriodicWorker worker_;
 };
 
 }  // namespace orvane

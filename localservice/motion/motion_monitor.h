@@ -1,9 +1,8 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+
+#include "periodic_worker.h"
 
 namespace orvane {
 
@@ -17,23 +16,17 @@ class MotionMonitor {
  public:
   static constexpr std::chrono::milliseconds kPeriod{200};
 
-  MotionMonitor(LocalServiceState& state, MotionActions& actions)
-      : state_(state), actions_(actions) {}
+  MotionMonitor(LocalServiceState& state, MotionActions& actions);
   ~MotionMonitor() { Stop(); }
 
-  void StartThread();
-  void Stop();
+  void StartThread() { worker_.Start(); }
+  void Stop() { worker_.Stop(); }
   void Tick(std::chrono::system_clock::time_point when, std::chrono::steady_clock::time_point now);
 
  private:
-  void Loop();
-
   LocalServiceState& state_;
   MotionActions& actions_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  std::thread thread_;
+  PeriodicWorker worker_;
 };
 
 }  // namespace orvane

@@ -1,7 +1,5 @@
 #include "schedule/schedule_runner.h"
 
-#include <chrono>
-
 #include "base/settings.h"
 #include "local_service_state.h"
 #include "recording/recording_engine.h"
@@ -31,7 +29,11 @@ bool Contains(const std::vector<std::string>& keys, const std::string& key) {
 
 ScheduleRunner::ScheduleRunner(RecordingEngine& engine, LocalServiceState& state,
                                ServiceEventLog& log, MomentSource now)
-    : engine_(engine), state_(state), log_(log), now_(std::move(now)) {}
+    : engine_(engine),
+      state_(state),
+      log_(log),
+      now_(std::move(now)),
+      worker_(kPeriod, PeriodicWorker::Pacing::kPause, [this] { Evaluate(); }) {}
 
 ScheduleRunner::~ScheduleRunner() {
   Stop();
@@ -42,31 +44,13 @@ void ScheduleRunner::SetMotionSlotsListener(MotionSlotsListener listener) {
 }
 
 void ScheduleRunner::Start() {
-  std::lock_guard lock(mutex_);
-  if (thread_.joinable()) return;
-  stopping_ = false;
-  thread_ = std::thread(&ScheduleRunner::Loop, this);
+  worker_.Start();
 }
 
 void ScheduleRunner::Stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  worker_.Stop();
   std::lock_guard evaluating(evaluateMutex_);
   Apply({});
-}
-
-void ScheduleRunner::Loop() {
-  std::unique_lock lock(mutex_);
-  while (!stopping_) {
-    lock.unlock();
-    Evaluate();
-    lock.lock();
-    wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; });
-  }
 }
 
 void ScheduleRunner::Evaluate() {

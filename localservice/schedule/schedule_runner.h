@@ -1,14 +1,14 @@
 #pragma once
 
-#include <condition_variable>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/schedule_plan.h"
+#include "periodic_worker.h"
 
 namespace orvane {
 
@@ -26,6 +26,8 @@ class ScheduleRunner {
   // Told, outside any lock, the slots (bit s - 1 for slot s) on which running items arm the motion
   // actions, each time that set changes.
   using MotionSlotsListener = std::function<void(unsigned slots)>;
+  // The pause between two looks at the items.
+  static constexpr std::chrono::milliseconds kPeriod{1000};
 
   ScheduleRunner(RecordingEngine& engine, LocalServiceState& state, ServiceEventLog& log,
                  MomentSource now);
@@ -47,7 +49,6 @@ class ScheduleRunner {
   unsigned MotionSlots() const;
 
  private:
-  void Loop();
   void Apply(const SchedulePlan& plan);
 
   RecordingEngine& engine_;
@@ -59,11 +60,9 @@ class ScheduleRunner {
   std::mutex evaluateMutex_;  // one evaluation at a time; guards skipped_
   std::set<std::string> skipped_;
 
-  mutable std::mutex mutex_;  // guards plan_ and stopping_
+  mutable std::mutex mutex_;  // guards plan_
   SchedulePlan plan_;
-  bool stopping_ = false;
-  std::condition_variable wake_;
-  std::thread thread_;
+  PeriodicWorker worker_;
 };
 
 }  // namespace orvane
