@@ -1,0 +1,221 @@
+#include "local_service.h"
+
+#include <string>
+#include <utility>
+
+#include "base/netcam_catalogue.h"
+#include "capture/network_cameras.h"
+#include "capture/scene_renderer.h"
+#include "capture/webcam_capture.h"
+#include "local_service_state.h"
+#include "media/jpeg_tile_encoder.h"
+#include "motion/mail_alert.h"
+#include "motion/mail_alerts.h"
+#include "motion/motion_actions.h"
+#include "motion/motion_monitor.h"
+#include "presence.h"
+#include "recordings.h"
+#include "schedule/schedule_runner.h"
+#include "service_event_log.h"
+#include "service_settings.h"
+#include "servicelink/service_endpoint.h"
+#include "session/command_handler.h"
+#include "session/schedule_commands.h"
+#include "session/session_admission.h"
+#include "viewer/viewer_server.h"
+
+namespace orvane {
+
+LocalService::LocalService(ServiceEventLog& log) : log_(log) {}
+
+LocalService::~LocalService() {
+  Stop();
+}
+
+bool LocalService::Start(uint16_t port) {
+  StartCameras();
+  StartViewer();
+  StartRecordingsAndMotion();
+  StartSchedule();
+  if (!StartSession(port)) return false;
+  presence_ = std::make_unique<Presence>();
+  std::string error;
+  if (!presence_->Start([this] { RequestClose(); }, error)) {
+    log_.Write("Cannot register the service window: " + error);
+  }
+  log_.Write("Listening on 127.0.0.1:" + std::to_string(port));
+  return true;
+}
+
+void LocalService::StartCameras() {
+  if (const std::string error = InstallNetcamCatalogue(); !error.empty()) log_.Write(error);
+
+  CameraList cameraList = LoadCameraList();
+  std::vector<std::pair<int, std::string>> webcams;
+  for (int index = 0; index < cameraList.size(); ++index) {
+    const std::string& device = cameraList.cameras()[index].device;
+    if (!device.empty()) webcams.emplace_back(index, device);
+  }
+  std::vector<NetworkCameras::Camera> networkCameras;
+  for (const IpCameraRecord& record : ReadNetworkCameraRecords(&log_)) {
+    for (int i = 0; i < cameraList.size(); ++i) {
+      if (cameraList.cameras()[i].network && cameraList.cameras()[i].name == record.name) {
+        networkCameras.push_back({i, record});
+      }
+    }
+  }
+  state_ = std::make_unique<LocalServiceState>(std::move(cameraList), &log_);
+  LocalServiceState& state = *state_;
+  network_ = std::make_unique<NetworkCameras>(state, &log_);
+  state.SetNetworkPictures([network = network_.get()](int index, RgbFrame& frame) {
+    return network->Draw(index, frame);
+  });
+  network_->Start(std::move(networkCameras));
+  // Real webcams, each captured on its own thread; one that fails shows no signal until it works
+  // again.
+  for (const auto& [index, device] : webcams) {
+    log_.Write("Webcam " + device + " is camera " + std::to_string(index));
+    webcams_.push_back(std::make_unique<WebcamCapture>(
+        device,
+        [&state, index](std::shared_ptr<const RgbFrame> picture) {
+          state.SetLivePicture(index, std::move(picture));
+        },
+        [&state, index](bool working, const std::string& reason) {
+          state.ReportCameraHealth(index, working, reason);
+        }));
+  }
+  std::vector<std::string> problems;
+  state.properties().LoadStored(problems);
+  for (const std::string& problem : problems) log_.Write("Device settings: " + problem);
+  state.SetRecordingNotifier([](bool recording) { Presence::NotifyPanel(recording); });
+}
+
+void LocalService::StartViewer() {
+  viewer_ = std::make_unique<ViewerServer>(*state_, log_, ReadViewerOptions());
+  std::string error;
+  if (!viewer_->Prepare(error)) log_.Write("Viewer endpoint off: " + error);
+  state_->SetViewerCounter([viewer = viewer_.get()] { return viewer->ViewerCount(); });
+}
+
+void LocalService::StartRecordingsAndMotion() {
+  LocalServiceState& state = *state_;
+  recordings_ = std::make_unique<Recordings>(state, log_, ReadRecordingSettings(&log_));
+  recordings_->StartThread();
+  motionActions_ = std::make_unique<MotionActions>(recordings_->engine(), &log_);
+  mailAlerts_ = std::make_unique<MailAlerts>(
+      &log_, [&state](int slot) { return state.CameraNameInSlot(slot); },
+      [&state](int slot, bool small) {
+        const auto camera = state.CameraInSlot(slot);
+        if (!camera) return std::string();
+        RgbFrame frame;
+        frame.Resize(small ? 160 : 320, small ? 120 : 240);
+        RenderScene(frame, camera->second.style, camera->second.name,
+                    std::chrono::system_clock::now());
+        std::string jpeg;
+        JpegTileEncoder(80).EncodeWhole(frame, jpeg);
+        return jpeg;
+      },
+      [](const std::string& to, const std::string& message) {
+        return SendMail(ReadMailRelay(), to, message);
+      });
+  motionActions_->SetAlertSink(mailAlerts_.get());
+  motionMonitor_ = std::make_unique<MotionMonitor>(state, *motionActions_);
+  motionMonitor_->StartThread();
+}
+
+void LocalService::StartSchedule() {
+  std::string clockError;
+  scheduleClock_ = ScheduleClock::FromEnvironment(clockError);
+  if (!clockError.empty()) {
+    log_.Write("Schedule clock: " + clockError + "; the computer's clock runs");
+  }
+  if (scheduleClock_.offset().count() != 0) {
+    log_.Write("Schedule clock: " + std::to_string(scheduleClock_.offset().count()) +
+               " s from the computer's clock");
+  }
+  scheduler_ = std::make_unique<ScheduleRunner>(recordings_->engine(), *state_, log_,
+                                                [this] { return scheduleClock_.Moment(); });
+  // The motion actions take the slots that running schedule items arm from here.
+  scheduler_->SetMotionSlotsListener([this](unsigned slots) {
+    motionActions_->SetScheduledMotionSlots(slots);
+    std::string list;
+    for (int slot = 1; slot <= 4; ++slot) {
+      if (slots & (1u << (slot - 1))) list += (list.empty() ? "" : ", ") + std::to_string(slot);
+    }
+    log_.Write("Scheduled motion watching on slots: " + (list.empty() ? "none" : list));
+  });
+  scheduler_->Start();
+}
+
+bool LocalService::StartSession(uint16_t port) {
+  scheduleCommands_ = std::make_unique<ScheduleCommands>(*scheduler_, log_);
+  handler_ = std::make_unique<CommandHandler>(*state_, log_, *recordings_);
+  handler_->SetScheduleCommands(scheduleCommands_.get());
+  CommandHandler& handler = *handler_;
+  endpoint_ = std::make_unique<ServiceEndpoint>(
+      [&handler](const ServiceRequest& request) {
+        CommandReply reply = handler.Handle(request.connection, request.command, request.type);
+        return ServiceReply{reply.type, std::move(reply.payload), std::nullopt};
+      },
+      [&handler](uint64_t connection) { handler.Closed(connection); });
+  endpoint_->SetAdmission([&log = log_](uint64_t connection, int socket) {
+    return AdmitServiceUserOnly(connection, socket, log);
+  });
+  if (!endpoint_->Start(port)) {
+    log_.Write("Cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+               endpoint_->LastError());
+    return false;
+  }
+  return true;
+}
+
+void LocalService::Serve() {
+  std::unique_lock lock(mutex_);
+  const auto requested = [this] { return stopRequested_ || closeRequested_; };
+  while (!wake_.wait_for(lock, kViewerPollPeriod, requested)) {
+    lock.unlock();
+    viewer_->Poll();
+    lock.lock();
+  }
+  const bool closed = closeRequested_;
+  lock.unlock();
+  log_.Write(closed ? "Close requested" : "Stop signal received");
+}
+
+void LocalService::RequestStop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopRequested_ = true;
+  }
+  wake_.notify_all();
+}
+
+void LocalService::RequestClose() {
+  {
+    std::lock_guard lock(mutex_);
+    closeRequested_ = true;
+  }
+  wake_.notify_all();
+}
+
+void LocalService::Stop() {
+  endpoint_.reset();
+  handler_.reset();
+  scheduleCommands_.reset();
+  viewer_.reset();
+  scheduler_.reset();
+  motionMonitor_.reset();
+  if (motionActions_) {
+    motionActions_->SetAlertSink(nullptr);
+    motionActions_->StopRecording();
+  }
+  mailAlerts_.reset();
+  motionActions_.reset();
+  recordings_.reset();
+  webcams_.clear();
+  network_.reset();
+  presence_.reset();
+  state_.reset();
+}
+
+}  // namespace orvane

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "schedule/schedule_clock.h"
+
+namespace orvane {
+
+class CommandHandler;
+class LocalServiceState;
+class MailAlerts;
+class MotionActions;
+class MotionMonitor;
+class NetworkCameras;
+class Presence;
+class Recordings;
+class ScheduleCommands;
+class ScheduleRunner;
+class ServiceEndpoint;
+class ServiceEventLog;
+class ViewerServer;
+class WebcamCapture;
+
+// The whole local service: builds its parts from the settings, wires them to one another and
+// starts them; Stop (and the destructor, whichever comes first) takes them down in one order, the
+// reverse of the order in which the members are declared:
+//   the session endpoint and the command handler, so no command arrives any more;
+//   the viewer endpoint;
+//   the schedule runner (scheduled recording ends, scheduled motion is disarmed);
+//   the motion monitor, then the motion actions (their recording ends) and the mail alerts;
+//   the recordings (the file being written is finished);
+//   the webcams and the network cameras, which feed the state;
+//   the service's window; last the state, which every part uses.
+class LocalService {
+ public:
+  // How often the viewer endpoint looks at the viewer account while the service serves.
+  static constexpr std::chrono::milliseconds kViewerPollPeriod{200};
+
+  explicit LocalService(ServiceEventLog& log);
+  ~LocalService();
+  LocalService(const LocalService&) = delete;
+  LocalService& operator=(const LocalService&) = delete;
+
+  // Builds and starts every part, the session endpoint listening on 127.0.0.1:port last; false
+  // (logged) when that port cannot be had. Called once.
+  bool Start(uint16_t port);
+  // Serves on the calling thread until RequestStop or the panel's close request.
+  void Serve();
+  // Ends Serve, at once; safe from any thread, before Serve as well.
+  void RequestStop();
+  // Takes the parts down in the one order above; nothing when they are down already.
+  void Stop();
+
+ private:
+  void StartCameras();
+  void StartViewer();
+  void StartRecordingsAndMotion();
+  void StartSchedule();
+  bool StartSession(uint16_t port);
+  void RequestClose();
+
+  ServiceEventLog& log_;
+
+  std::unique_ptr<LocalServiceState> state_;
+  std::unique_ptr<Presence> presence_;
+  std::unique_ptr<NetworkCameras> network_;
+  std::vector<std::unique_ptr<WebcamCapture>> webcams_;
+  std::unique_ptr<Recordings> recordings_;
+  std::unique_ptr<MotionActions> motionActions_;
+  std::unique_ptr<MailAlerts> mailAlerts_;
+  std::unique_ptr<MotionMonitor> motionMonitor_;
+  ScheduleClock scheduleClock_;
+  std::unique_ptr<ScheduleRunner> scheduler_;
+  std::unique_ptr<ViewerServer> viewer_;
+  std::unique_ptr<ScheduleCommands> scheduleCommands_;
+  std::unique_ptr<CommandHandler> handler_;
+  std::unique_ptr<ServiceEndpoint> endpoint_;
+
+  std::mutex mutex_;  // guards the two requests
+  std::condition_variable wake_;
+  bool stopRequested_ = false;
+  bool closeRequested_ = false;
+};
+
+}  // namespace orvane
