@@ -10,8 +10,13 @@
 namespace orvane {
 
 bool AdmitServiceUserOnly(uint64_t connection, int socket, ServiceEventLog& log) {
+  return AdmitServiceUserOnly(connection, socket, log, TcpPeerOwner);
+}
+
+bool AdmitServiceUserOnly(uint64_t connection, int socket, ServiceEventLog& log,
+                          const PeerOwnerLookup& ownerOf) {
   const uid_t serviceUser = geteuid();
-  const auto owner = TcpPeerOwner(socket);
+  const std::optional<uid_t> owner = ownerOf(socket);
   if (owner == serviceUser) return true;
   log.Write("Session " + std::to_string(connection) + " refused: " +
             (owner ? "it comes from user " + std::to_string(*owner) +
