@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 namespace orvane {
 
@@ -38,6 +39,22 @@ void PrepareHttps(CURL* h, char* errorBuffer) {
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, OnSslContext);
+}
+
+bool ApplyProxy(CURL* h, const ProxyInfo& proxy) {
+  if (!proxy.use || proxy.host.empty() || proxy.port < 1 || proxy.port > 65535) {
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    return false;
+  }
+  // libcurl keeps copies of the texts.
+  curl_easy_setopt(h, CURLOPT_PROXY, ("http://" + proxy.host).c_str());
+  curl_easy_setopt(h, CURLOPT_PROXYPORT, static_cast<long>(proxy.port));
+  if (proxy.authenticate) {
+    curl_easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+    curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxy.userName.c_str());
+    curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxy.password.c_str());
+  }
+  return true;
 }
 
 }  // namespace orvane

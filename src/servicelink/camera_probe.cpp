@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "base/settings.h"
+#include "base/https_setup.h"
+#include "base/proxy_settings.h"
 #include "servicelink/camera_test_reply.h"
 
 namespace orvane {
@@ -137,27 +138,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 0;
 }
 
-struct Proxy {
-  bool use = false;
-  std::string address;
-  bool authenticate = false;
-  std::string user;
-  std::string password;
-};
-
-Proxy ReadProxy() {
-  Proxy proxy;
-  const std::string hostPort = ReadSetting(cfg::kProxy);
-  proxy.use = ProxyInUse() && hostPort.find(':') != std::string::npos;
-  if (!proxy.use) return proxy;
-  proxy.address = "http://" + hostPort;
-  proxy.authenticate = ReadSetting(cfg::kProxyAuth) == "1";
-  proxy.user = DecodeStoredSecret(ReadSetting(cfg::kProxyLogin));
-  proxy.password = DecodeStoredSecret(ReadSetting(cfg::kProxyPassword));
-  return proxy;
-}
-
-void Classify(CURLcode result, CURL* curl, const Transfer& t, const Proxy& proxy,
+void Classify(CURLcode result, CURL* curl, const Transfer& t, bool viaProxy,
               const CameraLogin& login, const std::atomic<bool>& cancel, CameraFetch& fetch) {
   using namespace camera_test;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &fetch.status);
@@ -195,9 +176,9 @@ void Classify(CURLcode result, CURL* curl, const Transfer& t, const Proxy& proxy
     fetch.code = kNoRoute;
     fetch.error = "the proxy's name does not resolve";
   } else if (result == CURLE_COULDNT_CONNECT) {
-    const bool noRoute = proxy.use || osError == EHOSTUNREACH || osError == ENETUNREACH;
+    const bool noRoute = viaProxy || osError == EHOSTUNREACH || osError == ENETUNREACH;
     fetch.code = noRoute ? kNoRoute : kNoSuchAddress;
-    fetch.error = proxy.use ? "the proxy cannot be reached"
+    fetch.error = viaProxy  ? "the proxy cannot be reached"
                   : noRoute ? "no route to the camera"
                             : "connection refused";
   } else if (result == CURLE_OPERATION_TIMEDOUT) {
@@ -248,7 +229,6 @@ CameraFetch Fetch(const std::string& url, const CameraLogin& login, const Camera
   t.limits = &limits;
   t.cancel = &cancel;
   t.onPicture = onPicture;
-  const Proxy proxy = ReadProxy();
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -276,13 +256,7 @@ CameraFetch Fetch(const std::string& url, const CameraLogin& login, const Camera
     curl_easy_setopt(curl, CURLOPT_USERNAME, login.user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, login.password.c_str());
   }
-  // Only the proxy of the settings, never one from the environment.
-  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.use ? proxy.address.c_str() : "");
-  if (proxy.use && proxy.authenticate) {
-    curl_easy_setopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
-    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy.user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy.password.c_str());
-  }
+  const bool viaProxy = ApplyProxy(curl, ReadProxySettings());
   const CURLcode result = curl_easy_perform(curl);
   // A stream (or a snapshot handed on) that we stopped ourselves after a picture counts as done.
   const CURLcode effective =
@@ -290,7 +264,7 @@ CameraFetch Fetch(const std::string& url, const CameraLogin& login, const Camera
   if (onPicture && !t.stream && effective == CURLE_OK && LooksLikeJpeg(t.buffer)) {
     t.firstPicture = t.buffer;
   }
-  Classify(effective, curl, t, proxy, login, cancel, fetch);
+  Classify(effective, curl, t, viaProxy, login, cancel, fetch);
   if (onPicture && !t.stream && fetch.code == camera_test::kOk) (*onPicture)(fetch.picture);
   if (onPicture && t.stream && t.pictures > 0 && fetch.code != camera_test::kCancelled &&
       !t.stalled && !t.tooLarge) {

@@ -102,22 +102,7 @@ DownloadResult DownloadToFile(const std::string& url, const std::string& fileNam
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
-  std::string proxyHost;
-  if (proxy.use) {
-    proxyHost = proxy.host;
-    if (proxyHost.find("http://") == std::string::npos &&
-        proxyHost.find("HTTP://") == std::string::npos)
-      proxyHost = "http://" + proxyHost;
-    curl_easy_setopt(h, CURLOPT_PROXY, proxyHost.c_str());
-    curl_easy_setopt(h, CURLOPT_PROXYPORT, static_cast<long>(proxy.port));
-    if (proxy.authenticate) {
-      curl_easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
-      curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxy.userName.c_str());
-      curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxy.password.c_str());
-    }
-  } else {
-    curl_easy_setopt(h, CURLOPT_PROXY, "");  // not the environment's proxy either
-  }
+  ApplyProxy(h, proxy);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
