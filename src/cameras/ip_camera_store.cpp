@@ -32,8 +32,8 @@ void IpCameraStore::Delete(const std::string& name) {
   const int count = Count();
   // The record itself goes too; renumbering alone would leave it under the last name.
   DeleteSetting(cfg::kIpCameras, name);
-  EraseSection("Camera|" + name);
-  EraseSection("Motions|" + name);
+  EraseSection(cfg::CameraSection(name));
+  EraseSection(cfg::MotionsSection(name));
   for (int c = removed + 1; c <= count; ++c) {
     const std::string oldName = NetworkCameraName(c);
     const std::string newName = NetworkCameraName(c - 1);
@@ -45,8 +45,8 @@ void IpCameraStore::Delete(const std::string& name) {
       record.name = newName;
       Store(record);
     }
-    MoveSection("Camera|" + oldName, "Camera|" + newName);
-    MoveSection("Motions|" + oldName, "Motions|" + newName);
+    MoveSection(cfg::CameraSection(oldName), cfg::CameraSection(newName));
+    MoveSection(cfg::MotionsSection(oldName), cfg::MotionsSection(newName));
   }
   for (const cfg::IntSetting* tile :
        {&cfg::kQuadCam1, &cfg::kQuadCam2, &cfg::kQuadCam3, &cfg::kQuadCam4}) {

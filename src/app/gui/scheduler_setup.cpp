@@ -34,9 +34,10 @@ std::vector<ScheduleCameraRow> SchedulerSetup::CameraRows(const std::string& cam
     const size_t index = static_cast<uint8_t>(map[i]);
     if (index >= parsed.names.size()) continue;
     const std::string& name = parsed.names[index];
-    rows.push_back({static_cast<int>(i) + 1, name,
-                    !ReadSetting("Motions|" + name, cfg::kMotionIgnore, cfg::kMotionIgnoreDefault),
-                    true});
+    rows.push_back(
+        {static_cast<int>(i) + 1, name,
+         !ReadSetting(cfg::MotionsSection(name), cfg::kMotionIgnore, cfg::kMotionIgnoreDefault),
+         true});
   }
   return rows;
 }
