@@ -1,5 +1,7 @@
 #include "recordings/export_plan.h"
 
+#include "base/l10n.h"
+
 namespace orvane {
 
 ExportSelection ExportItems(const std::vector<RecordingItem>& items, int selected) {
@@ -24,6 +26,7 @@ CameraChoices ExportCameraChoices(const std::array<bool, 5>& viewEnabled, int cu
     if (camera == currentView) choices.selected = static_cast<int>(choices.cameras.size());
     choices.cameras.push_back(camera);
   }
+  if (choices.cameras.empty()) choices = {{0}, 0};
   return choices;
 }
 
@@ -43,6 +46,21 @@ std::string DefaultExportFileName(const std::string& firstKey, bool wholeHour, i
 
 bool ExportPathUsable(std::string_view path) {
   return !path.empty() && path.find('|') == std::string_view::npos;
+}
+
+ExportRequest MakeExportRequest(const ExportSelection& selection, int camera, uint32_t codecFourCC,
+                                uint64_t window, const std::string& fileName) {
+  ExportRequest request;
+  request.camera = camera;
+  request.codecFourCC = codecFourCC;
+  request.window = window;
+  request.fileName = fileName;
+  request.recordKeys = selection.keys;
+  request.wholeHour = selection.wholeHour;
+  request.textRecording = Text("videoExport_textRecording");
+  request.textStartedAt = Text("videoExport_textStartedAt");
+  request.textDuration = Text("videoExport_textDuration");
+  return request;
 }
 
 }  // namespace orvane

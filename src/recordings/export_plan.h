@@ -7,6 +7,7 @@
 
 #include "recordings/recording_items.h"
 #include "recordings/video_codecs.h"
+#include "servicelink/command_catalogue.h"
 
 namespace orvane {
 
@@ -20,7 +21,7 @@ ExportSelection ExportItems(const std::vector<RecordingItem>& items, int selecte
 
 // The cameras the settings dialog offers: 0 (all four) when the four-camera view button is
 // enabled, then 1-4 for each enabled one-camera view button; and the entry shown first: that of
-// the current view, else the first.
+// the current view, else the first. With no view button enabled, all four cameras alone.
 struct CameraChoices {
   std::vector<int> cameras;
   int selected = 0;
@@ -37,5 +38,10 @@ std::string DefaultExportFileName(const std::string& firstKey, bool wholeHour, i
 
 // The target file travels in the export command between "|" separators, which it cannot contain.
 bool ExportPathUsable(std::string_view path);
+
+// The export command's request: the selection, the dialog's camera and compressor, the main
+// window's id and the target file, with the labels for the video in the user's language.
+ExportRequest MakeExportRequest(const ExportSelection& selection, int camera, uint32_t codecFourCC,
+                                uint64_t window, const std::string& fileName);
 
 }  // namespace orvane

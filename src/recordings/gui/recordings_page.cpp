@@ -2,13 +2,10 @@
 
 #include <QCalendarWidget>
 #include <QDate>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,9 +17,8 @@
 #include "recordings/export_job.h"
 #include "recordings/export_plan.h"
 #include "recordings/gui/day_grid_view.h"
-#include "recordings/gui/export_dialog.h"
+#include "recordings/gui/export_flow.h"
 #include "recordings/gui/player_glyphs.h"
-#include "servicelink/command_catalogue.h"
 #include "servicelink/interface_gate.h"
 #include "servicelink/preview_composer.h"
 #include "servicelink/status_tracker.h"
@@ -416,43 +412,7 @@ void RecordingsPage::ExportClick() {
     std::copy_n(enabled.begin(), 5, viewEnabled.begin());
     view = preview_->SelectedView();
   }
-  CameraChoices cameras = ExportCameraChoices(viewEnabled, view);
-  if (cameras.cameras.empty()) cameras = {{0}, 0};
-  const auto codecs = VideoCodecList(Text("videoExport_CodecUncompressed"));
-  ExportDialog dialog(window(), cameras, codecs,
-                      StoredCodecIndex(codecs, ReadSetting(cfg::kCodecFcc)));
-  if (dialog.exec() != QDialog::Accepted) return;
-
-  const int camera = dialog.Camera();
-  const QString name = Q(DefaultExportFileName(selection.keys[0], selection.wholeHour, camera));
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-  QString path =
-      MessageBoxes::SaveFile(this, Q(Text("videoExport_SelectFileDialogTitle")),
-                             folder.isEmpty() ? name : folder + "/" + name, "*.avi (*.avi)");
-  if (path.isEmpty()) return;
-  if (QFileInfo(path).suffix().isEmpty()) path += ".avi";
-  path = QFileInfo(path).absoluteFilePath();
-  const QString title = Q(Text("videoExport_Title"));
-  if (!ExportPathUsable(path.toStdString())) {
-    MessageBoxes::Error(this, Q(Text("videoExport_result_errorName")), title);
-    return;
-  }
-  if (QFileInfo::exists(path) && (!QFile::remove(path) || QFileInfo::exists(path))) {
-    MessageBoxes::Error(this, Q(Text("videoExport_result_errorFile")), title);
-    return;
-  }
-
-  ExportRequest request;
-  request.camera = camera;
-  request.codecFourCC = dialog.CodecFourCC();
-  request.window = static_cast<uint64_t>(window()->winId());
-  request.fileName = path.toStdString();
-  request.recordKeys = selection.keys;
-  request.wholeHour = selection.wholeHour;
-  request.textRecording = Text("videoExport_textRecording");
-  request.textStartedAt = Text("videoExport_textStartedAt");
-  request.textDuration = Text("videoExport_textDuration");
-  exportJob_->Start(StartExport(request), request.fileName);
+  RunExport(this, *exportJob_, selection, ExportCameraChoices(viewEnabled, view));
 }
 
 bool RecordingsPage::GateOpen() const {

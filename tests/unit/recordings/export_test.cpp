@@ -70,6 +70,9 @@ TEST(ExportPlan, TheDialogOffersTheEnabledViewsAndTheStoredCodec) {
   choices = ExportCameraChoices({false, true, true, false, false}, 0);
   EXPECT_EQ(choices.cameras, (std::vector<int>{1, 2}));
   EXPECT_EQ(choices.selected, 0) << "the view shown is not offered: the first";
+  choices = ExportCameraChoices({false, false, false, false, false}, 2);
+  EXPECT_EQ(choices.cameras, std::vector<int>{0}) << "no view button: all four cameras";
+  EXPECT_EQ(choices.selected, 0);
 
   const std::vector<VideoCodec> codecs = {{FourCC("MSVC"), "a"}, {FourCC("DIVX"), "b"}, {0, "c"}};
   EXPECT_EQ(StoredCodecIndex(codecs, static_cast<int>(FourCC("DIVX"))), 1);

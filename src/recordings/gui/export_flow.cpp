@@ -1,0 +1,49 @@
+#include "recordings/gui/export_flow.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "base/l10n.h"
+#include "base/settings.h"
+#include "recordings/export_job.h"
+#include "recordings/gui/export_dialog.h"
+#include "servicelink/command_catalogue.h"
+#include "widgets/message_boxes.h"
+#include "widgets/window_helpers.h"
+
+namespace orvane {
+
+void RunExport(QWidget* page, ExportJob& job, const ExportSelection& selection,
+               const CameraChoices& cameras) {
+  const auto codecs = VideoCodecList(Text("videoExport_CodecUncompressed"));
+  ExportDialog dialog(page->window(), cameras, codecs,
+                      StoredCodecIndex(codecs, ReadSetting(cfg::kCodecFcc)));
+  if (dialog.exec() != QDialog::Accepted) return;
+
+  const int camera = dialog.Camera();
+  const QString name = Q(DefaultExportFileName(selection.keys[0], selection.wholeHour, camera));
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+  QString path =
+      MessageBoxes::SaveFile(page, Q(Text("videoExport_SelectFileDialogTitle")),
+                             folder.isEmpty() ? name : folder + "/" + name, "*.avi (*.avi)");
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += ".avi";
+  path = QFileInfo(path).absoluteFilePath();
+  const QString title = Q(Text("videoExport_Title"));
+  if (!ExportPathUsable(path.toStdString())) {
+    MessageBoxes::Error(page, Q(Text("videoExport_result_errorName")), title);
+    return;
+  }
+  if (QFileInfo::exists(path) && (!QFile::remove(path) || QFileInfo::exists(path))) {
+    MessageBoxes::Error(page, Q(Text("videoExport_result_errorFile")), title);
+    return;
+  }
+
+  const ExportRequest request =
+      MakeExportRequest(selection, camera, dialog.CodecFourCC(),
+                        static_cast<uint64_t>(page->window()->winId()), path.toStdString());
+  job.Start(StartExport(request), request.fileName);
+}
+
+}  // namespace orvane
