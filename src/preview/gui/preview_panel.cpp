@@ -5,12 +5,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QToolButton>
 
 #include "base/event_log.h"
 #include "base/l10n.h"
 #include "base/window_messages.h"
+#include "preview/gui/preview_overlays.h"
 #include "preview/preview_page.h"
 #include "preview/preview_snapshot.h"
 #include "servicelink/interface_gate.h"
@@ -30,51 +30,6 @@ constexpr int kNoView = 5;  // index of the hidden no-view button
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
-}
-
-QColor ToQColor(PreviewColour c) {
-  return QColor(c.r, c.g, c.b);
-}
-
-QFont OverlayFont() {
-  QFont font("Courier New", 8);
-  font.setStyleHint(QFont::TypeWriter);
-  return font;
-}
-
-// A box as wide as the text + 6 and as high as the text, white, framed and written in colour.
-// Returns its right edge.
-int DrawBadge(QPainter& p, const QString& text, int x, int y, const QColor& colour) {
-  const QFontMetrics metrics = p.fontMetrics();
-  const int width = metrics.horizontalAdvance(text) + 6;
-  const int height = metrics.height();
-  p.setPen(colour);
-  p.setBrush(Qt::white);
-  p.drawRect(x, y, width - 1, height - 1);
-  p.drawText(QRect(x + 3, y - 1, width, height), Qt::AlignLeft | Qt::AlignTop, text);
-  return x + width;
-}
-
-void DrawRecordingBadge(QPainter& p, int left) {
-  const QFontMetrics metrics = p.fontMetrics();
-  const int top = 5;
-  const int width = metrics.horizontalAdvance("Rec") + 15;
-  const int height = std::max(6, metrics.height());
-  p.setPen(Qt::red);
-  p.setBrush(Qt::white);
-  p.drawRect(left, top, width - 1, height - 1);
-  p.setBrush(Qt::red);
-  p.drawEllipse(left + 3, top + (height - 6) / 2, 6, 6);
-  p.drawText(QRect(left + 12, top - 1, width, height), Qt::AlignLeft | Qt::AlignTop, "Rec");
-}
-
-void DrawLabel(QPainter& p, const PreviewLabel& label, bool opaqueBlack) {
-  const QString text = QString::fromStdString(label.text);
-  const QFontMetrics metrics = p.fontMetrics();
-  const QRect box(label.x, label.y, metrics.horizontalAdvance(text), metrics.height());
-  if (opaqueBlack) p.fillRect(box, Qt::black);
-  p.setPen(ToQColor(label.colour));
-  p.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
 }
 
 }  // namespace
@@ -317,37 +272,12 @@ void PreviewPanel::DrawLiveOverlay(QImage& picture) const {
     in.motionOnSlots = cameras->MotionOnSlots();
     in.quadButtonEnabled = cameras->QuadAvailable();
   }
-  const LiveOverlay overlay = PlanLiveOverlay(in);
-  if (overlay.badges.empty() && !overlay.recording) return;
-
-  QPainter p(&picture);
-  p.setFont(OverlayFont());
-  int lastRight = -1;
-  for (size_t i = 0; i < overlay.badges.size(); ++i) {
-    const MotionBadge& badge = overlay.badges[i];
-    lastRight = DrawBadge(p, "M", badge.x, badge.y, ToQColor(badge.colour));
-    // The camera number belonging to this badge, when the plan has one.
-    for (const PreviewLabel& number : overlay.numbers) {
-      if (number.text == std::to_string(badge.tile)) DrawLabel(p, number, false);
-    }
-  }
-  if (overlay.recording) DrawRecordingBadge(p, RecordingBadgeLeft(lastRight));
+  PaintLiveOverlay(picture, PlanLiveOverlay(in));
 }
 
 void PreviewPanel::DrawPlaybackOverlay(QImage& picture) const {
   const auto playback = composer_->Playback();
-  QPainter p(&picture);
-  p.setFont(OverlayFont());
-  const QString time = QString::fromStdString(playback->FrameTimeText());
-  const QFontMetrics metrics = p.fontMetrics();
-  const int width = metrics.horizontalAdvance(time);
-  DrawLabel(p,
-            {time.toStdString(), kPreviewWidth - 2 - width, kPreviewHeight - 2 - metrics.height(),
-             kTextWhite},
-            true);
-  for (const PreviewLabel& number : PlaybackCameraNumbers(playback->ViewCamera())) {
-    DrawLabel(p, number, true);
-  }
+  PaintPlaybackOverlay(picture, playback->FrameTimeText(), playback->ViewCamera());
 }
 
 void PreviewPanel::PreviewText() {
