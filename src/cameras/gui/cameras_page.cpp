@@ -1,31 +1,29 @@
 #include "cameras/gui/cameras_page.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "base/event_log.h"
 #include "base/l10n.h"
-#include "base/netcam_catalogue.h"
 #include "base/settings.h"
 #include "base/window_messages.h"
 #include "cameras/camera_test_state.h"
-#include "cameras/gui/ip_camera_window.h"
-#include "cameras/ip_camera_store.h"
+#include "cameras/gui/camera_icons.h"
 #include "cameras/gui/camera_settings_dialog.h"
+#include "cameras/gui/ip_camera_window.h"
 #include "cameras/gui/motion_settings_dialog.h"
+#include "cameras/ip_camera_store.h"
 #include "preview/gui/preview_panel.h"
 #include "servicelink/command_catalogue.h"
 #include "servicelink/interface_gate.h"
 #include "servicelink/service_poller.h"
 #include "servicelink/status_tracker.h"
+#include "widgets/clickable_label.h"
 #include "widgets/control_tags.h"
 #include "widgets/message_boxes.h"
 
@@ -37,49 +35,10 @@ QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// The pictures of the toolbar actions, by index: 0/1 motion settings, 2/3/7 record (idle,
-// recording, greyed), 4/8 camera settings, 5/9 scheduler; the second of each pair is greyed.
-QPixmap ActionPicture(int index) {
-  const bool greyed = index == 1 || index >= 7;
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor ink = greyed ? QColor(160, 160, 160) : QColor(40, 70, 130);
-  p.setPen(QPen(ink, 2));
-  switch (index) {
-    case 0:
-    case 1:  // a figure in motion: three trailing strokes and a dot
-      p.drawLine(4, 10, 14, 10);
-      p.drawLine(2, 16, 14, 16);
-      p.drawLine(4, 22, 14, 22);
-      p.setBrush(ink);
-      p.drawEllipse(QPoint(22, 16), 6, 6);
-      break;
-    case 2:
-    case 7:  // record: a filled circle
-      p.setPen(Qt::NoPen);
-      p.setBrush(greyed ? ink : QColor(210, 30, 30));
-      p.drawEllipse(QPoint(16, 16), 10, 10);
-      break;
-    case 3:  // recording: a stop square
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor(210, 30, 30));
-      p.drawRect(7, 7, 18, 18);
-      break;
-    case 4:
-    case 8:  // camera settings: a camera body with its lens
-      p.drawRoundedRect(3, 9, 26, 17, 3, 3);
-      p.drawRect(10, 5, 8, 4);
-      p.drawEllipse(QPoint(16, 17), 5, 5);
-      break;
-    default:  // scheduler: a clock face
-      p.drawEllipse(QPoint(16, 16), 12, 12);
-      p.drawLine(16, 16, 16, 8);
-      p.drawLine(16, 16, 22, 19);
-      break;
-  }
-  return pixmap;
+void SetUnderline(QLabel* label, bool on) {
+  QFont font = label->font();
+  font.setUnderline(on);
+  label->setFont(font);
 }
 
 // The check list: a mouse press or a key press is dropped while the interface gate is closed. A
@@ -105,13 +64,6 @@ class CamerasListWidget : public QListWidget {
   std::function<bool()> gateOpen_;
   std::function<void(int)> keyMoved_;
 };
-
-QLabel* ActionLabel(QWidget* parent, const char* name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->installEventFilter(parent);
-  return label;
-}
 
 }  // namespace
 
@@ -155,27 +107,39 @@ CamerasPage::CamerasPage(QWidget* parentSheet, IMainWindowLink* ownerWindow)
 
   toolbar_ = new QWidget(content);
   toolbar_->setObjectName("ToolbarPanel");
-  toolbar_->setMouseTracking(true);
-  toolbar_->installEventFilter(this);
   auto* actions = new QHBoxLayout(toolbar_);
   actions->setContentsMargins(0, 0, 0, 0);
+  // An action is a picture and a caption; a press on either acts, also while they are greyed
+  // (the action checks for itself), and the caption is underlined while the mouse is over an
+  // enabled one.
   const auto addAction = [&](QLabel*& image, QLabel*& label, const char* imageName,
-                             const char* labelName) {
-    image = ActionLabel(toolbar_, imageName);
-    image->setFixedSize(30, 34);
-    image->setAlignment(Qt::AlignCenter);
-    image->installEventFilter(this);
-    label = ActionLabel(toolbar_, labelName);
+                             const char* labelName, void (CamerasPage::*click)()) {
+    auto* picture = new ClickableLabel(toolbar_);
+    picture->setObjectName(imageName);
+    picture->setFixedSize(30, 34);
+    picture->setAlignment(Qt::AlignCenter);
+    auto* caption = new ClickableLabel(toolbar_);
+    caption->setObjectName(labelName);
     // Four actions share the page's width: their captions wrap onto two lines rather than clip.
-    label->setWordWrap(true);
-    label->installEventFilter(this);
-    actions->addWidget(image);
-    actions->addWidget(label);
+    caption->setWordWrap(true);
+    for (ClickableLabel* part : {picture, caption}) {
+      connect(part, &ClickableLabel::Clicked, this, click);
+      connect(part, &ClickableLabel::Hovered, caption, [caption](bool over) {
+        if (!over || caption->isEnabled()) SetUnderline(caption, over);
+      });
+    }
+    image = picture;
+    label = caption;
+    actions->addWidget(picture);
+    actions->addWidget(caption);
   };
-  addAction(recordImage_, recordLabel_, "Img_Record", "LRecord");
-  addAction(motionImage_, motionLabel_, "Img_MotionSettings", "LMotionSettings");
-  addAction(settingsImage_, settingsLabel_, "Img_Settings", "LSettings");
-  addAction(schedulerImage_, schedulerLabel_, "Img_sheduler", "LSheduler");
+  addAction(recordImage_, recordLabel_, "Img_Record", "LRecord", &CamerasPage::RecordClick);
+  addAction(motionImage_, motionLabel_, "Img_MotionSettings", "LMotionSettings",
+            &CamerasPage::MotionSettingsClick);
+  addAction(settingsImage_, settingsLabel_, "Img_Settings", "LSettings",
+            &CamerasPage::SettingsActionClick);
+  addAction(schedulerImage_, schedulerLabel_, "Img_sheduler", "LSheduler",
+            &CamerasPage::SchedulerClick);
   actions->addStretch(1);
   layout->addWidget(toolbar_);
 
@@ -197,7 +161,6 @@ CamerasPage::CamerasPage(QWidget* parentSheet, IMainWindowLink* ownerWindow)
 
 CamerasPage::~CamerasPage() {
   SetBusyCursor(false);
-  delete ipWindow_;
 }
 
 void CamerasPage::SetServiceLink(StatusTracker* status, ServicePoller* poller,
@@ -214,30 +177,24 @@ void CamerasPage::SetServiceLink(StatusTracker* status, ServicePoller* poller,
 
 void CamerasPage::OpenCameraSettings(bool add) {
   if (!add && !logic_.CurrentIsIpCamera()) return;
-  delete ipWindow_;
-  NetcamCatalogue catalogue;
-  if (const std::string error = catalogue.Load(NetcamCataloguePath()); !error.empty()) {
-    WriteLog("Cameras", error, 1);
-  }
-  ipWindow_ = new IpCameraWindow(window(), std::move(catalogue), *testState_, *store_,
-                                 [this](const std::string& command) { QueueCommand(command); });
-  ipWindow_->SetSlotTag(logic_.CurrentSlot());
+  IpCameraWindow& ipWindow = tools_.NewIpCamera(*testState_, *store_);
+  ipWindow.SetSlotTag(logic_.CurrentSlot());
   if (add) {
-    ipWindow_->SetNewCamera();
-    IpCameraRecord record = ipWindow_->GetRecord();
+    ipWindow.SetNewCamera();
+    IpCameraRecord record = ipWindow.GetRecord();
     record.name = NetworkCameraName(store_->Count() + 1);
-    ipWindow_->LoadRecord(record);
-    ipWindow_->SetListIndex(logic_.Count());
+    ipWindow.LoadRecord(record);
+    ipWindow.SetListIndex(logic_.Count());
   } else {
     IpCameraRecord record;
     const std::string name = logic_.Items()[logic_.Current()].name;
     if (store_->Read(name, record)) {
       record.name = name;
-      ipWindow_->LoadRecord(record);
+      ipWindow.LoadRecord(record);
     }
-    ipWindow_->SetListIndex(logic_.Current());
+    ipWindow.SetListIndex(logic_.Current());
   }
-  ipWindow_->show();
+  ipWindow.show();
 }
 
 void CamerasPage::DeleteIpCamera() {
@@ -285,9 +242,7 @@ bool CamerasPage::HandleServiceMessage(uint32_t code, uintptr_t wParam, intptr_t
     return true;
   }
   if (code == WM_VIDEO_INPUTS) {
-    if (cameraSettings_ && status_ != nullptr) {
-      cameraSettings_->LoadCrossbar(status_->VideoInputsText());
-    }
+    if (status_ != nullptr) tools_.LoadVideoInputs(status_->VideoInputsText());
     return true;
   }
   if (code == WM_SERVICE_STATE && !CameraFramePassive()) {
@@ -380,39 +335,12 @@ void CamerasPage::ItemClicked(QListWidgetItem* item) {
   Sync();
 }
 
-bool CamerasPage::eventFilter(QObject* watched, QEvent* event) {
-  const std::array<std::pair<QLabel*, QLabel*>, 4> actions = {
-      std::pair{recordImage_, recordLabel_}, std::pair{motionImage_, motionLabel_},
-      std::pair{settingsImage_, settingsLabel_}, std::pair{schedulerImage_, schedulerLabel_}};
-  for (const auto& [image, label] : actions) {
-    if (watched != image && watched != label) continue;
-    if (event->type() == QEvent::Enter && label->isEnabled()) {
-      QFont font = label->font();
-      font.setUnderline(true);
-      label->setFont(font);
-    } else if (event->type() == QEvent::Leave) {
-      QFont font = label->font();
-      font.setUnderline(false);
-      label->setFont(font);
-    } else if (event->type() == QEvent::MouseButtonPress && label == recordLabel_) {
-      RecordClick();
-      return true;
-    } else if (event->type() == QEvent::MouseButtonPress && label == settingsLabel_) {
-      if (logic_.CurrentIsIpCamera()) {
-        if (label->isEnabled()) OpenCameraSettings(false);
-      } else {
-        CameraSettingsClick();
-      }
-      return true;
-    } else if (event->type() == QEvent::MouseButtonPress && label == motionLabel_) {
-      MotionSettingsClick();
-      return true;
-    } else if (event->type() == QEvent::MouseButtonPress && label == schedulerLabel_) {
-      SchedulerClick();
-      return true;
-    }
+void CamerasPage::SettingsActionClick() {
+  if (logic_.CurrentIsIpCamera()) {
+    if (settingsLabel_->isEnabled()) OpenCameraSettings(false);
+  } else {
+    CameraSettingsClick();
   }
-  return PageFrame::eventFilter(watched, event);
 }
 
 void CamerasPage::QueueCommand(const std::string& command) {
@@ -464,22 +392,19 @@ bool CamerasPage::CameraFramePassive() {
 }
 
 int CamerasPage::ReadIpCameraCount() {
-  return ReadSetting("IpCameras", "n", 0);
+  return ReadSetting(cfg::kIpCameraCount);
 }
 
 bool CamerasPage::MotionIgnored(const std::string& cameraName) {
-  return ReadSetting("Motions|" + cameraName, "Ignore", true);
+  return ReadSetting(cfg::MotionsSection(cameraName), cfg::kMotionIgnore,
+                     cfg::kMotionIgnoreDefault);
 }
 
 void CamerasPage::CameraSettingsClick() {
   if (!GateOpen() || !logic_.SettingsEnabled() || !logic_.IconsActive()) return;
   // Network cameras have their own settings window.
   if (logic_.Current() < 0 || logic_.CurrentIsIpCamera()) return;
-  if (cameraSettings_) {
-    cameraSettings_->show();
-    cameraSettings_->raise();
-    return;
-  }
+  if (tools_.RaiseCameraSettings()) return;
   QueueCommand(DeviceSettingsRequest(logic_.Current()));
   QueueCommand(VideoInputsRequest(logic_.Current()));
 }
@@ -490,21 +415,14 @@ void CamerasPage::OpenDeviceSettings() {
     ShowInformation(ORVANE_TEXT_KEY("cam_15"), ORVANE_TEXT_KEY("cam_16"));
     return;
   }
-  if (!cameraSettings_) {
-    cameraSettings_ = new CameraSettingsDialog(
-        window(), [this](const std::string& command) { QueueCommand(command); },
-        static_cast<uint64_t>(window()->winId()));
-  }
-  cameraSettings_->LoadDeviceSettings(text, logic_.CurrentSlot());
-  cameraSettings_->show();
-  cameraSettings_->raise();
+  tools_.ShowCameraSettings(text, logic_.CurrentSlot());
 }
 
 void CamerasPage::MotionSettingsClick() {
   if (!GateOpen() || !logic_.MotionSettingsEnabled() || !logic_.IconsActive()) return;
   const int index = logic_.Current();
   if (index < 0 || index >= logic_.Count()) return;
-  if (!motionSettings_) {
+  tools_.ShowMotionSettings([this, index](QWidget* owner) {
     MotionWindowLinks links;
     links.queue = [this](const std::string& command) { QueueCommand(command); };
     links.levels = [this] {
@@ -522,31 +440,21 @@ void CamerasPage::MotionSettingsClick() {
       logic_.SetMotionSlot(slot, on);
       Sync();
     };
-    motionSettings_ = new MotionSettingsDialog(window(), index, logic_.Items()[index].name,
-                                               logic_.CurrentSlot(), std::move(links));
-  }
-  motionSettings_->show();
-  motionSettings_->raise();
-}
-
-CameraSettingsDialog* CamerasPage::CameraSettings() const {
-  return cameraSettings_.data();
-}
-
-MotionSettingsDialog* CamerasPage::MotionSettings() const {
-  return motionSettings_.data();
+    return new MotionSettingsDialog(owner, index, logic_.Items()[index].name, logic_.CurrentSlot(),
+                                    std::move(links));
+  });
 }
 
 int CamerasPage::MotionWindowIndex() {
-  return motionSettings_ ? motionSettings_->ListIndex() : -1;
+  return tools_.MotionListIndex();
 }
 
 void CamerasPage::CloseMotionWindow() {
-  if (motionSettings_) motionSettings_->close();
+  tools_.CloseMotionSettings();
 }
 
 void CamerasPage::DestroyCameraSettingsWindow() {
-  if (cameraSettings_) cameraSettings_->close();
+  tools_.CloseCameraSettings();
 }
 
 bool CamerasPage::GateOpen() const {
@@ -602,18 +510,14 @@ void CamerasPage::Sync() {
 }
 
 void CamerasPage::SetActionPicture(QLabel* image, QLabel* label, int picture, bool enabled) {
-  image->setPixmap(ActionPicture(picture));
+  image->setPixmap(CameraActionPicture(picture));
   image->setEnabled(enabled);
   image->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
   label->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
   label->setEnabled(enabled);
   SetControlTag(label, enabled ? 0 : 1);
   SetControlTag(image, enabled ? 0 : 1);
-  if (!enabled) {
-    QFont font = label->font();
-    font.setUnderline(false);
-    label->setFont(font);
-  }
+  if (!enabled) SetUnderline(label, false);
 }
 
 }  // namespace orvane

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QPointer>
-
 #include <array>
-#include <memory>
 #include <functional>
+#include <memory>
 
 #include "cameras/camera_list_logic.h"
+#include "cameras/gui/camera_tool_windows.h"
 #include "cameras/gui/ip_camera_window.h"
 #include "preview/preview_page.h"
 #include "widgets/page_frame.h"
@@ -68,8 +67,8 @@ class CamerasPage : public PageFrame,
   void CameraSettingsClick();
   // The motion settings action: the motion detector settings of the current camera, modal.
   void MotionSettingsClick();
-  CameraSettingsDialog* CameraSettings() const;
-  MotionSettingsDialog* MotionSettings() const;
+  CameraSettingsDialog* CameraSettings() const { return tools_.CameraSettings(); }
+  MotionSettingsDialog* MotionSettings() const { return tools_.MotionSettings(); }
 
   // IPreviewPage
   bool IsShown() const override { return isVisible(); }
@@ -84,20 +83,19 @@ class CamerasPage : public PageFrame,
   // network camera after asking.
   void OpenCameraSettings(bool add);
   void DeleteIpCamera();
-  IpCameraWindow* IpWindow() const { return ipWindow_; }
+  IpCameraWindow* IpWindow() const { return tools_.IpCamera(); }
   CameraTestState& TestState() const { return *testState_; }
 
   const CameraListLogic& Logic() const { return logic_; }
   QListWidget* CamerasList() const { return list_; }
   QLabel* RecordLabel() const { return recordLabel_; }
+  QLabel* SchedulerImage() const { return schedulerImage_; }
+  QLabel* SchedulerLabel() const { return schedulerLabel_; }
   QToolButton* AddButton() const { return addButton_; }
   QToolButton* DeleteButton() const { return deleteButton_; }
   // The user's check-box and list clicks, as the list widget reports them.
   void ItemCheckToggled(QListWidgetItem* item);
   void ItemClicked(QListWidgetItem* item);
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // ICameraListHost
@@ -118,6 +116,8 @@ class CamerasPage : public PageFrame,
   int ReadIpCameraCount() override;
   bool MotionIgnored(const std::string& cameraName) override;
 
+  // The settings action: a network camera's own window, else the device settings.
+  void SettingsActionClick();
   bool GateOpen() const;
   // Shows the logic's state: items, current item, actions, pictures and buttons.
   void Sync();
@@ -131,11 +131,10 @@ class CamerasPage : public PageFrame,
   // Lives as long as the poller that fills it may: the reply handler holds it too.
   std::shared_ptr<CameraTestState> testState_;
   std::unique_ptr<IpCameraStore> store_;
-  QPointer<IpCameraWindow> ipWindow_;
+  // After the test state and the store: the network camera window that uses them goes first.
+  CameraToolWindows tools_{this, [this](const std::string& command) { QueueCommand(command); }};
   std::function<void()> openScheduler_;
   bool syncing_ = false;
-  QPointer<CameraSettingsDialog> cameraSettings_;
-  QPointer<MotionSettingsDialog> motionSettings_;
   bool busyCursor_ = false;
 
   QLabel* listTitle_ = nullptr;

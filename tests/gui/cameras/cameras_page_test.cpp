@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -146,16 +148,42 @@ TEST_F(CamerasPageTest, AClosedInterfaceGateDropsListAndRecordClicks) {
   EXPECT_EQ(LastPreviewControl(), (std::pair<uintptr_t, intptr_t>{1, 1}));
 }
 
+// The hot key, the picture and the caption of the scheduler action; the caption is underlined while
+// the mouse is over the enabled action.
 TEST_F(CamerasPageTest, TheSchedulerActionOpensTheSchedulerOnlyWhileACameraIsInUse) {
   int opened = 0;
   frame.SetSchedulerAction([&opened] { ++opened; });
   frame.EnableControls();
+  frame.show();
+  QLabel* image = frame.SchedulerImage();
+  QLabel* caption = frame.SchedulerLabel();
+  const auto hover = [](QLabel* part, bool over) {
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(part, over ? static_cast<QEvent*>(&enter) : &leave);
+  };
+
   status.SetCameraList(ListText({"A", "B"}, "\xff\xff\xff\xff"s));
   frame.RunHotKey("ActionShowScheduler");
+  QTest::mouseClick(image, Qt::LeftButton);
+  QTest::mouseClick(caption, Qt::LeftButton);
   EXPECT_EQ(opened, 0);  // greyed: no camera is checked
+  hover(image, true);
+  EXPECT_FALSE(caption->font().underline());
+  hover(image, false);
+
   status.SetCameraList(ListText({"A", "B"}, "\x01\xff\xff\xff"s));
   frame.RunHotKey("ActionShowScheduler");
   EXPECT_EQ(opened, 1);
+  QTest::mouseClick(image, Qt::LeftButton);
+  QTest::mouseClick(caption, Qt::LeftButton);
+  EXPECT_EQ(opened, 3);
+  for (QLabel* part : {image, caption}) {
+    hover(part, true);
+    EXPECT_TRUE(caption->font().underline());
+    hover(part, false);
+    EXPECT_FALSE(caption->font().underline());
+  }
 }
 
 }  // namespace
