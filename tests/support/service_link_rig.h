@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,22 @@ struct ServiceLinkRig {
   StatusTracker status;
   PreviewComposer composer;
   std::unique_ptr<ServicePoller> poller;
+};
+
+// Stops a poller when it goes out of scope, whatever the test's outcome. Declared after the test's
+// variables that the window link's handler uses, so that the poller thread has ended before they
+// go. `pump` serves the window thread's messages while the stop waits (see ServicePoller::Stop).
+class PollerStop {
+ public:
+  explicit PollerStop(ServicePoller& poller, std::function<void()> pump = {})
+      : poller_(poller), pump_(std::move(pump)) {}
+  ~PollerStop() { poller_.Stop(pump_); }
+  PollerStop(const PollerStop&) = delete;
+  PollerStop& operator=(const PollerStop&) = delete;
+
+ private:
+  ServicePoller& poller_;
+  std::function<void()> pump_;
 };
 
 }  // namespace orvane::test

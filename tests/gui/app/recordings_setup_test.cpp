@@ -95,6 +95,8 @@ TEST(RecordingsSetup, JoinsThePageToThePreviewAndThePyRepliesToTheProgressWindow
   setup.ConnectServiceLink(&rig.composer, &rig.status, rig.poller.get(), &rig.gate);
   window.show();
   ASSERT_TRUE(rig.poller->Start());
+  // The poller stops before the windows its messages reach go.
+  const test::PollerStop stop(*rig.poller, [] { QApplication::processEvents(); });
 
   // The page shown: the day is listed, its run opens paused on its first frame in the preview.
   page->PageShown();

@@ -67,13 +67,6 @@ TEST(SchedulerSetup, AnItemMadeInTheWizardRunsInTheServiceAndShowsRunningUntilIt
   SchedulerSetup setup(
       hooks, [&rig] { return &rig.status; },
       [&rig](const std::string& command) { rig.poller->Enqueue(command); });
-  // The poller stops before the windows go, whatever the test's outcome.
-  struct PollerStop {
-    test::ServiceLinkRig& rig;
-    ~PollerStop() {
-      rig.poller->Stop([] { QApplication::processEvents(); });
-    }
-  };
   QWidget window;
   auto* cameras = dynamic_cast<CamerasPage*>(hooks.createCamerasFrame(new QWidget(&window), &link));
   ASSERT_NE(cameras, nullptr);
@@ -84,7 +77,8 @@ TEST(SchedulerSetup, AnItemMadeInTheWizardRunsInTheServiceAndShowsRunningUntilIt
   };
   preview.ConnectServiceLink(&rig.composer, &rig.status, rig.poller.get(), &rig.gate);
   ASSERT_TRUE(rig.poller->Start());
-  PollerStop stop{rig};
+  // The poller stops before the windows go.
+  const test::PollerStop stop(*rig.poller, [] { QApplication::processEvents(); });
   cameras->EnableControls();
   // The scheduler action is there once the list shows checked cameras.
   ASSERT_TRUE(QTest::qWaitFor(

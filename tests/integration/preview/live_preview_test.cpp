@@ -92,6 +92,8 @@ TEST(LivePreview, ACheckedCameraIsComposedLikeTheServicesOwnPicture) {
   };
 
   ASSERT_TRUE(poller->Start());
+  // The poller stops before the variables its messages reach go.
+  const test::PollerStop stop(*poller);
   locked([&] { cameras.EnableControls(); });
   ASSERT_TRUE(test::WaitFor([&] { return locked([&] { return cameras.Count() >= 2; }); }));
   // The service starts with its first cameras in use: the quad view runs.

@@ -49,12 +49,16 @@ struct PollerFixture : ::testing::Test {
     if (poller) poller->Stop();
   }
 
-  // Declared after a test's own variables that its handlers use: stops the poller before they go.
+  // Declared after a test's own variables that its handlers use: the poller thread and the peer's
+  // connection threads both run those handlers, so both are stopped and joined before the
+  // variables go. A connection thread may still be inside a handler after the poller hung up.
   struct StopGuard {
     PollerFixture& f;
     ~StopGuard() {
       if (f.poller) f.poller->Stop();
+      f.peer.endpoint().Stop();
       f.link.SetHandler({});
+      f.SetAnswer({});
     }
   };
 

@@ -61,13 +61,21 @@ std::string ReplyFrame(uint8_t type, std::string_view payload, PayloadSealing se
 // Runs one granted session against a peer script that answers each command.
 class ExchangeTest : public ::testing::Test {
  protected:
-  void Serve(std::function<void(LoopbackSocket& connection)> script) {
+  // Closes the session and joins the peer's thread when it goes out of scope. The scripts use the
+  // test's own variables, so it is declared after them and ends the thread before they go.
+  struct Served {
+    ExchangeTest& test;
+    ~Served() { test.TearDown(); }
+  };
+
+  [[nodiscard]] Served Serve(std::function<void(LoopbackSocket& connection)> script) {
     peer_ = std::make_unique<RawPeer>([script = std::move(script)](LoopbackSocket& connection) {
       RawPeer::Handshake(connection, kRecord);
       script(connection);
     });
     session_ = std::make_unique<ServiceSession>(peer_->port());
-    ASSERT_TRUE(session_->Open());
+    EXPECT_TRUE(session_->Open()) << "the handshake failed";
+    return Served{*this};
   }
   void TearDown() override {
     if (session_) session_->Close();
@@ -81,7 +89,7 @@ class ExchangeTest : public ::testing::Test {
 
 TEST_F(ExchangeTest, EmptyCommandIs25BytesAndEmptyReplySucceeds) {
   Command seen;
-  Serve([&](LoopbackSocket& connection) {
+  const Served served = Serve([&](LoopbackSocket& connection) {
     seen = ReadCommand(connection);
     connection.SendAll(ReplyFrame(0x81, "", PayloadSealing::kClear));
     connection.Read(1);
@@ -100,7 +108,7 @@ TEST_F(ExchangeTest, EmptyCommandIs25BytesAndEmptyReplySucceeds) {
 
 TEST_F(ExchangeTest, KnownReplyFrameIsOpenedAndItsSessionIdIsCarriedOn) {
   Command first, second;
-  Serve([&](LoopbackSocket& connection) {
+  const Served served = Serve([&](LoopbackSocket& connection) {
     first = ReadCommand(connection);
     // Computed with openssl: type 4, "JPEG-part", session id 55 66 77 88.
     connection.SendAll(test::kKnownReplyFrame);
@@ -129,7 +137,7 @@ TEST_F(ExchangeTest, KnownReplyFrameIsOpenedAndItsSessionIdIsCarriedOn) {
 
 TEST_F(ExchangeTest, ReplyArrivingInPiecesIsAssembled) {
   const std::string payload(30000, 'p');
-  Serve([&](LoopbackSocket& connection) {
+  const Served served = Serve([&](LoopbackSocket& connection) {
     ReadCommand(connection);
     const std::string frame = ReplyFrame(9, payload, PayloadSealing::kTriple);
     for (size_t pos = 0; pos < frame.size(); pos += 7000) {
@@ -193,7 +201,7 @@ TEST_F(ExchangeTest, RepliesAreOpenedByTypeAndCheckedBeforeUse) {
        false, ""},
   };
   for (const ReplyCase& c : cases) {
-    Serve([&](LoopbackSocket& connection) {
+    const Served served = Serve([&](LoopbackSocket& connection) {
       ReadCommand(connection);
       connection.SendAll(c.frame());
       connection.EndWriting();  // a cut-short reply ends in a close, not a wait
@@ -203,7 +211,6 @@ TEST_F(ExchangeTest, RepliesAreOpenedByTypeAndCheckedBeforeUse) {
     uint8_t type = 0;
     EXPECT_EQ(session_->Execute("PS", reply, type), c.ok) << c.name;
     EXPECT_EQ(reply, c.reply) << c.name;
-    TearDown();
   }
 }
 
@@ -216,7 +223,7 @@ TEST_F(ExchangeTest, RandomPayloadsBehindValidHeadersFail) {
     for (char& c : payload) c = static_cast<char>(random());
     const auto type = static_cast<uint8_t>(random());
     const uint32_t checksum = random() | 1;  // never the checksum of an empty text
-    Serve([&](LoopbackSocket& connection) {
+    const Served served = Serve([&](LoopbackSocket& connection) {
       ReadCommand(connection);
       const wire::FrameHeader header{
           {0x11, 0x22, 0x33, 0x44}, checksum, type, static_cast<uint32_t>(payload.size())};
@@ -228,12 +235,11 @@ TEST_F(ExchangeTest, RandomPayloadsBehindValidHeadersFail) {
     uint8_t replyType = 0;
     EXPECT_FALSE(session_->Execute("PS", reply, replyType)) << round;
     EXPECT_EQ(reply, "") << round;
-    TearDown();
   }
 }
 
 TEST_F(ExchangeTest, HeaderSessionIdIsTakenEvenWhenThePayloadFails) {
-  Serve([&](LoopbackSocket& connection) {
+  const Served served = Serve([&](LoopbackSocket& connection) {
     ReadCommand(connection);
     std::string body = Seal(kCipher.Triple(), "PS 0");
     const wire::FrameHeader header{
@@ -251,7 +257,7 @@ TEST_F(ExchangeTest, CloseFromAnotherThreadEndsABlockedExecute) {
   std::promise<void> seen, release;
   auto commandSeen = seen.get_future();
   auto released = release.get_future().share();
-  Serve([&seen, released](LoopbackSocket& connection) {
+  const Served served = Serve([&seen, released](LoopbackSocket& connection) {
     if (ReadCommand(connection).text == "PS") seen.set_value();
     // Never answers on its own; lets go at the latest well after the test stopped waiting.
     released.wait_for(3 * test::kSocketDeadline);
