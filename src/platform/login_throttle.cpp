@@ -6,7 +6,7 @@ namespace orvane {
 
 using std::chrono::seconds;
 
-LoginThrottle::LoginThrottle(Clock clock) : clock_(std::move(clock)) {}
+LoginThrottle::LoginThrottle(const Clock& clock) : clock_(clock) {}
 
 seconds LoginThrottle::WaitAfter(int failures) {
   if (failures <= kFreeFailures) return seconds(0);
@@ -22,7 +22,7 @@ void LoginThrottle::Forget(std::chrono::steady_clock::time_point now) {
 
 seconds LoginThrottle::Admit(const std::string& address) {
   std::lock_guard lock(mutex_);
-  auto now = clock_();
+  auto now = clock_.Now();
   auto it = entries_.find(address);
   if (it == entries_.end()) return seconds(0);
   Entry& entry = it->second;
@@ -40,7 +40,7 @@ seconds LoginThrottle::Admit(const std::string& address) {
 
 int LoginThrottle::Failed(const std::string& address) {
   std::lock_guard lock(mutex_);
-  auto now = clock_();
+  auto now = clock_.Now();
   if (entries_.size() >= kMaxAddresses && !entries_.contains(address)) {
     Forget(now);
     // Still full: the address that failed longest ago makes room.
@@ -61,7 +61,7 @@ int LoginThrottle::Failed(const std::string& address) {
 void LoginThrottle::Succeeded(const std::string& address) {
   std::lock_guard lock(mutex_);
   auto it = entries_.find(address);
-  if (it != entries_.end()) it->second.notBefore = clock_();
+  if (it != entries_.end()) it->second.notBefore = clock_.Now();
 }
 
 }  // namespace orvane

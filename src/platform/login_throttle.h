@@ -1,10 +1,11 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+
+#include "platform/clock.h"
 
 namespace orvane {
 
@@ -16,13 +17,12 @@ namespace orvane {
 // the free failures, so guesses sent in parallel do not slip through together.
 class LoginThrottle {
  public:
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
   static constexpr int kFreeFailures = 5;
   static constexpr std::chrono::seconds kLongestWait{300};
   static constexpr std::chrono::minutes kForgetAfter{15};
   static constexpr size_t kMaxAddresses = 10000;
 
-  explicit LoginThrottle(Clock clock = std::chrono::steady_clock::now);
+  explicit LoginThrottle(const Clock& clock = Clock::System());
 
   // Zero when the address may have its credentials checked now, else how long it must still wait
   // (whole seconds, rounded up).
@@ -41,7 +41,7 @@ class LoginThrottle {
   static std::chrono::seconds WaitAfter(int failures);
   void Forget(std::chrono::steady_clock::time_point now);
 
-  Clock clock_;
+  const Clock& clock_;
   std::mutex mutex_;
   std::map<std::string, Entry> entries_;
 };

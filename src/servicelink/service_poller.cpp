@@ -12,9 +12,9 @@ namespace orvane {
 
 namespace {
 
-constexpr int kTickMs = 100;
+constexpr std::chrono::milliseconds kTick{100};
 constexpr int kRetryTicks = 5;
-constexpr int64_t kStopWaitMs = 5000;
+constexpr std::chrono::milliseconds kStopWait{5000};
 
 char Upper(char c) {
   return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -23,12 +23,8 @@ char Upper(char c) {
 }  // namespace
 
 ServicePoller::ServicePoller(StatusTracker& status, PreviewComposer* composer, uint16_t port,
-                             IPollerClock* clock)
-    : status_(status),
-      composer_(composer),
-      session_(port),
-      ownClock_(clock ? nullptr : std::make_unique<SteadyPollerClock>()),
-      clock_(clock ? *clock : *ownClock_) {}
+                             Clock& clock)
+    : status_(status), composer_(composer), session_(port), clock_(clock) {}
 
 ServicePoller::~ServicePoller() {
   Stop();
@@ -39,21 +35,21 @@ bool ServicePoller::Start(std::string* error) {
   // A thread left over from a stop that timed out has been told to end; wait for it.
   if (thread_.joinable()) thread_.join();
   stopFlag_ = false;
-  clock_.Reset();
+  stopSource_ = std::stop_source();
   {
     std::lock_guard lock(mutex_);
     ended_ = false;
     started_ = false;
   }
   try {
-    thread_ = std::thread([this] {
+    thread_ = std::thread([this, wake = stopSource_.get_token()] {
       queue_.Clear();
       {
         std::lock_guard lock(mutex_);
         started_ = true;
       }
       stateChanged_.notify_all();
-      Run();
+      Run(wake);
     });
   } catch (const std::system_error& e) {
     std::lock_guard lock(mutex_);
@@ -74,21 +70,23 @@ bool ServicePoller::IsRunning() const {
 bool ServicePoller::Stop(const std::function<void()>& pumpMessages) {
   if (!thread_.joinable()) return true;
   stopFlag_ = true;
-  clock_.Interrupt();
+  stopSource_.request_stop();
   session_.Close();
   if (pumpMessages) pumpMessages();
-  JoinIfEnded(kStopWaitMs, pumpMessages);
+  JoinIfEnded(kStopWait, pumpMessages);
   return !thread_.joinable();
 }
 
-void ServicePoller::JoinIfEnded(int64_t waitMs, const std::function<void()>& pumpMessages) {
+void ServicePoller::JoinIfEnded(std::chrono::milliseconds wait,
+                                const std::function<void()>& pumpMessages) {
   using namespace std::chrono;
-  auto deadline = steady_clock::now() + milliseconds(waitMs);
+  const auto deadline = clock_.Now() + wait;
   std::unique_lock lock(mutex_);
-  while (!ended_ && steady_clock::now() < deadline) {
-    // Short waits so that pending messages keep being served while waiting.
-    auto step = pumpMessages ? milliseconds(10) : milliseconds(waitMs);
-    stateChanged_.wait_for(lock, std::min<nanoseconds>(step, deadline - steady_clock::now()));
+  while (!ended_ && clock_.Now() < deadline) {
+    // Short waits so that pending messages keep being served while waiting, and so that the
+    // deadline is read again from a clock that may not be the machine's.
+    const milliseconds step = pumpMessages ? 10ms : 100ms;
+    stateChanged_.wait_for(lock, std::min<nanoseconds>(step, deadline - clock_.Now()));
     if (pumpMessages && !ended_) {
       lock.unlock();
       pumpMessages();
@@ -123,7 +121,12 @@ PollInputs ServicePoller::Inputs(std::shared_ptr<MotionPollPeriod>& motion) {
   return PollInputs{queue_, status_, composer_ ? composer_->ActiveOrNone() : nullptr, motion.get()};
 }
 
-void ServicePoller::Run() {
+int64_t ServicePoller::NowMs() const {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(clock_.Now().time_since_epoch()).count();
+}
+
+void ServicePoller::Run(std::stop_token wake) {
   status_.ReportServiceWindow();
   statusSeen_ = false;
   state_.ResetSession();
@@ -135,7 +138,7 @@ void ServicePoller::Run() {
       if (ticks <= 0) break;
       // Enqueue may have zeroed the count meanwhile; then no tick is taken off.
       waitTicks_.compare_exchange_strong(ticks, ticks - 1);
-      clock_.SleepUntil(clock_.NowMs() + kTickMs);
+      clock_.SleepUntil(clock_.Now() + kTick, wake);
     }
     if (stop) break;
     PollOnce();
@@ -160,11 +163,11 @@ void ServicePoller::PollOnce() {
   }
   state_.visible = visible_;
   std::shared_ptr<MotionPollPeriod> motion;
-  PollRequest request = ChooseRequest(state_, Inputs(motion), clock_.NowMs());
+  PollRequest request = ChooseRequest(state_, Inputs(motion), NowMs());
   if ((request.text.size() >= 2 &&
        (request.text.starts_with("S ") || request.text.starts_with("V "))) ||
       request.type == kRequestPicture) {
-    state_.lastPictureTime = clock_.NowMs();
+    state_.lastPictureTime = NowMs();
   }
 
   std::string reply;
@@ -181,7 +184,7 @@ void ServicePoller::PollOnce() {
       return;
     }
   }
-  waitTicks_ = NextWait(state_, Inputs(motion), clock_.NowMs());
+  waitTicks_ = NextWait(state_, Inputs(motion), NowMs());
   // A command queued while the wait was computed must not wait for it.
   if (!queue_.Empty()) waitTicks_ = 0;
 }

@@ -7,13 +7,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "platform/clock.h"
 #include "servicelink/command_catalogue.h"
 #include "servicelink/poll_planner.h"
-#include "servicelink/poller_clock.h"
 #include "servicelink/service_session.h"
 
 namespace orvane {
@@ -31,9 +32,9 @@ class ServicePoller {
   // Handler of a text reply whose code the poller does not handle itself (PX, PY).
   using TextReplyHandler = std::function<void(std::string_view argument)>;
 
-  // composer may be nullptr (no preview). clock defaults to the machine's steady clock.
+  // composer may be nullptr (no preview). The poller sleeps and its stop waits on `clock`.
   ServicePoller(StatusTracker& status, PreviewComposer* composer, uint16_t port,
-                IPollerClock* clock = nullptr);
+                Clock& clock = Clock::System());
   ~ServicePoller();
   ServicePoller(const ServicePoller&) = delete;
   ServicePoller& operator=(const ServicePoller&) = delete;
@@ -61,19 +62,22 @@ class ServicePoller {
   bool StatusSeen() const { return statusSeen_; }
 
  private:
-  void Run();
+  void Run(std::stop_token wake);
   void PollOnce();
   void Dispatch(const std::string& sent, uint8_t type, const std::string& reply);
   void TextReply(const orvane::TextReply& reply);
   void PendingMessage(std::string_view argument);
   PollInputs Inputs(std::shared_ptr<MotionPollPeriod>& motion);
-  void JoinIfEnded(int64_t waitMs, const std::function<void()>& pumpMessages);
+  void JoinIfEnded(std::chrono::milliseconds wait, const std::function<void()>& pumpMessages);
+  // The clock's steady time in milliseconds, as the poll planner counts.
+  int64_t NowMs() const;
 
   StatusTracker& status_;
   PreviewComposer* composer_;
   ServiceSession session_;
-  std::unique_ptr<IPollerClock> ownClock_;
-  IPollerClock& clock_;
+  Clock& clock_;
+  // Cuts the thread's sleeps short once Stop asks; a fresh one for every Start.
+  std::stop_source stopSource_;
 
   CommandQueue queue_;
   std::atomic<int> waitTicks_{0};

@@ -61,10 +61,8 @@ bool PrepareUpdatesFolder(const std::string& folder, std::string& error) {
   return true;
 }
 
-UpdateChecker::UpdateChecker(IUpdateWindows& windows, LogSink log, Clock clock)
-    : windows_(windows), log_(std::move(log)), clock_(std::move(clock)) {
-  if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
-}
+UpdateChecker::UpdateChecker(IUpdateWindows& windows, LogSink log, const Clock& clock)
+    : windows_(windows), log_(std::move(log)), clock_(clock) {}
 
 void UpdateChecker::Log(const std::string& line) const {
   if (log_) log_(line);
@@ -94,7 +92,7 @@ bool UpdateChecker::Download(const std::string& url, const std::string& file,
 }
 
 UpdateChecker::Outcome UpdateChecker::Run(bool automatic, bool forced) {
-  const SystemTime now = clock_();
+  const SystemTime now = clock_.SystemNow();
   const std::string url = ReadSetting(cfg::kUpdateUrl);
   const std::string lastTime = ReadSetting(cfg::kLastCheckTime);
   if (DecideCheck(automatic, forced, ReadSetting(cfg::kAutoCheck), lastTime, now) !=

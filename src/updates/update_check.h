@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/proxy_settings.h"
+#include "platform/clock.h"
 #include "updates/update_download.h"
 #include "updates/update_feed.h"
 #include "updates/update_rules.h"
@@ -29,7 +30,6 @@ class IUpdateWindows {
 class UpdateChecker {
  public:
   using LogSink = std::function<void(const std::string&)>;
-  using Clock = std::function<SystemTime()>;
 
   enum class Outcome {
     kNotDue,           // automatic check switched off or too soon
@@ -43,8 +43,9 @@ class UpdateChecker {
     kModelsFailed,     // its download or check failed; the installed one stays
   };
 
-  // `log` gets every log line (the panel hands them to the service).
-  UpdateChecker(IUpdateWindows& windows, LogSink log, Clock clock = nullptr);
+  // `log` gets every log line (the panel hands them to the service). The check times come from
+  // `clock`'s calendar time.
+  UpdateChecker(IUpdateWindows& windows, LogSink log, const Clock& clock = Clock::System());
 
   Outcome Check(bool automatic, bool forced);
   bool running() const { return running_; }
@@ -58,7 +59,7 @@ class UpdateChecker {
 
   IUpdateWindows& windows_;
   LogSink log_;
-  Clock clock_;
+  const Clock& clock_;
   bool running_ = false;
 };
 

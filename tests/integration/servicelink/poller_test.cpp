@@ -15,12 +15,12 @@
 #include "servicelink/service_poller.h"
 #include "servicelink/session_wire.h"
 #include "servicelink/status_tracker.h"
+#include "support/manual_clock.h"
 #include "support/picture_stream.h"
 #include "support/raw_session_peer.h"
 #include "support/recording_link.h"
 #include "support/temp_dir.h"
 #include "support/test_peer.h"
-#include "support/virtual_poller_clock.h"
 #include "support/wait_for.h"
 
 namespace orvane {
@@ -28,7 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Polls a condition until it holds or a generous deadline passes.
 const std::string kIdleStatus = "PS 0000000000000";
 
 // A request as the peer saw it, with the poller's virtual time.
@@ -39,12 +38,21 @@ struct Seen {
   int64_t at;
 };
 
-// The poller on a virtual clock against a test peer that answers PS with an idle status and
-// everything else through `answer` (by default an empty type-0 reply).
+// The clock's time in milliseconds.
+int64_t Ms(const Clock& clock) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now().time_since_epoch())
+      .count();
+}
+
+// The poller on a virtual clock (its sleeps pass at once) against a test peer that answers PS with
+// an idle status and everything else through `answer` (by default an empty type-0 reply).
 struct PollerFixture : ::testing::Test {
   using Answer = std::function<ServiceReply(const ServiceRequest&)>;
 
-  PollerFixture() { InitFolders(); }
+  PollerFixture() {
+    InitFolders();
+    clock.PassSleepsAtOnce();
+  }
   ~PollerFixture() override {
     if (poller) poller->Stop();
   }
@@ -66,7 +74,7 @@ struct PollerFixture : ::testing::Test {
     ASSERT_TRUE(peer.started());
     link.Clear();
     poller = std::make_unique<ServicePoller>(status, withComposer ? &composer : nullptr,
-                                             peer.port(), &clock);
+                                             peer.port(), clock);
     ASSERT_TRUE(poller->Start());
   }
   void SetAnswer(Answer a) {
@@ -92,7 +100,7 @@ struct PollerFixture : ::testing::Test {
     Answer a;
     {
       std::lock_guard lock(mutex);
-      seen.push_back({r.command, r.type, r.connection, clock.NowMs()});
+      seen.push_back({r.command, r.type, r.connection, Ms(clock)});
       a = answer;
     }
     if (a) return a(r);
@@ -101,7 +109,7 @@ struct PollerFixture : ::testing::Test {
   }
 
   test::IsolatedEnvironment env;
-  test::VirtualPollerClock clock;
+  test::ManualClock clock;
   test::RecordingLink link;
   InterfaceGate gate;
   std::atomic<bool> windowExists{true};
@@ -352,7 +360,9 @@ TEST_F(PollerFixture, QueueIsDroppedOnlyWhileTheServiceWindowIsAbsent) {
   Begin();
   poller->Enqueue("kept");
   ASSERT_TRUE(test::WaitFor([&] { return link.Count(WM_SERVICE_RUNNING) >= 1; }));
-  std::this_thread::sleep_for(50ms);  // several refused connections, window present
+  // Several refused connections, each followed by the half-second retry wait, window present.
+  const auto refusing = clock.Now();
+  ASSERT_TRUE(test::WaitFor([&] { return clock.Now() >= refusing + 2s; }));
   ASSERT_TRUE(peer.endpoint().Start(port));
   ASSERT_TRUE(test::WaitFor([&] { return Find("kept") >= 0; }));
 
@@ -360,7 +370,10 @@ TEST_F(PollerFixture, QueueIsDroppedOnlyWhileTheServiceWindowIsAbsent) {
   windowExists = false;
   ASSERT_TRUE(test::WaitFor([&] { return !status.ServicePresent(); }));
   poller->Enqueue("lost");
-  std::this_thread::sleep_for(50ms);
+  // A refused connection after the command came, window absent: time only passes in the retry
+  // waits that follow an attempt.
+  const auto queued = clock.Now();
+  ASSERT_TRUE(test::WaitFor([&] { return clock.Now() >= queued + 1s; }));
   size_t before = SeenRequests().size();
   windowExists = true;
   ASSERT_TRUE(peer.endpoint().Start(port));
@@ -383,9 +396,9 @@ TEST_F(PollerFixture, StopEndsABlockedExchangeAndServesAWaitingMessage) {
   block = true;
   poller->Enqueue("slow");
   ASSERT_TRUE(test::WaitFor([&] { return Find("slow") >= 0; }));
-  auto started = std::chrono::steady_clock::now();
-  EXPECT_TRUE(poller->Stop());
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  // The stop's 5-s limit runs on the test clock, moved on in step with each turn of its wait: a
+  // stop that could not end the exchange gives up after about 5 real seconds too.
+  EXPECT_TRUE(poller->Stop([&] { clock.Advance(10ms); }));
   EXPECT_FALSE(poller->IsRunning());
   block = false;
 
@@ -397,7 +410,10 @@ TEST_F(PollerFixture, StopEndsABlockedExchangeAndServesAWaitingMessage) {
     return intptr_t{0};
   });
   ASSERT_TRUE(poller->Start());
-  EXPECT_TRUE(poller->Stop([&] { served = true; }));
+  EXPECT_TRUE(poller->Stop([&] {
+    served = true;
+    clock.Advance(10ms);
+  }));
   link.SetHandler({});
 
   ASSERT_TRUE(poller->Start()) << "a stopped poller starts again with a fresh session";
@@ -407,8 +423,9 @@ TEST_F(PollerFixture, StopEndsABlockedExchangeAndServesAWaitingMessage) {
 }
 
 TEST_F(PollerFixture, StopThatTimesOutLeavesTheThreadToEndByItself) {
-  // The window never serves its synchronous message while the stop waits: after 5000 ms the stop
-  // gives up without killing the thread, which ends once the message returns.
+  // The window never serves its synchronous message while the stop waits: after 5 s the stop
+  // gives up without killing the thread, which ends once the message returns. Each turn of the
+  // stop's wait moves the test clock on by a second.
   std::atomic<bool> release{false};
   StopGuard guard{*this};
   link.SetHandler([&](const test::RecordingLink::Message& m) {
@@ -418,7 +435,9 @@ TEST_F(PollerFixture, StopThatTimesOutLeavesTheThreadToEndByItself) {
     return intptr_t{0};
   });
   Begin();
-  EXPECT_FALSE(poller->Stop());
+  const auto stopping = clock.Now();
+  EXPECT_FALSE(poller->Stop([&] { clock.Advance(1s); }));
+  EXPECT_GE(clock.Now() - stopping, 5s) << "gave up before its time";
   EXPECT_TRUE(poller->IsRunning());
   release = true;
   ASSERT_TRUE(test::WaitFor([&] { return !poller->IsRunning(); }));
@@ -430,7 +449,8 @@ TEST_F(PollerFixture, StopThatTimesOutLeavesTheThreadToEndByItself) {
 TEST(PollerReconnectTest, ReplyAnnouncingMoreThan16MiBFailsTheExchangeAndTheSessionIsReopened) {
   test::IsolatedEnvironment env;
   InitFolders();
-  test::VirtualPollerClock clock;
+  test::ManualClock clock;
+  clock.PassSleepsAtOnce();
   test::RecordingLink link;
   InterfaceGate gate;
   StatusTracker status(
@@ -455,7 +475,7 @@ TEST(PollerReconnectTest, ReplyAnnouncingMoreThan16MiBFailsTheExchangeAndTheSess
         }
       },
       test::RawPeer::Serves::kEveryConnection);
-  ServicePoller poller(status, nullptr, peer.port(), &clock);
+  ServicePoller poller(status, nullptr, peer.port(), clock);
   ASSERT_TRUE(poller.Start());
   EXPECT_TRUE(test::WaitFor([&] { return sessions >= 3; }, 20s))
       << "each failed exchange ends the session and the next poll opens a new one";

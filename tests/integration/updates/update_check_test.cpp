@@ -10,6 +10,7 @@
 #include "base/proxy_settings.h"
 #include "base/settings.h"
 #include "support/http_proxy.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
 #include "support/web_double.h"
@@ -30,7 +31,7 @@ const char* kInstalled =
     "<?xml version=\"1.0\"?>\n<cameras><manufacturer name=\"Old\"/></cameras>\n";
 
 // Records what the check shows; downloads for real, and can cancel a download once it has begun.
-struct RecordingWindows : IUpdateWindows {
+struct SpyWindows : IUpdateWindows {
   std::vector<std::string> messages, offers, pages;
   bool pressUpdate = true;
   bool cancelOnceStarted = false;
@@ -79,7 +80,8 @@ class UpdateCheckTest : public ::testing::Test {
     return site;
   }
   UpdateChecker::Outcome Check(bool automatic = false, bool forced = false) {
-    UpdateChecker checker(windows_, [this](const std::string& line) { log_.push_back(line); });
+    UpdateChecker checker(
+        windows_, [this](const std::string& line) { log_.push_back(line); }, clock_);
     return checker.Check(automatic, forced);
   }
   std::string Installed() const {
@@ -105,8 +107,9 @@ class UpdateCheckTest : public ::testing::Test {
 
   test::IsolatedEnvironment env_;
   test::TempDir temp_, files_;
-  RecordingWindows windows_;
+  SpyWindows windows_;
   std::vector<std::string> log_;
+  test::ManualClock clock_;
 };
 
 TEST_F(UpdateCheckTest, ANewerCatalogueIsDownloadedCheckedAndInstalled) {
@@ -236,11 +239,17 @@ TEST_F(UpdateCheckTest, ACancelledDownloadSaysNothingAndChangesNothing) {
 }
 
 TEST_F(UpdateCheckTest, AnAutomaticCheckWaitsSevenDaysUnlessForced) {
+  using std::chrono::hours;
   auto site = Site();
-  WriteSetting(cfg::kLastCheckTime, CheckTimeText(std::chrono::system_clock::now()));
+  WriteSetting(cfg::kLastCheckTime, CheckTimeText(clock_.SystemNow()));
+  clock_.Advance(hours(24 * 7 - 2));
   EXPECT_EQ(Check(true, false), UpdateChecker::Outcome::kNotDue);
   EXPECT_TRUE(log_.empty());
   EXPECT_EQ(Check(true, true), UpdateChecker::Outcome::kModelsInstalled);
+  EXPECT_EQ(ReadSetting(cfg::kLastCheckTime), CheckTimeText(clock_.SystemNow()));
+  // Seven days after the forced check the automatic one runs.
+  clock_.Advance(hours(24 * 7 + 2));
+  EXPECT_EQ(Check(true, false), UpdateChecker::Outcome::kNoUpdate);
 }
 
 TEST_F(UpdateCheckTest, TheCheckGoesThroughTheProxyWithAndWithoutAuthentication) {

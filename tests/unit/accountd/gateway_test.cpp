@@ -7,6 +7,7 @@
 
 #include "account/web_service_state.h"
 #include "sqlite_account_storage.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 
 namespace orvane::accountd {
@@ -87,8 +88,8 @@ class GatewayTest : public ::testing::Test {
   test::TempDir dir_;
   std::unique_ptr<SqliteAccountStorage> storage_;
   PasswordHasher hasher_{PasswordHasher::Minimal()};
-  std::chrono::steady_clock::time_point now_{};
-  LoginThrottle throttle_{[this] { return now_; }};
+  test::ManualClock clock_;
+  LoginThrottle throttle_{clock_};
   std::vector<std::string> log_;
   std::unique_ptr<Gateway> gateway_;
   AccountRecord ann_, bob_;
@@ -261,11 +262,11 @@ TEST_F(GatewayTest, WrongPasswordsSlowTheAddressDownAndNeverReachTheLog) {
       gateway_->ReadAccount("ann@home.example", As("ann@home.example", kAnnPassword, "192.0.2.99"))
           .status,
       200);
-  now_ += std::chrono::seconds(1);
+  clock_.Advance(std::chrono::seconds(1));
   EXPECT_EQ(gateway_->ReadAccount("ann@home.example", right).status, 200);
 
   // A thousand guesses, each sent as soon as the address may go on, take days.
-  auto start = now_;
+  const auto start = clock_.Now();
   int refused = 0;
   for (int guess = 1; guess <= 1000; ++guess) {
     Caller caller = As("ann@home.example", "guess " + std::to_string(guess));
@@ -273,13 +274,13 @@ TEST_F(GatewayTest, WrongPasswordsSlowTheAddressDownAndNeverReachTheLog) {
     while (reply.status == 201) {
       ASSERT_TRUE(panel.ParseSystemMessage(reply.body));
       const std::string& message = panel.systemMessage.message;
-      now_ += std::chrono::seconds(std::stoi(message.substr(message.find(" in ") + 4)));
+      clock_.Advance(std::chrono::seconds(std::stoi(message.substr(message.find(" in ") + 4))));
       reply = gateway_->FindAccount("ann@home.example", caller);
     }
     refused += reply.status == 401;
   }
   EXPECT_EQ(refused, 1000);
-  EXPECT_GT(now_ - start, std::chrono::hours(72));
+  EXPECT_GT(clock_.Now() - start, std::chrono::hours(72));
   const std::string log = Log();
   EXPECT_NE(log.find("Refused the password for ann@home.example from 192.0.2.1"),
             std::string::npos);
