@@ -7,16 +7,16 @@
 
 namespace orvane {
 
-std::string SignUpPage(const WebServiceState& parser) {
-  return parser.baseUrl() + "/webclient/en/signup";
+std::string SignUpPage(const WebServiceState& webService) {
+  return webService.baseUrl() + "/webclient/en/signup";
 }
 
-std::string AccountPage(const WebServiceState& parser) {
-  return parser.baseUrl() + "/webclient/en/account";
+std::string AccountPage(const WebServiceState& webService) {
+  return webService.baseUrl() + "/webclient/en/account";
 }
 
-std::string PasswordRecoveryPage(const WebServiceState& parser) {
-  return parser.baseUrl() + "/webclient/en/forgot";
+std::string PasswordRecoveryPage(const WebServiceState& webService) {
+  return webService.baseUrl() + "/webclient/en/forgot";
 }
 
 void ActOnSystemMessage(std::string_view source, const SystemMessage& message,
@@ -37,26 +37,27 @@ void ActOnSystemMessage(std::string_view source, const SystemMessage& message,
   }
 }
 
-std::string FailureLogText(const WebServiceState& parser) {
-  return HttpErrorText(parser.failedStatus) + " - " + parser.lastErrorText;
+std::string FailureLogText(const WebServiceState& webService) {
+  return HttpErrorText(webService.failedStatus) + " - " + webService.lastErrorText;
 }
 
-std::string FailureStatusText(const WebServiceState& parser) {
-  if (parser.failedStatus == 0 || parser.failedStatus == 401) {
-    return HttpErrorText(parser.failedStatus);
+std::string FailureStatusText(const WebServiceState& webService) {
+  if (webService.failedStatus == 0 || webService.failedStatus == 401) {
+    return HttpErrorText(webService.failedStatus);
   }
   return {};
 }
 
-void OfferAccountPage(IAccountDialogView& view, const WebServiceState& parser, const char* key,
+void OfferAccountPage(IAccountDialogView& view, const WebServiceState& webService, const char* key,
                       BoxIcon icon) {
-  if (view.AskUser(Text(key), icon, BoxButtons::OkCancel)) view.OpenPage(AccountPage(parser));
+  if (view.AskUser(Text(key), icon, BoxButtons::OkCancel)) view.OpenPage(AccountPage(webService));
 }
 
-void ReportAccountReadFailure(std::string_view source, int result, const WebServiceState& parser,
-                              IAccountDialogView& view, bool statusInLog) {
+void ReportAccountReadFailure(std::string_view source, int result,
+                              const WebServiceState& webService, IAccountDialogView& view,
+                              bool statusInLog) {
   if (result == 201) {
-    ActOnSystemMessage(source, parser.systemMessage, view);
+    ActOnSystemMessage(source, webService.systemMessage, view);
     std::string status = Text("newreg_status_account_not_found");
     view.SetStatusText(status);
     WriteLog(source, statusInLog ? status + ". Account is not found" : "Account is not found",
@@ -64,10 +65,11 @@ void ReportAccountReadFailure(std::string_view source, int result, const WebServ
   } else if (result == 404 || result == 409) {
     view.SetStatusText(Text("newreg_status_account_not_found"));
     WriteLog(source, "Account is not found", kLogError);
-    OfferAccountPage(view, parser, ORVANE_TEXT_KEY("newreg_msg_account_not_found"), BoxIcon::Error);
+    OfferAccountPage(view, webService, ORVANE_TEXT_KEY("newreg_msg_account_not_found"),
+                     BoxIcon::Error);
   } else {
-    view.SetStatusText(FailureStatusText(parser));
-    WriteLog(source, FailureLogText(parser), kLogError);
+    view.SetStatusText(FailureStatusText(webService));
+    WriteLog(source, FailureLogText(webService), kLogError);
   }
 }
 

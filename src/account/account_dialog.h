@@ -28,28 +28,29 @@ class IAccountDialogView {
 };
 
 // Web client pages, on the host of the web service.
-std::string SignUpPage(const WebServiceState& parser);
-std::string AccountPage(const WebServiceState& parser);
-std::string PasswordRecoveryPage(const WebServiceState& parser);
+std::string SignUpPage(const WebServiceState& webService);
+std::string AccountPage(const WebServiceState& webService);
+std::string PasswordRecoveryPage(const WebServiceState& webService);
 
 // Logs a system message of the service and, for code "show", shows it.
 void ActOnSystemMessage(std::string_view source, const SystemMessage& message,
                         IAccountDialogView& view);
 
 // The log line of a failed exchange: the status text, " - ", the transport or HTTP error.
-std::string FailureLogText(const WebServiceState& parser);
+std::string FailureLogText(const WebServiceState& webService);
 // The status bar text of a failed exchange: only no answer and refused credentials have one.
-std::string FailureStatusText(const WebServiceState& parser);
+std::string FailureStatusText(const WebServiceState& webService);
 
 // Shows the message of the language key with OK and Cancel; OK opens the account page.
-void OfferAccountPage(IAccountDialogView& view, const WebServiceState& parser, const char* key,
+void OfferAccountPage(IAccountDialogView& view, const WebServiceState& webService, const char* key,
                       BoxIcon icon);
 
 // Reports an account read that did not give 200 (system message, unknown account, failure) in the
 // status bar, the log and, for an unknown account, a box offering the account page. The log line
 // of a system message starts with the status text when statusInLog.
-void ReportAccountReadFailure(std::string_view source, int result, const WebServiceState& parser,
-                              IAccountDialogView& view, bool statusInLog);
+void ReportAccountReadFailure(std::string_view source, int result,
+                              const WebServiceState& webService, IAccountDialogView& view,
+                              bool statusInLog);
 
 // The e-mail check of the account dialogs: a dot is required in the domain.
 bool IsAccountEmail(std::string_view email);

@@ -19,9 +19,10 @@ struct ExchangeRequest {
   std::string body;  // PUT only, JSON
 };
 
-// One request to the web service, read into the parser. Returns 200, 201, 404 or 409 when the reply
-// was read, else 0 with the reason in parser.failedStatus (0: no HTTP answer) and
-// parser.lastErrorText.
-int RunAccountExchange(WebServiceState& parser, WebClient& client, const ExchangeRequest& request);
+// One request to the web service, its reply read into `webService`. Returns 200, 201, 404 or 409
+// when the reply was read, else 0 with the reason in webService.failedStatus (0: no HTTP answer)
+// and webService.lastErrorText.
+int RunAccountExchange(WebServiceState& webService, WebClient& client,
+                       const ExchangeRequest& request);
 
 }  // namespace orvane

@@ -20,7 +20,7 @@ DesktopState FindDesktopState(const AccountInfo& account, const std::string& des
 
 // Reads the account by id (e-mail or userUniqueId) with the same id as user name. Outcome: 0 not
 // read, 1 account inactive, then by the bound desktop 2 missing, 3 inactive, 4 active.
-WorkerResult RunAccountRead(WebServiceState& parser, WebClient& client, const std::string& id,
+WorkerResult RunAccountRead(WebServiceState& webService, WebClient& client, const std::string& id,
                             const std::string& password, const std::string& boundDesktop);
 
 // The start-up check: find the account by e-mail, then, with the user's own credentials, read it.
@@ -34,17 +34,17 @@ struct RegistrationCheckInput {
 };
 // Outcome: 0 find failed, 1 account inactive, 2 active but no saved password, 3 read failed,
 // then by the bound desktop 4 missing, 5 inactive, 6 active.
-WorkerResult RunRegistrationCheck(WebServiceState& parser, WebClient& client,
+WorkerResult RunRegistrationCheck(WebServiceState& webService, WebClient& client,
                                   const RegistrationCheckInput& input);
 
-// Binds this computer to a desktop of the account held by the parser. Outcome: 5 desktop inactive,
-// 6 bound (complete reply), 7 anything else.
+// Binds this computer to a desktop of the account held by `webService`. Outcome: 5 desktop
+// inactive, 6 bound (complete reply), 7 anything else.
 struct BindInput {
   std::string desktopId;
   std::string password;
   uint32_t computerId = 0;
   std::string osId;
 };
-WorkerResult RunDesktopBind(WebServiceState& parser, WebClient& client, const BindInput& input);
+WorkerResult RunDesktopBind(WebServiceState& webService, WebClient& client, const BindInput& input);
 
 }  // namespace orvane

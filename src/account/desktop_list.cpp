@@ -30,9 +30,9 @@ std::string ComputeComputerId(const std::string& osId, const std::string& email,
   return std::to_string(Crc32(bytes));
 }
 
-DesktopListLogic::DesktopListLogic(WebServiceState& parser, IDesktopListView& view,
+DesktopListLogic::DesktopListLogic(WebServiceState& webService, IDesktopListView& view,
                                    IProgramFrame& frame)
-    : parser_(parser), view_(view), frame_(frame) {
+    : webService_(webService), view_(view), frame_(frame) {
   Log("Show server list dialog");
   view_.ShowBusy(false);
   view_.SetStatusText({});
@@ -58,8 +58,8 @@ void DesktopListLogic::OnShow() {
   boundShown_ = false;
   password_ = passwordSource_ ? passwordSource_() : std::string();
   Log("Load config");
-  if (password_.empty()) password_ = DecodeStoredSecret(ReadSetting(cfg::kServerPwd));
-  boundDesktop_ = ReadSetting(cfg::kServerId);
+  if (password_.empty()) password_ = DecodeStoredSecret(ReadSetting(cfg::kAccountPassword));
+  boundDesktop_ = ReadSetting(cfg::kBoundDesktopId);
   computerId_ = ComputeComputerId(osId_, ReadSetting(cfg::kEmail), ReadSetting(cfg::kName));
   if (fetchOnShow_) {
     view_.ShowBusy(true);
@@ -74,11 +74,11 @@ void DesktopListLogic::StartFetch() {
   runningRequest_ = kFetch;
   if (fetchWorker_.Recorded()) return;
   Log("Start getting servers");
-  std::string id = parser_.account.userUniqueId;
+  std::string id = webService_.account.userUniqueId;
   std::string password = password_;
   std::string bound = boundDesktop_;
   fetchWorker_.Start([this, id, password, bound] {
-    WorkerResult r = RunAccountRead(parser_, fetchClient_, id, password, bound);
+    WorkerResult r = RunAccountRead(webService_, fetchClient_, id, password, bound);
     runningRequest_ = kNoRequest;
     view_.PostToDialog(WM_SERVERLIST_RESULT, r.result, r.outcome);
   });
@@ -98,7 +98,7 @@ void DesktopListLogic::StartBind() {
   std::from_chars(computerId_.data(), computerId_.data() + computerId_.size(), computerId);
   BindInput input{chosenDesktop_, password_, computerId, osId_};
   bindWorker_.Start([this, input] {
-    WorkerResult r = RunDesktopBind(parser_, bindClient_, input);
+    WorkerResult r = RunDesktopBind(webService_, bindClient_, input);
     runningRequest_ = kNoRequest;
     view_.PostToDialog(WM_SERVERUPDATE_RESULT, r.result, r.outcome);
   });
@@ -129,7 +129,7 @@ void DesktopListLogic::OnFetchResult(int result, int outcome) {
       case 1:
         view_.SetStatusText(Text("newreg_status_account_inactive"));
         Log("Account is not activated");
-        OfferAccountPage(view_, parser_, ORVANE_TEXT_KEY("newreg_msg_account_deactivated"),
+        OfferAccountPage(view_, webService_, ORVANE_TEXT_KEY("newreg_msg_account_deactivated"),
                          BoxIcon::Warning);
         break;
       case 2:
@@ -140,7 +140,7 @@ void DesktopListLogic::OnFetchResult(int result, int outcome) {
         view_.SetStatusText(Text("newreg_status_computername_inactive"));
         desktopState_ = kNotReady;
         Log("Server is not activated");
-        OfferAccountPage(view_, parser_, ORVANE_TEXT_KEY("newreg_msg_computername_inactive"),
+        OfferAccountPage(view_, webService_, ORVANE_TEXT_KEY("newreg_msg_computername_inactive"),
                          BoxIcon::Warning);
         break;
       case 4:
@@ -154,7 +154,7 @@ void DesktopListLogic::OnFetchResult(int result, int outcome) {
     return;
   }
   StopFetch(false);
-  ReportAccountReadFailure(kLogSource, result, parser_, view_, false);
+  ReportAccountReadFailure(kLogSource, result, webService_, view_, false);
 }
 
 void DesktopListLogic::OnBindResult(int result, int outcome) {
@@ -163,7 +163,7 @@ void DesktopListLogic::OnBindResult(int result, int outcome) {
     if (outcome == 5) {
       view_.SetStatusText(Text("newreg_status_computername_inactive"));
       Log("Desktop is not activated");
-      OfferAccountPage(view_, parser_, ORVANE_TEXT_KEY("newreg_msg_computername_inactive"),
+      OfferAccountPage(view_, webService_, ORVANE_TEXT_KEY("newreg_msg_computername_inactive"),
                        BoxIcon::Warning);
     } else if (outcome == 6) {
       if (SaveBinding()) {
@@ -180,18 +180,18 @@ void DesktopListLogic::OnBindResult(int result, int outcome) {
   }
   StopBind(false);
   if (result == 201) {
-    ActOnSystemMessage(kLogSource, parser_.systemMessage, view_);
+    ActOnSystemMessage(kLogSource, webService_.systemMessage, view_);
     std::string status = Text("newreg_status_internal_error");
     view_.SetStatusText(status);
     Log(status + ". Update server information error", kLogError);
   } else if (result == 404 || result == 409) {
     Log("Update server information error", kLogError);
     view_.SetStatusText(Text("newreg_status_computername_conflict"));
-    OfferAccountPage(view_, parser_, ORVANE_TEXT_KEY("newreg_msg_computername_conflict"),
+    OfferAccountPage(view_, webService_, ORVANE_TEXT_KEY("newreg_msg_computername_conflict"),
                      BoxIcon::Error);
   } else {
-    view_.SetStatusText(FailureStatusText(parser_));
-    Log(FailureLogText(parser_), kLogError);
+    view_.SetStatusText(FailureStatusText(webService_));
+    Log(FailureLogText(webService_), kLogError);
   }
 }
 
@@ -199,7 +199,7 @@ void DesktopListLogic::BuildList() {
   Log("Make server list");
   DesktopChoice choice;
   entryIds_.clear();
-  const DesktopList& desktops = parser_.account.desktops;
+  const DesktopList& desktops = webService_.account.desktops;
   const DesktopInfo* bound = desktops.FindDesktop(boundDesktop_);
   bool haveDesktops = !desktops.Empty();
   view_.SetOkEnabled(haveDesktops);
@@ -234,7 +234,7 @@ void DesktopListLogic::BuildList() {
   if (offerPage) {
     if (view_.AskUser(Text("newreg_msg_computername_inactive"), BoxIcon::Information,
                       BoxButtons::OkCancel)) {
-      view_.OpenPage(AccountPage(parser_));
+      view_.OpenPage(AccountPage(webService_));
     }
   }
 }
@@ -268,9 +268,9 @@ void DesktopListLogic::OnRefresh() {
 
 bool DesktopListLogic::SaveBinding() {
   Log("Update config");
-  const DesktopInfo& desktop = parser_.desktopInfo;
-  std::string error = WriteSetting(cfg::kServerName, desktop.desktopName);
-  if (error.empty()) error = WriteSetting(cfg::kServerId, desktop.desktopId);
+  const DesktopInfo& desktop = webService_.desktopInfo;
+  std::string error = WriteSetting(cfg::kBoundDesktopName, desktop.desktopName);
+  if (error.empty()) error = WriteSetting(cfg::kBoundDesktopId, desktop.desktopId);
   if (error.empty()) error = WriteSetting(cfg::kGate, cfg::kCn.key, desktop.computerNumber);
   if (error.empty()) error = WriteSetting(cfg::kGateId, desktop.desktopSignature);
   if (error.empty()) error = WriteSetting(cfg::kCid, computerId_);

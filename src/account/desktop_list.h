@@ -46,7 +46,7 @@ class DesktopListLogic {
   enum DesktopReadiness : uint8_t { kNotChecked = 0, kNotReady = 1, kReady = 2 };
   enum Request : uint8_t { kNoRequest = 0, kFetch = 1, kBind = 2 };
 
-  DesktopListLogic(WebServiceState& parser, IDesktopListView& view, IProgramFrame& frame);
+  DesktopListLogic(WebServiceState& webService, IDesktopListView& view, IProgramFrame& frame);
   ~DesktopListLogic();
 
   // Where the user's password comes from when the dialog is shown (the sign-in dialog's box).
@@ -84,7 +84,7 @@ class DesktopListLogic {
   bool SaveBinding();
   void Busy(bool on);
 
-  WebServiceState& parser_;
+  WebServiceState& webService_;
   IDesktopListView& view_;
   IProgramFrame& frame_;
   std::function<std::string()> passwordSource_;

@@ -2,8 +2,8 @@
 
 namespace orvane {
 
-// What the account dialogs need of the program frame. The program entry implements it; tests record
-// the calls.
+// What the account dialogs need of the running program. The panel application implements it; tests
+// record the calls.
 class IProgramFrame {
  public:
   virtual ~IProgramFrame() = default;

@@ -16,17 +16,17 @@ void Log(std::string_view message, int level = kLogInformation) {
 
 }  // namespace
 
-RegistrationCheck::RegistrationCheck(WebServiceState& parser, IAccountDialogView& view,
+RegistrationCheck::RegistrationCheck(WebServiceState& webService, IAccountDialogView& view,
                                      IProgramFrame& frame)
-    : parser_(parser), view_(view), frame_(frame) {
+    : webService_(webService), view_(view), frame_(frame) {
   Log("Run application");
   input_.user = kServiceUser;
   input_.password = kGuestAccessCode;
   Log("Load config");
-  input_.boundDesktop = ReadSetting(cfg::kServerId);
-  bool passwordSaved = ReadSetting(cfg::kSaveServerPwd);
+  input_.boundDesktop = ReadSetting(cfg::kBoundDesktopId);
+  bool passwordSaved = ReadSetting(cfg::kSaveAccountPassword);
   input_.email = ReadSetting(cfg::kEmail);
-  input_.savedPassword = DecodeStoredSecret(ReadSetting(cfg::kServerPwd));
+  input_.savedPassword = DecodeStoredSecret(ReadSetting(cfg::kAccountPassword));
   if (passwordSaved && IsAccountEmail(input_.email) && !input_.savedPassword.empty()) {
     input_.user = input_.email;
     input_.password = input_.savedPassword;
@@ -49,7 +49,7 @@ void RegistrationCheck::OnShow() {
   Log("Start checking account");
   RegistrationCheckInput input = input_;
   worker_.Start([this, input] {
-    WorkerResult r = RunRegistrationCheck(parser_, client_, input);
+    WorkerResult r = RunRegistrationCheck(webService_, client_, input);
     view_.PostToDialog(WM_REGCHECK_RESULT, r.result, r.outcome);
   });
 }
@@ -78,13 +78,13 @@ void RegistrationCheck::OnWorkerResult(int result, int outcome) {
       case 2:
         return Finish(kNeedSignIn, "Have to enter password");
       case 4:
-        return Finish(kNeedServerList, "Have to show server list");
+        return Finish(kNeedDesktopList, "Have to show server list");
       case 5:
         SaveServiceData();
-        return Finish(kNeedServerList, "Have to show server list");
+        return Finish(kNeedDesktopList, "Have to show server list");
       case 6:
         SaveServiceData();
-        return Finish(kServerAttached, "Server is attached. Run main form");
+        return Finish(kDesktopAttached, "Server is attached. Run main form");
       default:
         return;
     }
@@ -92,7 +92,7 @@ void RegistrationCheck::OnWorkerResult(int result, int outcome) {
   StopWorker();
   view_.ShowBusy(false);
   if (result == 201) {
-    ActOnSystemMessage(kLogSource, parser_.systemMessage, view_);
+    ActOnSystemMessage(kLogSource, webService_.systemMessage, view_);
     if (outcome == 0) {
       std::string status = Text("newreg_status_account_not_found");
       view_.SetStatusText(status);
@@ -103,9 +103,9 @@ void RegistrationCheck::OnWorkerResult(int result, int outcome) {
     }
   } else if (result == 404 || result == 409) {
     if (outcome == 0) {
-      Log("Account is not found: " + parser_.errorPage.errorText, kLogError);
+      Log("Account is not found: " + webService_.errorPage.errorText, kLogError);
       view_.SetStatusText(Text("newreg_status_account_not_found"));
-      OfferAccountPage(view_, parser_, ORVANE_TEXT_KEY("newreg_msg_account_not_found"),
+      OfferAccountPage(view_, webService_, ORVANE_TEXT_KEY("newreg_msg_account_not_found"),
                        BoxIcon::Error);
       checkResult_ = kNeedSignIn;
       view_.CloseDialog();
@@ -115,9 +115,9 @@ void RegistrationCheck::OnWorkerResult(int result, int outcome) {
       view_.CloseDialog();
     }
   } else {
-    view_.SetStatusText(FailureStatusText(parser_));
-    Log(FailureLogText(parser_), kLogError);
-    if (parser_.failedStatus == 401) {
+    view_.SetStatusText(FailureStatusText(webService_));
+    Log(FailureLogText(webService_), kLogError);
+    if (webService_.failedStatus == 401) {
       view_.AskUser(Text("newreg_msg_auth_error"), BoxIcon::Error, BoxButtons::Ok);
       checkResult_ = kNeedSignIn;
       view_.CloseDialog();
@@ -126,11 +126,11 @@ void RegistrationCheck::OnWorkerResult(int result, int outcome) {
 }
 
 void RegistrationCheck::SaveServiceData() {
-  const DesktopInfo* desktop = parser_.account.desktops.FindDesktop(input_.boundDesktop);
+  const DesktopInfo* desktop = webService_.account.desktops.FindDesktop(input_.boundDesktop);
   if (!desktop) return;
   Log("Update config");
-  std::string error = WriteSetting(cfg::kRegService, parser_.baseUrl());
-  if (error.empty()) error = WriteSetting(cfg::kServerName, desktop->desktopName);
+  std::string error = WriteSetting(cfg::kRegService, webService_.baseUrl());
+  if (error.empty()) error = WriteSetting(cfg::kBoundDesktopName, desktop->desktopName);
   if (!error.empty()) Log("Update config", kLogError);
 }
 

@@ -20,12 +20,12 @@ class RegistrationCheck {
   enum CheckResult : uint8_t {
     kNoResult = 0,
     kNeedSignIn = 1,
-    kNeedServerList = 2,
-    kServerAttached = 3,
+    kNeedDesktopList = 2,
+    kDesktopAttached = 3,
   };
 
   // Loads the configuration and chooses the credentials.
-  RegistrationCheck(WebServiceState& parser, IAccountDialogView& view, IProgramFrame& frame);
+  RegistrationCheck(WebServiceState& webService, IAccountDialogView& view, IProgramFrame& frame);
   ~RegistrationCheck();
 
   void OnShow();
@@ -43,7 +43,7 @@ class RegistrationCheck {
   void SaveServiceData();
   void Finish(uint8_t result, const char* logLine);
 
-  WebServiceState& parser_;
+  WebServiceState& webService_;
   IAccountDialogView& view_;
   IProgramFrame& frame_;
   WebClient client_;

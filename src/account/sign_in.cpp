@@ -27,8 +27,8 @@ bool HasText(const std::string& text) {
   return text.find_first_not_of(' ') != std::string::npos;
 }
 
-SignIn::SignIn(WebServiceState& parser, ISignInView& view, IProgramFrame& frame)
-    : parser_(parser), view_(view), frame_(frame) {
+SignIn::SignIn(WebServiceState& webService, ISignInView& view, IProgramFrame& frame)
+    : webService_(webService), view_(view), frame_(frame) {
   Log("Run authorization dialog");
   view_.ShowBusy(false);
   view_.SetOkEnabled(false);
@@ -45,16 +45,16 @@ void SignIn::Shutdown() {
 
 void SignIn::OnShow() {
   if (firstShowing_) {
-    previousAccount_ = parser_.account.userUniqueId;
+    previousAccount_ = webService_.account.userUniqueId;
     view_.SetEmail(previousAccount_);
   }
   view_.FocusEmail();
   if (!firstShowing_) return;
   Log("Load config");
-  boundDesktop_ = ReadSetting(cfg::kServerId);
-  bool remember = ReadSetting(cfg::kGate, cfg::kSaveServerPwd.key, true);
+  boundDesktop_ = ReadSetting(cfg::kBoundDesktopId);
+  bool remember = ReadSetting(cfg::kGate, cfg::kSaveAccountPassword.key, true);
   view_.SetRememberPassword(remember);
-  if (remember) view_.SetPassword(DecodeStoredSecret(ReadSetting(cfg::kServerPwd)));
+  if (remember) view_.SetPassword(DecodeStoredSecret(ReadSetting(cfg::kAccountPassword)));
   firstShowing_ = false;
   OnEdit();
 }
@@ -81,7 +81,7 @@ void SignIn::OnOk() {
   std::string password = view_.Password();
   std::string bound = boundDesktop_;
   worker_.Start([this, email, password, bound] {
-    WorkerResult r = RunAccountRead(parser_, client_, email, password, bound);
+    WorkerResult r = RunAccountRead(webService_, client_, email, password, bound);
     view_.PostToDialog(WM_AUTH_RESULT, r.result, r.outcome);
   });
 }
@@ -97,13 +97,13 @@ void SignIn::OnWorkerResult(int result, int outcome) {
       case 1:
         view_.SetStatusText(Text("newreg_status_account_inactive"));
         Log("Your account was deactivated");
-        OfferAccountPage(view_, parser_, ORVANE_TEXT_KEY("newreg_msg_account_deactivated"),
+        OfferAccountPage(view_, webService_, ORVANE_TEXT_KEY("newreg_msg_account_deactivated"),
                          BoxIcon::Warning);
         return;
       case 2:
       case 3:
         SaveServiceData();
-        result_ = kShowServerList;
+        result_ = kShowDesktopList;
         Log("Have to show server list");
         view_.CloseDialog();
         return;
@@ -118,14 +118,14 @@ void SignIn::OnWorkerResult(int result, int outcome) {
     }
   }
   StopWorker(false);
-  ReportAccountReadFailure(kLogSource, result, parser_, view_, true);
+  ReportAccountReadFailure(kLogSource, result, webService_, view_, true);
 }
 
 void SignIn::SaveServiceData() {
   Log("Update config");
-  std::string error = WriteSetting(cfg::kRegService, parser_.baseUrl());
-  if (const DesktopInfo* desktop = parser_.account.desktops.FindDesktop(boundDesktop_)) {
-    if (error.empty()) error = WriteSetting(cfg::kServerName, desktop->desktopName);
+  std::string error = WriteSetting(cfg::kRegService, webService_.baseUrl());
+  if (const DesktopInfo* desktop = webService_.account.desktops.FindDesktop(boundDesktop_)) {
+    if (error.empty()) error = WriteSetting(cfg::kBoundDesktopName, desktop->desktopName);
   }
   if (!error.empty()) Log("Update config", kLogError);
 }
@@ -143,15 +143,15 @@ void SignIn::OnClose() {
 void SignIn::SaveSignIn() {
   Log("Save config");
   bool ok = true;
-  if (!previousAccount_.empty() && previousAccount_ != parser_.account.userUniqueId) {
+  if (!previousAccount_.empty() && previousAccount_ != webService_.account.userUniqueId) {
     ok = ClearAccountConfig();
   }
   std::string error = WriteSetting(cfg::kEmail, view_.Email());
-  if (error.empty()) error = WriteSetting(cfg::kSaveServerPwd, view_.RememberPassword());
+  if (error.empty()) error = WriteSetting(cfg::kSaveAccountPassword, view_.RememberPassword());
   if (error.empty()) {
     error = view_.RememberPassword()
-                ? WriteSetting(cfg::kServerPwd, EncodeStoredSecret(view_.Password()))
-                : DeleteSetting(cfg::kGate, cfg::kServerPwd.key);
+                ? WriteSetting(cfg::kAccountPassword, EncodeStoredSecret(view_.Password()))
+                : DeleteSetting(cfg::kGate, cfg::kAccountPassword.key);
   }
   if (!ok || !error.empty()) Log("Save config", kLogError);
 }

@@ -29,9 +29,9 @@ class SignIn {
  public:
   static constexpr const char* kLogSource = "Check Auth Dialog";
 
-  enum Result : uint8_t { kNotSignedIn = 0, kShowServerList = 1, kRunMainForm = 2 };
+  enum Result : uint8_t { kNotSignedIn = 0, kShowDesktopList = 1, kRunMainForm = 2 };
 
-  SignIn(WebServiceState& parser, ISignInView& view, IProgramFrame& frame);
+  SignIn(WebServiceState& webService, ISignInView& view, IProgramFrame& frame);
   ~SignIn();
 
   void OnShow();
@@ -51,7 +51,7 @@ class SignIn {
   void SaveServiceData();
   void SaveSignIn();
 
-  WebServiceState& parser_;
+  WebServiceState& webService_;
   ISignInView& view_;
   IProgramFrame& frame_;
   WebClient client_;

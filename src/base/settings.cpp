@@ -89,7 +89,7 @@ std::string DataFolder() {
 std::string ProgramFolder() {
   return Folder(&Folders::program);
 }
-std::string ServerIniPath() {
+std::string SharedSettingsPath() {
   return DataFolder() + "orvane_server.ini";
 }
 std::string LanguageFilePath() {
@@ -114,7 +114,7 @@ std::string UpdatesFolder() {
 }
 
 std::string ReadSetting(std::string_view section, std::string_view key, std::string_view def) {
-  std::optional<std::string> v = ProfileRead(ServerIniPath(), section, key);
+  std::optional<std::string> v = ProfileRead(SharedSettingsPath(), section, key);
   return v ? std::move(*v) : std::string(def);
 }
 
@@ -123,7 +123,7 @@ std::string ReadSetting(std::string_view section, std::string_view key, const ch
 }
 
 int ReadSetting(std::string_view section, std::string_view key, int def) {
-  std::optional<std::string> v = ProfileRead(ServerIniPath(), section, key);
+  std::optional<std::string> v = ProfileRead(SharedSettingsPath(), section, key);
   int value = def;
   return v && ParseInt(*v, value) ? value : def;
 }
@@ -133,7 +133,7 @@ bool ReadSetting(std::string_view section, std::string_view key, bool def) {
 }
 
 std::string WriteSetting(std::string_view section, std::string_view key, std::string_view value) {
-  return ProfileWrite(ServerIniPath(), section, key, value);
+  return ProfileWrite(SharedSettingsPath(), section, key, value);
 }
 
 std::string WriteSetting(std::string_view section, std::string_view key, const char* value) {
@@ -149,19 +149,19 @@ std::string WriteSetting(std::string_view section, std::string_view key, bool va
 }
 
 std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view section) {
-  return ProfileSectionEntries(ServerIniPath(), section);
+  return ProfileSectionEntries(SharedSettingsPath(), section);
 }
 
 std::string DeleteSetting(std::string_view section, std::string_view key) {
-  return ProfileDeleteKey(ServerIniPath(), section, key);
+  return ProfileDeleteKey(SharedSettingsPath(), section, key);
 }
 
 void MoveSection(std::string_view from, std::string_view to) {
-  ProfileMoveSection(ServerIniPath(), from, to);
+  ProfileMoveSection(SharedSettingsPath(), from, to);
 }
 
 std::string EraseSection(std::string_view section) {
-  return ProfileEraseSection(ServerIniPath(), section);
+  return ProfileEraseSection(SharedSettingsPath(), section);
 }
 
 std::string ReadSetting(const cfg::StringSetting& s) {

@@ -23,7 +23,7 @@ namespace orvane {
 void InitFolders();
 std::string DataFolder();
 std::string ProgramFolder();         // folder of the running executable
-std::string ServerIniPath();         // data folder: settings shared with the local service
+std::string SharedSettingsPath();    // data folder: settings shared with the local service
 std::string LanguageFilePath();      // program folder: orvane_lang.ini
 std::string SkinFilePath();          // program folder: orvane_skin.bin
 std::string CameraModelsPath();      // data folder: orvane_netcams.xml

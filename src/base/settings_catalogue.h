@@ -67,11 +67,12 @@ inline constexpr StringSetting kProxyAuth{kGate, "ProxyAuth", "0"};
 inline constexpr StringSetting kProxyLogin{kGate, "ProxyLogin", ""};        // stored secret
 inline constexpr StringSetting kProxyPassword{kGate, "ProxyPassword", ""};  // stored secret
 inline constexpr StringSetting kRegService{kGate, "RegService", kDefaultRegService};
-inline constexpr StringSetting kServerName{kGate, "ServerName", ""};
-inline constexpr StringSetting kServerId{kGate, "ServerId", ""};
-inline constexpr StringSetting kServerPwd{kGate, "ServerPwd", ""};  // stored secret
+inline constexpr StringSetting kBoundDesktopName{kGate, "ServerName", ""};
+inline constexpr StringSetting kBoundDesktopId{kGate, "ServerId", ""};
+// The account password typed at sign-in, kept when the user asks to remember it; stored secret.
+inline constexpr StringSetting kAccountPassword{kGate, "ServerPwd", ""};
 // The start-up account check reads it with default false, the sign-in dialog with default true.
-inline constexpr BoolSetting kSaveServerPwd{kGate, "SaveServerPwd", false};
+inline constexpr BoolSetting kSaveAccountPassword{kGate, "SaveServerPwd", false};
 inline constexpr StringSetting kEmail{kGate, "Email", ""};
 inline constexpr StringSetting kName{kGate, "Name", ""};
 inline constexpr StringSetting kCid{kGate, "CID", ""};  // decimal text

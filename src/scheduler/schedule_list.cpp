@@ -97,7 +97,7 @@ ScheduleList::ScheduleList(CommandSink enqueue, ScheduleTextFormats formats)
 
 bool ScheduleList::Load() {
   // An unreadable file (absent is fine: no items) leaves the list as it was.
-  const std::string path = ServerIniPath();
+  const std::string path = SharedSettingsPath();
   if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), R_OK) != 0) return false;
   Fill(ReadSection(cfg::kSchedulerItems), ReadSetting(cfg::kMotionActions));
   return true;

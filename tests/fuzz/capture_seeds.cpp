@@ -86,7 +86,7 @@ class Capture {
     return parts;
   }
 
-  std::string SettingsFile() const { return ReadFile(ServerIniPath()); }
+  std::string SettingsFile() const { return ReadFile(SharedSettingsPath()); }
 
  private:
   test::IsolatedEnvironment environment_;

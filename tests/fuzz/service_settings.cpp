@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orvane;
   static const test::IsolatedEnvironment environment;
-  fuzz::WriteFile(ServerIniPath(), fuzz::AsText(data, size));
+  fuzz::WriteFile(SharedSettingsPath(), fuzz::AsText(data, size));
 
   const CameraList cameras = LoadCameraList();
   fuzz::Require(cameras.size() <= svc::kSimulatedCameras.max + svc::kMaxNetworkCameras);

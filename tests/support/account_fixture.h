@@ -32,7 +32,7 @@ class AccountDialogTest : public ::testing::Test {
     ResetL10n();
     WebDouble::TrustTestCa();
     service_ = std::make_unique<WebDouble>(AccountsFixture());
-    parser_ = std::make_unique<WebServiceState>(service_->baseUrl());
+    webService_ = std::make_unique<WebServiceState>(service_->baseUrl());
     MessageBoxes::SetTestMode(true);
     MessageBoxes::ClearTestState();
     AccountDialogBase::SetPageOpener([this](const QString& url) { pages_ << url; });
@@ -60,7 +60,7 @@ class AccountDialogTest : public ::testing::Test {
     return Log().find(level + "\t\t" + source + " - " + message + "\r\n") != std::string::npos;
   }
   std::string Ini() const {
-    std::ifstream in(ServerIniPath(), std::ios::binary);
+    std::ifstream in(SharedSettingsPath(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // The texts of the message boxes shown so far.
@@ -73,7 +73,7 @@ class AccountDialogTest : public ::testing::Test {
 
   IsolatedEnvironment environment_;
   std::unique_ptr<WebDouble> service_;
-  std::unique_ptr<WebServiceState> parser_;
+  std::unique_ptr<WebServiceState> webService_;
   RecordingFrame frame_;
   QStringList pages_;
 };

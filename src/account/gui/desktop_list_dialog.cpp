@@ -23,8 +23,9 @@ constexpr int kEntryHeight = 35;
 
 }  // namespace
 
-DesktopListDialog::DesktopListDialog(WebServiceState& parser, IProgramFrame& frame, QWidget* parent)
-    : AccountDialogBase(parent), parser_(parser) {
+DesktopListDialog::DesktopListDialog(WebServiceState& webService, IProgramFrame& frame,
+                                     QWidget* parent)
+    : AccountDialogBase(parent), webService_(webService) {
   setObjectName("TFormServerList");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
 
@@ -61,7 +62,7 @@ DesktopListDialog::DesktopListDialog(WebServiceState& parser, IProgramFrame& fra
   tabs->addTab(inactive_, ToQString(Text("newreg_inactive")));
 
   auto* account =
-      MakeLink(ORVANE_TEXT_KEY("newreg_my_account"), [this] { return AccountPage(parser_); });
+      MakeLink(ORVANE_TEXT_KEY("newreg_my_account"), [this] { return AccountPage(webService_); });
   account->setObjectName("LMyAccount");
   logout_ = new QPushButton(ToQString(Text("newreg_logout")), this);
   logout_->setObjectName("BLogout");
@@ -87,7 +88,7 @@ DesktopListDialog::DesktopListDialog(WebServiceState& parser, IProgramFrame& fra
   setMinimumSize(266, 341);
   resize(300, 380);
 
-  logic_ = std::make_unique<DesktopListLogic>(parser, *this, frame);
+  logic_ = std::make_unique<DesktopListLogic>(webService, *this, frame);
   connect(ok_, &QPushButton::clicked, this, [this] { logic_->OnOk(); });
   connect(refresh_, &QPushButton::clicked, this, [this] { logic_->OnRefresh(); });
   connect(logout_, &QPushButton::clicked, this, [this] { logic_->OnLogout(); });

@@ -20,7 +20,7 @@ namespace orvane {
 // refresh and OK (which binds this computer to the chosen desktop).
 class DesktopListDialog : public AccountDialogBase, public IDesktopListView {
  public:
-  DesktopListDialog(WebServiceState& parser, IProgramFrame& frame, QWidget* parent = nullptr);
+  DesktopListDialog(WebServiceState& webService, IProgramFrame& frame, QWidget* parent = nullptr);
   ~DesktopListDialog() override;
 
   DesktopListLogic& logic() { return *logic_; }
@@ -44,7 +44,7 @@ class DesktopListDialog : public AccountDialogBase, public IDesktopListView {
   void OnWorkerMessage(uint32_t code, int result, int outcome) override;
 
  private:
-  WebServiceState& parser_;
+  WebServiceState& webService_;
   QWidget* choiceBox_;
   QVBoxLayout* choiceLayout_;
   QButtonGroup* choiceGroup_;

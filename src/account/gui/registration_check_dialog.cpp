@@ -11,15 +11,15 @@
 
 namespace orvane {
 
-RegistrationCheckDialog::RegistrationCheckDialog(WebServiceState& parser, IProgramFrame& frame,
+RegistrationCheckDialog::RegistrationCheckDialog(WebServiceState& webService, IProgramFrame& frame,
                                                  QWidget* parent)
-    : AccountDialogBase(parent), parser_(parser) {
+    : AccountDialogBase(parent), webService_(webService) {
   setObjectName("TFormCheckRegistration");
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  logic_ = std::make_unique<RegistrationCheck>(parser, *this, frame);
+  logic_ = std::make_unique<RegistrationCheck>(webService, *this, frame);
 
   auto* link =
-      MakeLink(ORVANE_TEXT_KEY("newreg_my_account"), [this] { return SignUpPage(parser_); });
+      MakeLink(ORVANE_TEXT_KEY("newreg_my_account"), [this] { return SignUpPage(webService_); });
   link->setObjectName("LRegistration");
   close_ = new QPushButton(ToQString(Text("newreg_close")), this);
   close_->setObjectName("BClose");

@@ -13,7 +13,8 @@ namespace orvane {
 // Close button and a status line, closed by its logic with the check result.
 class RegistrationCheckDialog : public AccountDialogBase {
  public:
-  RegistrationCheckDialog(WebServiceState& parser, IProgramFrame& frame, QWidget* parent = nullptr);
+  RegistrationCheckDialog(WebServiceState& webService, IProgramFrame& frame,
+                          QWidget* parent = nullptr);
   ~RegistrationCheckDialog() override;
 
   uint8_t checkResult() const { return logic_->checkResult(); }
@@ -27,7 +28,7 @@ class RegistrationCheckDialog : public AccountDialogBase {
   void OnWorkerMessage(uint32_t code, int result, int outcome) override;
 
  private:
-  WebServiceState& parser_;
+  WebServiceState& webService_;
   std::unique_ptr<RegistrationCheck> logic_;
   QPushButton* close_;
 };

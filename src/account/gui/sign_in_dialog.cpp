@@ -20,8 +20,8 @@ constexpr int kMaxBoxLength = 256;
 
 }  // namespace
 
-SignInDialog::SignInDialog(WebServiceState& parser, IProgramFrame& frame, QWidget* parent)
-    : AccountDialogBase(parent), parser_(parser) {
+SignInDialog::SignInDialog(WebServiceState& webService, IProgramFrame& frame, QWidget* parent)
+    : AccountDialogBase(parent), webService_(webService) {
   setObjectName("TFormCheckServerAuth");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
 
@@ -38,10 +38,10 @@ SignInDialog::SignInDialog(WebServiceState& parser, IProgramFrame& frame, QWidge
   remember_->setObjectName("CBRememberPassword");
   remember_->setChecked(true);
   auto* recovery = MakeLink(ORVANE_TEXT_KEY("newreg_password_recovery"),
-                            [this] { return PasswordRecoveryPage(parser_); });
+                            [this] { return PasswordRecoveryPage(webService_); });
   recovery->setObjectName("LPasswordRecovery");
   auto* signUp =
-      MakeLink(ORVANE_TEXT_KEY("newreg_registration"), [this] { return SignUpPage(parser_); });
+      MakeLink(ORVANE_TEXT_KEY("newreg_registration"), [this] { return SignUpPage(webService_); });
   signUp->setObjectName("LRegistration");
   ok_ = new QPushButton(ToQString(Text("newreg_ok")), this);
   ok_->setObjectName("BOk");
@@ -70,7 +70,7 @@ SignInDialog::SignInDialog(WebServiceState& parser, IProgramFrame& frame, QWidge
   layout->setSizeConstraint(QLayout::SetFixedSize);
   setMinimumSize(266, 253);
 
-  logic_ = std::make_unique<SignIn>(parser, *this, frame);
+  logic_ = std::make_unique<SignIn>(webService, *this, frame);
   connect(email_, &QLineEdit::textChanged, this, [this] { logic_->OnEdit(); });
   connect(password_, &QLineEdit::textChanged, this, [this] { logic_->OnEdit(); });
   connect(email_, &QLineEdit::returnPressed, this, [this] {

@@ -15,7 +15,7 @@ namespace orvane {
 // sign-up, and OK. Closing it without a sign-in ends the program.
 class SignInDialog : public AccountDialogBase, public ISignInView {
  public:
-  SignInDialog(WebServiceState& parser, IProgramFrame& frame, QWidget* parent = nullptr);
+  SignInDialog(WebServiceState& webService, IProgramFrame& frame, QWidget* parent = nullptr);
   ~SignInDialog() override;
 
   uint8_t signInResult() const { return logic_->result(); }
@@ -39,7 +39,7 @@ class SignInDialog : public AccountDialogBase, public ISignInView {
   void OnWorkerMessage(uint32_t code, int result, int outcome) override;
 
  private:
-  WebServiceState& parser_;
+  WebServiceState& webService_;
   QLineEdit* email_;
   QLineEdit* password_;
   QCheckBox* remember_;

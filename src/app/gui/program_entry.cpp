@@ -13,8 +13,8 @@
 #include "app/command_line.h"
 #include "app/gui/account_pages_setup.h"
 #include "app/gui/options_setup.h"
+#include "app/gui/panel_application.h"
 #include "app/gui/preview_setup.h"
-#include "app/gui/program_entry_frame.h"
 #include "app/gui/recordings_setup.h"
 #include "app/gui/scheduler_setup.h"
 #include "app/gui/start_switches.h"
@@ -38,13 +38,13 @@ namespace {
 // decision, and the main window then runs without a service link until the desktop list starts it.
 struct StartupDialogs : IStartupDialogs {
   std::function<int()> accountCheck, signIn, desktopList;
-  const ProgramEntryFrame* frame = nullptr;
+  const PanelApplication* panel = nullptr;
 
   int Run(const std::function<int()>& dialog) {
     // A dialog that ended the program leaves every event loop; nothing more may be shown.
-    if (!dialog || frame->ending()) return 0;
+    if (!dialog || panel->ending()) return 0;
     int outcome = dialog();
-    return frame->ending() ? 0 : outcome;
+    return panel->ending() ? 0 : outcome;
   }
   int RunAccountCheck() override { return Run(accountCheck); }
   int RunSignIn() override { return Run(signIn); }
@@ -68,13 +68,13 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   if (!instance.ClaimSingleInstance()) return 0;
   instance.WaitForRestartHandOver();
 
-  ProgramEntryFrame frame(instance, argc > 1 && argv[1] ? argv[1] : "",
-                          ProgramFolder() + kServiceProgramName);
+  PanelApplication panel(instance, argc > 1 && argv[1] ? argv[1] : "",
+                         ProgramFolder() + kServiceProgramName);
   QApplication::setApplicationDisplayName(QString());
 
   // The web-service client and the account windows, made after the main window; the main
   // window's hooks reach them once they exist.
-  WebServiceState parser(ReadSetting(cfg::kRegService));
+  WebServiceState webService(ReadSetting(cfg::kRegService));
   std::unique_ptr<SignInDialog> signIn;
   std::unique_ptr<RegistrationCheckDialog> check;
   std::unique_ptr<DesktopListDialog> desktops;
@@ -82,19 +82,19 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   MainWindowHooks hooks;
   PreviewSetup preview(hooks);
   RecordingsSetup recordings(hooks, preview,
-                             [&frame](const std::string& command) { frame.Enqueue(command); });
-  UpdatesSetup updates(hooks, [&frame](const std::string& command) { frame.Enqueue(command); });
+                             [&panel](const std::string& command) { panel.Enqueue(command); });
+  UpdatesSetup updates(hooks, [&panel](const std::string& command) { panel.Enqueue(command); });
   OptionsSetup options(
-      hooks, [&frame](const std::string& command) { frame.Enqueue(command); },
-      [&frame] { return frame.status(); });
+      hooks, [&panel](const std::string& command) { panel.Enqueue(command); },
+      [&panel] { return panel.status(); });
   SchedulerSetup scheduler(
-      hooks, [&frame] { return frame.status(); },
-      [&frame](const std::string& command) { frame.Enqueue(command); });
+      hooks, [&panel] { return panel.status(); },
+      [&panel](const std::string& command) { panel.Enqueue(command); });
   AccountPagesSetup accountPages(
-      hooks, [&frame] { return frame.status(); },
-      [&frame](const std::string& command) { frame.Enqueue(command); });
-  hooks.findDesktopName = [&parser](const std::string& id) -> std::optional<std::string> {
-    const DesktopInfo* desktop = parser.account.desktops.FindDesktop(id);
+      hooks, [&panel] { return panel.status(); },
+      [&panel](const std::string& command) { panel.Enqueue(command); });
+  hooks.findDesktopName = [&webService](const std::string& id) -> std::optional<std::string> {
+    const DesktopInfo* desktop = webService.account.desktops.FindDesktop(id);
     if (!desktop) return std::nullopt;
     return desktop->desktopName;
   };
@@ -116,26 +116,26 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
       }
     }
   };
-  MainWindow mainWindow(&frame, hooks);
+  MainWindow mainWindow(&panel, hooks);
   preview.PlaceIn(mainWindow.PreviewArea());
   options.SetMainWindow(&mainWindow, &mainWindow);
   scheduler.SetMainWindow(&mainWindow);
-  frame.SetMainWindow(&mainWindow);
+  panel.SetMainWindow(&mainWindow);
   updates.CreateWindows(&mainWindow);
   recordings.CreateProgressWindow(&mainWindow);
-  frame.SetLinkStartedHandler([&frame, &preview, &recordings] {
-    preview.ConnectServiceLink(frame.composer(), frame.status(), frame.poller(), &frame.gate());
-    recordings.ConnectServiceLink(frame.composer(), frame.status(), frame.poller(), &frame.gate());
+  panel.SetLinkStartedHandler([&panel, &preview, &recordings] {
+    preview.ConnectServiceLink(panel.composer(), panel.status(), panel.poller(), &panel.gate());
+    recordings.ConnectServiceLink(panel.composer(), panel.status(), panel.poller(), &panel.gate());
   });
-  signIn = std::make_unique<SignInDialog>(parser, frame);
-  check = std::make_unique<RegistrationCheckDialog>(parser, frame);
-  desktops = std::make_unique<DesktopListDialog>(parser, frame);
+  signIn = std::make_unique<SignInDialog>(webService, panel);
+  check = std::make_unique<RegistrationCheckDialog>(webService, panel);
+  desktops = std::make_unique<DesktopListDialog>(webService, panel);
   desktops->logic().SetPasswordSource([&signIn] { return signIn->PasswordBoxText(); });
   mainWindow.RegisterWindow();
   mainWindow.EnableHotKeys(false);
 
   StartupDialogs dialogs;
-  dialogs.frame = &frame;
+  dialogs.panel = &panel;
   dialogs.accountCheck = [&check] {
     check->exec();
     return static_cast<int>(check->checkResult());
@@ -153,14 +153,14 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   // A failure of the decision leaves the main window running without a service link.
   try {
     RunStartupDecision(IsValidEmail(ReadSetting(cfg::kEmail)), dialogs,
-                       [&frame] { frame.StartServiceLink(); });
+                       [&panel] { panel.StartServiceLink(); });
   } catch (const std::exception& error) {
     WriteLog("Main App", std::string("Start-up account check failed: ") + error.what(), kLogError);
   }
 
   int code = 0;
-  if (!frame.ending()) code = app.exec();
-  frame.StopPoller();
+  if (!panel.ending()) code = app.exec();
+  panel.StopPoller();
   instance.ReleaseSingleInstance();
   return code;
 }

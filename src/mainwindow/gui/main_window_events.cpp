@@ -137,7 +137,7 @@ void MainWindow::OnGateState() {
   if (status_->GateShown()) {
     // Registered: the "not registered" title of the registration state gives way to the desktop.
     ShowTitleKey(ORVANE_TEXT_KEY("sta_1"));
-    const std::string desktopId = ReadSetting(cfg::kServerId);
+    const std::string desktopId = ReadSetting(cfg::kBoundDesktopId);
     std::optional<std::string> name;
     if (!desktopId.empty() && hooks_.findDesktopName) name = hooks_.findDesktopName(desktopId);
     if (name) regNum_->setText(Q(*name));

@@ -20,7 +20,7 @@ class SettingsFile {
  public:
   SettingsFile() {
     InitFolders();
-    std::ofstream out(ServerIniPath(), std::ios::binary);
+    std::ofstream out(SharedSettingsPath(), std::ios::binary);
     for (int s = 0; s < 20; ++s) {
       out << "[Section" << s << "]\r\n";
       for (int k = 0; k < 50; ++k)
@@ -35,7 +35,8 @@ class SettingsFile {
 
 void BM_ReadSettingLastKey(benchmark::State& state) {
   SettingsFile file;
-  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(ServerIniPath()));
+  state.counters["file_bytes"] =
+      static_cast<double>(std::filesystem::file_size(SharedSettingsPath()));
   const std::string expected = ReadSetting("Section19", "Key49", "");
   if (expected.rfind("value 19.49 ", 0) != 0) return state.SkipWithError("key not found");
   for (auto _ : state) {

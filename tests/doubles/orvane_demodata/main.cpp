@@ -46,9 +46,9 @@ int main(int argc, char** argv) {
   const std::pair<const cfg::StringSetting*, std::string> writes[] = {
       {&cfg::kRegService, v["--base-url"]},
       {&cfg::kEmail, v["--email"]},
-      {&cfg::kServerPwd, EncodeStoredSecret(v["--password"])},
-      {&cfg::kServerId, v["--server-id"]},
-      {&cfg::kServerName, v["--server-name"]},
+      {&cfg::kAccountPassword, EncodeStoredSecret(v["--password"])},
+      {&cfg::kBoundDesktopId, v["--server-id"]},
+      {&cfg::kBoundDesktopName, v["--server-name"]},
       {&cfg::kCn, v["--computer-number"]},
       {&cfg::kGateId, v["--signature"]},
   };
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::string error = WriteSetting(cfg::kSaveServerPwd, true);
+  std::string error = WriteSetting(cfg::kSaveAccountPassword, true);
   if (!error.empty()) {
     std::fprintf(stderr, "orvane_demodata: %s\n", error.c_str());
     return 1;
@@ -77,6 +77,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("%s\n", ServerIniPath().c_str());
+  std::printf("%s\n", SharedSettingsPath().c_str());
   return 0;
 }

@@ -13,9 +13,9 @@ using nlohmann::json;
 
 constexpr const char* kAccountKeys[] = {"userUniqueId", "userName",       "creationDate",
                                         "activated",    "emailConfirmed", "country"};
-constexpr const char* kServerKeys[] = {"serverId",          "userUniqueId",   "serverName",
-                                       "serverDescription", "computerNumber", "productId",
-                                       "serverSignature",   "activated"};
+constexpr const char* kDesktopKeys[] = {"serverId",          "userUniqueId",   "serverName",
+                                        "serverDescription", "computerNumber", "productId",
+                                        "serverSignature",   "activated"};
 
 json Pick(const json& from, std::initializer_list<const char*> keys) {
   json out = json::object();
@@ -25,10 +25,10 @@ json Pick(const json& from, std::initializer_list<const char*> keys) {
   return out;
 }
 
-json PublicServer(const json& server, const json& account) {
+json PublicDesktop(const json& desktop, const json& account) {
   json out = json::object();
-  for (const char* key : kServerKeys) {
-    if (server.contains(key)) out[key] = server[key];
+  for (const char* key : kDesktopKeys) {
+    if (desktop.contains(key)) out[key] = desktop[key];
   }
   if (!out.contains("userUniqueId")) out["userUniqueId"] = account.value("userUniqueId", "");
   return out;
@@ -41,8 +41,8 @@ json PublicAccount(const json& account, bool withDesktops) {
   }
   if (withDesktops) {
     out["servers"] = json::array();
-    for (const json& server : account.value("servers", json::array())) {
-      out["servers"].push_back(PublicServer(server, account));
+    for (const json& desktop : account.value("servers", json::array())) {
+      out["servers"].push_back(PublicDesktop(desktop, account));
     }
   }
   return out;
@@ -134,8 +134,8 @@ Answer AccountStore::ReadAccount(const std::string& id, const std::string& user,
   return JsonAnswer(200, PublicAccount(*account, true));
 }
 
-Answer AccountStore::UpdateServer(const std::string& desktopId, const std::string& user,
-                                  const std::string& password, const std::string& body) {
+Answer AccountStore::UpdateDesktop(const std::string& desktopId, const std::string& user,
+                                   const std::string& password, const std::string& body) {
   std::lock_guard lock(mutex_);
   json* account = AccountBy("userUniqueId", user);
   if (!account || account->value("password", "") != password) return Unauthorized();
@@ -145,29 +145,29 @@ Answer AccountStore::UpdateServer(const std::string& desktopId, const std::strin
       !request.value("computerId", json()).is_number_unsigned()) {
     return accountd::PlainReply(400, "Bad Request");
   }
-  for (json& server : (*account)["servers"]) {
-    if (!server.is_object() || server.value("serverId", "") != desktopId) continue;
-    if (server.value("bindLocked", false)) {
+  for (json& desktop : (*account)["servers"]) {
+    if (!desktop.is_object() || desktop.value("serverId", "") != desktopId) continue;
+    if (desktop.value("bindLocked", false)) {
       return accountd::ErrorPageReply(409, "Conflict", "The desktop is in use by another computer");
     }
-    if (auto answer = Override(server)) return *answer;
-    if (server.value("activated", false)) {
-      if (!server.contains("computerNumber")) {
+    if (auto answer = Override(desktop)) return *answer;
+    if (desktop.value("activated", false)) {
+      if (!desktop.contains("computerNumber")) {
         int next = 1;
         for (const json& other : (*account)["servers"]) {
           next = std::max(next, other.value("computerNumber", 0) + 1);
         }
-        server["computerNumber"] = next;
+        desktop["computerNumber"] = next;
       }
-      if (server.value("serverSignature", "").empty()) {
-        server["serverSignature"] =
+      if (desktop.value("serverSignature", "").empty()) {
+        desktop["serverSignature"] =
             "sig-" + desktopId + "-" + std::to_string(request["computerId"].get<uint64_t>());
       }
-      server["computerId"] = request["computerId"];
-      server["osId"] = request.value("osId", "");
+      desktop["computerId"] = request["computerId"];
+      desktop["osId"] = request.value("osId", "");
       if (!Save()) return accountd::PlainReply(500, "Internal Server Error");
     }
-    return JsonAnswer(200, PublicServer(server, *account));
+    return JsonAnswer(200, PublicDesktop(desktop, *account));
   }
   return accountd::ErrorPageReply(404, "Not Found", "No desktop " + desktopId);
 }

@@ -27,8 +27,8 @@ class AccountStore {
   Answer FindAccount(const std::string& email, const std::string& user,
                      const std::string& password);
   Answer ReadAccount(const std::string& id, const std::string& user, const std::string& password);
-  Answer UpdateServer(const std::string& desktopId, const std::string& user,
-                      const std::string& password, const std::string& body);
+  Answer UpdateDesktop(const std::string& desktopId, const std::string& user,
+                       const std::string& password, const std::string& body);
 
  private:
   nlohmann::json* AccountBy(const char* key, const std::string& value);

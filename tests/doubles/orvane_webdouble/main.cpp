@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   });
   server.Put(R"(/gateway/api/server/([^/]+))", [&](const httplib::Request& req, auto& res) {
     auto [user, password] = BasicCredentials(req);
-    Reply(res, store.UpdateServer(req.matches[1], user, password, req.body));
+    Reply(res, store.UpdateDesktop(req.matches[1], user, password, req.body));
   });
   server.Get(R"(/webclient/en/(signup|account|forgot))",
              [](const httplib::Request& req, httplib::Response& res) {

@@ -23,9 +23,9 @@ class DesktopListDialogTest : public AccountDialogTest {
   // Reads the account as the sign-in dialog leaves it, and binds this computer to serverId.
   void SignedIn(const std::string& email, const std::string& desktopId) {
     WriteSetting(cfg::kEmail, email);
-    WriteSetting(cfg::kServerId, desktopId);
+    WriteSetting(cfg::kBoundDesktopId, desktopId);
     WebClient client;
-    ASSERT_EQ(RunAccountRead(*parser_, client, email, kPassword, desktopId).result, 200);
+    ASSERT_EQ(RunAccountRead(*webService_, client, email, kPassword, desktopId).result, 200);
   }
   static QPushButton* Button(DesktopListDialog& dialog, const char* name) {
     return dialog.findChild<QPushButton*>(name);
@@ -36,7 +36,7 @@ class DesktopListDialogTest : public AccountDialogTest {
     }
   }
   std::unique_ptr<DesktopListDialog> Open(DesktopListLogic::Mode mode) {
-    auto dialog = std::make_unique<DesktopListDialog>(*parser_, frame_);
+    auto dialog = std::make_unique<DesktopListDialog>(*webService_, frame_);
     dialog->logic().SetPasswordSource([] { return std::string(kPassword); });
     dialog->logic().SetMode(mode);
     dialog->show();
@@ -75,8 +75,8 @@ TEST_F(DesktopListDialogTest, BindingAnotherDesktopSavesItAndRestarts) {
   Choose(*dialog, "Lab");
   Button(*dialog, "BOk")->click();
   ASSERT_TRUE(WaitFor([&] { return frame_.restarts == 1; }));
-  EXPECT_EQ(ReadSetting(cfg::kServerId), "d-lab");
-  EXPECT_EQ(ReadSetting(cfg::kServerName), "Lab");
+  EXPECT_EQ(ReadSetting(cfg::kBoundDesktopId), "d-lab");
+  EXPECT_EQ(ReadSetting(cfg::kBoundDesktopName), "Lab");
   EXPECT_EQ(ReadSetting(cfg::kCn), "6");
   EXPECT_EQ(ReadSetting(cfg::kGateId), "sig-d-lab-" + dialog->logic().computerId());
   EXPECT_EQ(ReadSetting(cfg::kCid), dialog->logic().computerId());
@@ -119,15 +119,15 @@ TEST_F(DesktopListDialogTest, RefusedOrIncompleteBindingsChangeNothingOnDisk) {
     EXPECT_TRUE(Button(*dialog, "BOk")->isEnabled());
     EXPECT_TRUE(Button(*dialog, "BRefresh")->isEnabled());
   }
-  EXPECT_EQ(ReadSetting(cfg::kServerId), "d-office");
+  EXPECT_EQ(ReadSetting(cfg::kBoundDesktopId), "d-office");
   EXPECT_EQ(ReadSetting(cfg::kGateId), "");
   EXPECT_EQ(frame_.restarts, 0);
 }
 
 TEST_F(DesktopListDialogTest, FromTheMainWindowTheAccountIsReadAgain) {
   SignedIn("ann@mail.example", "d-gone");
-  parser_->account.desktops.Clear();
-  auto dialog = std::make_unique<DesktopListDialog>(*parser_, frame_);
+  webService_->account.desktops.Clear();
+  auto dialog = std::make_unique<DesktopListDialog>(*webService_, frame_);
   dialog->logic().SetPasswordSource([] { return std::string(kPassword); });
   dialog->logic().PrepareForMainWindow();
   dialog->show();
@@ -160,7 +160,7 @@ TEST_F(DesktopListDialogTest, AccountsWithNothingToChoose) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MessageBoxes::ClearTestState();
-    ASSERT_TRUE(parser_->ParseAccount(R"({"userUniqueId":"u","servers":)" + c.desktops + "}"));
+    ASSERT_TRUE(webService_->ParseAccount(R"({"userUniqueId":"u","servers":)" + c.desktops + "}"));
     auto dialog = Open(DesktopListLogic::kStartUp);
     EXPECT_TRUE(dialog->activeEntries().isEmpty());
     EXPECT_EQ(Button(*dialog, "BOk")->isEnabled(), c.okEnabled);
@@ -177,7 +177,7 @@ TEST_F(DesktopListDialogTest, AccountsWithNothingToChoose) {
 
 TEST_F(DesktopListDialogTest, RefreshFailuresKeepTheList) {
   SignedIn("ann@mail.example", "d-office");
-  auto dialog = std::make_unique<DesktopListDialog>(*parser_, frame_);
+  auto dialog = std::make_unique<DesktopListDialog>(*webService_, frame_);
   dialog->logic().SetPasswordSource([] { return std::string("wrong"); });
   dialog->logic().SetMode(DesktopListLogic::kFromMainWindow);
   dialog->show();
@@ -196,8 +196,8 @@ TEST_F(DesktopListDialogTest, RefreshFailuresKeepTheList) {
 
 TEST_F(DesktopListDialogTest, SavedPasswordIsUsedWhenTheSignInBoxIsEmpty) {
   SignedIn("ann@mail.example", "d-office");
-  WriteSetting(cfg::kServerPwd, EncodeStoredSecret(kPassword));
-  auto dialog = std::make_unique<DesktopListDialog>(*parser_, frame_);
+  WriteSetting(cfg::kAccountPassword, EncodeStoredSecret(kPassword));
+  auto dialog = std::make_unique<DesktopListDialog>(*webService_, frame_);
   dialog->logic().PrepareForMainWindow();
   dialog->show();
   ASSERT_TRUE(Settled(*dialog));
@@ -216,7 +216,7 @@ TEST_F(DesktopListDialogTest, LogoutClearsTheAccountAndRestarts) {
   Button(*dialog, "BLogout")->click();
   EXPECT_EQ(frame_.restarts, 1);
   EXPECT_EQ(ReadSetting(cfg::kEmail), "");
-  EXPECT_EQ(ReadSetting(cfg::kServerId), "");
+  EXPECT_EQ(ReadSetting(cfg::kBoundDesktopId), "");
   EXPECT_EQ(ReadSetting(cfg::kGateAddress), "gate.example");
 }
 

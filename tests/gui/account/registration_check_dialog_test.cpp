@@ -20,9 +20,9 @@ class CheckRegistrationTest : public AccountDialogTest {
   void SaveAccount(const std::string& email, const std::string& password, bool save,
                    const std::string& desktopId) {
     WriteSetting(cfg::kEmail, email);
-    WriteSetting(cfg::kServerPwd, EncodeStoredSecret(password));
-    WriteSetting(cfg::kSaveServerPwd, save);
-    WriteSetting(cfg::kServerId, desktopId);
+    WriteSetting(cfg::kAccountPassword, EncodeStoredSecret(password));
+    WriteSetting(cfg::kSaveAccountPassword, save);
+    WriteSetting(cfg::kBoundDesktopId, desktopId);
   }
 };
 
@@ -55,13 +55,13 @@ TEST_F(CheckRegistrationTest, ClosesWithWhatTheProgramShowsNext) {
     SCOPED_TRACE(c.name);
     EraseSection(cfg::kGate);
     SaveAccount(c.email, c.password, c.save, c.desktopId);
-    RegistrationCheckDialog dialog(*parser_, frame_);
+    RegistrationCheckDialog dialog(*webService_, frame_);
     dialog.show();
     ASSERT_TRUE(WaitFor([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(dialog.checkResult(), c.result);
     EXPECT_EQ(dialog.result(), c.result);
     EXPECT_TRUE(Logged("Information", kSource, c.logLine));
-    EXPECT_EQ(ReadSetting(cfg::kServerName), c.desktopName);
+    EXPECT_EQ(ReadSetting(cfg::kBoundDesktopName), c.desktopName);
     if (*c.desktopName) {
       EXPECT_EQ(ReadSetting(cfg::kRegService), service_->baseUrl());
     }
@@ -75,7 +75,7 @@ TEST_F(CheckRegistrationTest, ClosesWithWhatTheProgramShowsNext) {
 TEST_F(CheckRegistrationTest, UnknownAccountOffersTheAccountPageThenAsksToSignIn) {
   SaveAccount("nobody@mail.example", "", false, "");
   MessageBoxes::QueueAnswer(QMessageBox::Ok);
-  RegistrationCheckDialog dialog(*parser_, frame_);
+  RegistrationCheckDialog dialog(*webService_, frame_);
   dialog.show();
   ASSERT_TRUE(WaitFor([&] { return !dialog.isVisible(); }));
   EXPECT_EQ(dialog.checkResult(), 1);
@@ -88,7 +88,7 @@ TEST_F(CheckRegistrationTest, UnknownAccountOffersTheAccountPageThenAsksToSignIn
 
 TEST_F(CheckRegistrationTest, RefusedSavedPasswordAsksToSignIn) {
   SaveAccount("ann@mail.example", "old password", true, "d-office");
-  RegistrationCheckDialog dialog(*parser_, frame_);
+  RegistrationCheckDialog dialog(*webService_, frame_);
   dialog.show();
   ASSERT_TRUE(WaitFor([&] { return !dialog.isVisible(); }));
   EXPECT_EQ(dialog.checkResult(), 1);
@@ -133,7 +133,7 @@ TEST_F(CheckRegistrationTest, StaysOpenWhenItCannotDecide) {
     SCOPED_TRACE(c.name);
     MessageBoxes::ClearTestState();
     SaveAccount(c.email, "", false, "");
-    RegistrationCheckDialog dialog(*parser_, frame_);
+    RegistrationCheckDialog dialog(*webService_, frame_);
     dialog.show();
     ASSERT_TRUE(Settled(dialog));
     EXPECT_TRUE(dialog.isVisible());
@@ -147,7 +147,7 @@ TEST_F(CheckRegistrationTest, StaysOpenWhenItCannotDecide) {
 TEST_F(CheckRegistrationTest, UnreachableServiceWaitsUntilTheUserQuits) {
   SaveAccount("ann@mail.example", " pass word", true, "d-office");
   service_.reset();
-  RegistrationCheckDialog dialog(*parser_, frame_);
+  RegistrationCheckDialog dialog(*webService_, frame_);
   dialog.show();
   ASSERT_TRUE(Settled(dialog));
   EXPECT_TRUE(dialog.isVisible());

@@ -56,9 +56,9 @@ TEST_F(SignInTest, SuccessfulSignInSavesTheAccountAndChoosesTheNextWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.desktopId);
     EraseSection(cfg::kGate);
-    WriteSetting(cfg::kServerId, c.desktopId);
-    WriteSetting(cfg::kServerPwd, EncodeStoredSecret("stale"));
-    SignInDialog dialog(*parser_, frame_);
+    WriteSetting(cfg::kBoundDesktopId, c.desktopId);
+    WriteSetting(cfg::kAccountPassword, EncodeStoredSecret("stale"));
+    SignInDialog dialog(*webService_, frame_);
     dialog.show();
     // The password is sent as typed: its leading blank belongs to it; the e-mail is trimmed.
     SignIn(dialog, "  ann@mail.example ", " pass word", c.remember);
@@ -66,25 +66,25 @@ TEST_F(SignInTest, SuccessfulSignInSavesTheAccountAndChoosesTheNextWindow) {
     EXPECT_EQ(dialog.signInResult(), c.result);
     EXPECT_TRUE(Logged("Information", kSource, c.logLine));
     EXPECT_EQ(ReadSetting(cfg::kEmail), "ann@mail.example");
-    EXPECT_EQ(ReadSetting(cfg::kSaveServerPwd), c.remember);
+    EXPECT_EQ(ReadSetting(cfg::kSaveAccountPassword), c.remember);
     EXPECT_EQ(ReadSetting(cfg::kRegService), service_->baseUrl());
     if (c.remember) {
-      EXPECT_EQ(DecodeStoredSecret(ReadSetting(cfg::kServerPwd)), " pass word");
+      EXPECT_EQ(DecodeStoredSecret(ReadSetting(cfg::kAccountPassword)), " pass word");
     } else {
-      EXPECT_EQ(ReadSetting(cfg::kServerPwd), "");
+      EXPECT_EQ(ReadSetting(cfg::kAccountPassword), "");
     }
     EXPECT_EQ(Ini().find("pass word"), std::string::npos) << "password stored in plain text";
     // The desktop list reads the password box.
     EXPECT_EQ(dialog.PasswordBoxText(), " pass word");
   }
-  EXPECT_EQ(ReadSetting(cfg::kServerName), "");
+  EXPECT_EQ(ReadSetting(cfg::kBoundDesktopName), "");
   EXPECT_EQ(frame_.ends, 0);
 }
 
 TEST_F(SignInTest, FirstShowingLoadsTheSavedSignIn) {
-  parser_->account.userUniqueId = "ann@mail.example";
-  WriteSetting(cfg::kServerPwd, EncodeStoredSecret(" pass word"));
-  SignInDialog dialog(*parser_, frame_);
+  webService_->account.userUniqueId = "ann@mail.example";
+  WriteSetting(cfg::kAccountPassword, EncodeStoredSecret(" pass word"));
+  SignInDialog dialog(*webService_, frame_);
   dialog.show();
   Controls c = Find(dialog);
   EXPECT_EQ(c.email->text(), "ann@mail.example");
@@ -97,16 +97,16 @@ TEST_F(SignInTest, FirstShowingLoadsTheSavedSignIn) {
 }
 
 TEST_F(SignInTest, SigningInAsAnotherAccountForgetsThePreviousBinding) {
-  parser_->account.userUniqueId = "u-someone-else";
-  WriteSetting(cfg::kServerId, "d-office");
+  webService_->account.userUniqueId = "u-someone-else";
+  WriteSetting(cfg::kBoundDesktopId, "d-office");
   WriteSetting(cfg::kGateId, "sig-old");
   WriteSetting(cfg::kGateAddress, "gate.example");
-  SignInDialog dialog(*parser_, frame_);
+  SignInDialog dialog(*webService_, frame_);
   dialog.show();
   SignIn(dialog, "ann@mail.example", " pass word");
   ASSERT_TRUE(WaitFor([&] { return !dialog.isVisible(); }));
   EXPECT_EQ(dialog.signInResult(), 2);
-  EXPECT_EQ(ReadSetting(cfg::kServerId), "");
+  EXPECT_EQ(ReadSetting(cfg::kBoundDesktopId), "");
   EXPECT_EQ(ReadSetting(cfg::kGateId), "");
   EXPECT_EQ(ReadSetting(cfg::kGateAddress), "gate.example");
   EXPECT_EQ(ReadSetting(cfg::kEmail), "ann@mail.example");
@@ -150,7 +150,7 @@ TEST_F(SignInTest, FailuresKeepTheDialogOpenForAnotherTry) {
        "Error\t\t" + std::string(kSource) + " - Account is not found"},
       {"server error", "fail@mail.example", "pw", "", {}, "Internal Server Error - HTTP/1.1 500"},
   };
-  SignInDialog dialog(*parser_, frame_);
+  SignInDialog dialog(*webService_, frame_);
   dialog.show();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,7 +168,7 @@ TEST_F(SignInTest, FailuresKeepTheDialogOpenForAnotherTry) {
 }
 
 TEST_F(SignInTest, InvalidEmailIsRefusedWithoutARequest) {
-  SignInDialog dialog(*parser_, frame_);
+  SignInDialog dialog(*webService_, frame_);
   dialog.show();
   SignIn(dialog, "ann@localhost", "pw");
   EXPECT_EQ(Boxes(), QStringList{T("newreg_msg_valid_email")});
@@ -178,7 +178,7 @@ TEST_F(SignInTest, InvalidEmailIsRefusedWithoutARequest) {
 
 TEST_F(SignInTest, UnreachableServiceAndClosingWithoutSignInEndsTheProgram) {
   service_.reset();
-  SignInDialog dialog(*parser_, frame_);
+  SignInDialog dialog(*webService_, frame_);
   dialog.show();
   SignIn(dialog, "ann@mail.example", " pass word");
   ASSERT_TRUE(Settled(dialog));

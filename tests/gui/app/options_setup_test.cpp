@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "app/gui/options_setup.h"
-#include "app/gui/program_entry_frame.h"
+#include "app/gui/panel_application.h"
 #include "base/l10n.h"
 #include "base/settings.h"
 #include "mainwindow/gui/main_window.h"
@@ -43,19 +43,19 @@ TEST(OptionsSetupTest, ASavedStorageFolderRestartsTheServiceWhichRecordsThere) {
   MessageBoxes::ClearTestState();
 
   PanelInstance instance;
-  ProgramEntryFrame frame(instance, "", ORVANE_BINARY_DIR "/bin/orvane_server");
+  PanelApplication panel(instance, "", ORVANE_BINARY_DIR "/bin/orvane_server");
   MainWindowHooks hooks;
   OptionsSetup options(
-      hooks, [&frame](const std::string& command) { frame.Enqueue(command); },
-      [&frame] { return frame.status(); });
-  MainWindow window(&frame, hooks);
+      hooks, [&panel](const std::string& command) { panel.Enqueue(command); },
+      [&panel] { return panel.status(); });
+  MainWindow window(&panel, hooks);
   options.SetMainWindow(&window, &window);
-  frame.SetMainWindow(&window);
-  frame.StartServiceLink();
+  panel.SetMainWindow(&window);
+  panel.StartServiceLink();
   const QString onLine = QString::fromStdString(Text("sta_6")).trimmed();
   auto online = [&] { return window.StatusText(0).trimmed() == onLine; };
   ASSERT_TRUE(QTest::qWaitFor(online, 30000)) << window.StatusText(0).toStdString();
-  const pid_t first = frame.service().process().pid();
+  const pid_t first = panel.service().process().pid();
 
   // The user opens Options, picks another folder and saves.
   const fs::path chosen = env.appdata().path() / "records";
@@ -71,13 +71,13 @@ TEST(OptionsSetupTest, ASavedStorageFolderRestartsTheServiceWhichRecordsThere) {
   EXPECT_EQ(ReadSetting(cfg::kVideoDir), chosen.string() + "/");
 
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return frame.service().process().pid() != first && online(); }, 60000))
+      QTest::qWaitFor([&] { return panel.service().process().pid() != first && online(); }, 60000))
       << "the service was not restarted";
-  frame.Enqueue(ManualRecording(true));
+  panel.Enqueue(ManualRecording(true));
   EXPECT_TRUE(QTest::qWaitFor([&] { return Recordings(chosen) > 0; }, 30000));
-  frame.Enqueue(ManualRecording(false));
+  panel.Enqueue(ManualRecording(false));
 
-  frame.StopLocalService(false);
+  panel.StopLocalService(false);
   MessageBoxes::SetTestMode(false);
   unsetenv("ORVANE_SERVICE_PORT");
 }

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/gui/program_entry_frame.h"
+#include "app/gui/panel_application.h"
 #include "base/l10n.h"
 #include "base/settings.h"
 #include "mainwindow/gui/main_window.h"
@@ -25,7 +25,7 @@ std::string ServiceProgram() {
   return ORVANE_BINARY_DIR "/bin/orvane_server";
 }
 
-// The panel's frame and main window over an isolated data folder, with the local service on a
+// The panel application and main window over an isolated data folder, with the local service on a
 // free port.
 class PanelServiceTest : public ::testing::Test {
  protected:
@@ -53,21 +53,21 @@ class PanelServiceTest : public ::testing::Test {
 };
 
 TEST_F(PanelServiceTest, LaunchesAbsentServiceRelaunchesItWhenKilledAndClosesItOnExit) {
-  ProgramEntryFrame frame(instance_, "", ServiceProgram());
-  MainWindow window(&frame, MainWindowHooks{});
-  frame.SetMainWindow(&window);
-  frame.StartServiceLink();
+  PanelApplication panel(instance_, "", ServiceProgram());
+  MainWindow window(&panel, MainWindowHooks{});
+  panel.SetMainWindow(&window);
+  panel.StartServiceLink();
 
   // The poller asks for pictures to show only while the window is on the screen.
-  ASSERT_NE(frame.poller(), nullptr);
-  EXPECT_FALSE(frame.poller()->MainWindowVisible()) << "the window starts hidden";
+  ASSERT_NE(panel.poller(), nullptr);
+  EXPECT_FALSE(panel.poller()->MainWindowVisible()) << "the window starts hidden";
   ASSERT_TRUE(WaitOnLine(window)) << window.StatusText(0).toStdString();
   window.hide();
-  EXPECT_FALSE(frame.poller()->MainWindowVisible());
+  EXPECT_FALSE(panel.poller()->MainWindowVisible());
   window.show();
-  EXPECT_TRUE(frame.poller()->MainWindowVisible());
+  EXPECT_TRUE(panel.poller()->MainWindowVisible());
 
-  ChildProcess& service = frame.service().process();
+  ChildProcess& service = panel.service().process();
   ASSERT_TRUE(service.IsRunning());
   const pid_t first = service.pid();
 
@@ -76,7 +76,7 @@ TEST_F(PanelServiceTest, LaunchesAbsentServiceRelaunchesItWhenKilledAndClosesItO
       << "the panel did not launch the service again";
   ASSERT_TRUE(WaitOnLine(window)) << window.StatusText(0).toStdString();
 
-  frame.StopLocalService(false);
+  panel.StopLocalService(false);
   EXPECT_FALSE(LocalServiceProcess::WindowExists());
   EXPECT_TRUE(service.WaitForExit(15000));
   EXPECT_TRUE(MessageBoxes::History().empty());
@@ -87,14 +87,14 @@ TEST_F(PanelServiceTest, ServiceIgnoringTheCloseRequestIsEndedAfterTheCountdown)
   dir.write("prog/orvane_server", "#!/bin/sh\nexec " + test::TestWindowProgram() + " --class " +
                                       kServiceWindowClass + " --ignore-close\n");
   chmod((dir / "prog/orvane_server").c_str(), 0755);
-  ProgramEntryFrame frame(instance_, "", (dir / "prog/orvane_server").string());
-  MainWindow window(&frame, MainWindowHooks{});
-  frame.SetMainWindow(&window);
-  frame.StartServiceLink();
+  PanelApplication panel(instance_, "", (dir / "prog/orvane_server").string());
+  MainWindow window(&panel, MainWindowHooks{});
+  panel.SetMainWindow(&window);
+  panel.StartServiceLink();
   ASSERT_TRUE(QTest::qWaitFor([] { return LocalServiceProcess::WindowExists(); }, 30000));
 
-  frame.StopLocalService(false);
-  EXPECT_FALSE(frame.service().process().IsRunning());
+  panel.StopLocalService(false);
+  EXPECT_FALSE(panel.service().process().IsRunning());
   EXPECT_FALSE(LocalServiceProcess::WindowExists());
   EXPECT_TRUE(MessageBoxes::History().empty()) << "the kill must have succeeded";
 }
@@ -110,13 +110,13 @@ TEST_F(PanelServiceTest, RestartClosesTheServiceAndHandsOverToTheNewCopy) {
   dir.write("next/orvane", "#!/bin/sh\necho started > \"$PWD/started.txt\"\n");
   chmod((dir / "next/orvane").c_str(), 0755);
 
-  ProgramEntryFrame frame(instance_, "", ServiceProgram());
-  frame.SetRestartProgram((dir / "next/orvane").string());
-  MainWindow window(&frame, MainWindowHooks{});
-  frame.SetMainWindow(&window);
-  frame.RestartControlPanel();
+  PanelApplication panel(instance_, "", ServiceProgram());
+  panel.SetRestartProgram((dir / "next/orvane").string());
+  MainWindow window(&panel, MainWindowHooks{});
+  panel.SetMainWindow(&window);
+  panel.RestartControlPanel();
 
-  EXPECT_TRUE(frame.ending());
+  EXPECT_TRUE(panel.ending());
   EXPECT_TRUE(test::WaitUntil([&] { return dir.read("next/started.txt") == "started\n"; }));
   EXPECT_TRUE(service.WaitForExit(15000)) << "the service was not told to close";
   EXPECT_EQ(dir.read("service.txt"), "16 0 0\n");
@@ -128,7 +128,7 @@ TEST_F(PanelServiceTest, RestartClosesTheServiceAndHandsOverToTheNewCopy) {
   EXPECT_FALSE(restart.TryAcquire());
 }
 
-// The program frame installs the desktop's own opener: help pages and the gallery folder go to
+// The panel application installs the desktop's own opener: help pages and the gallery folder go to
 // xdg-open, here a stand-in early on PATH that notes its arguments. The offscreen platform opens
 // nothing, so ctest runs this test again on a virtual X display (gui_app.DesktopShellOnX).
 TEST_F(PanelServiceTest, HelpPagesAndTheGalleryOpenThroughXdgOpen) {
@@ -149,8 +149,8 @@ TEST_F(PanelServiceTest, HelpPagesAndTheGalleryOpenThroughXdgOpen) {
   const std::string gallery = (dir / "Pictures").string() + "/";
   WriteSetting(cfg::kGalleryDir, gallery);
 
-  ProgramEntryFrame frame(instance_, "", ServiceProgram());
-  MainWindow window(&frame, MainWindowHooks{});
+  PanelApplication panel(instance_, "", ServiceProgram());
+  MainWindow window(&panel, MainWindowHooks{});
   window.MenuAction("FAQ")->trigger();
   window.MenuAction("Support")->trigger();
   window.MenuAction("Galery")->trigger();

@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, UnregisteredComputerShowsRegistrationPage) {
   EXPECT_EQ(registrationPage->messages[0].code, WM_REGISTRATION_RESULT);
 
   // Registered: the page goes, the camera pages come, the window widens again.
-  WriteSetting(cfg::kServerId, "42");
+  WriteSetting(cfg::kBoundDesktopId, "42");
   GoToWorkingState();
   EXPECT_TRUE(registrationPage.isNull());
   EXPECT_EQ(window->GetRegistrationState(), RegistrationState::kWorking);

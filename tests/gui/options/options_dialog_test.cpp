@@ -207,7 +207,7 @@ TEST_F(OptionsDialogTest, AnInvalidPageKeepsTheDialogOpenOnItAndWritesNothing) {
   EXPECT_EQ(MessageBoxes::History()[1].text, Q(Text("set_8")));
   EXPECT_EQ(dialog_->Tree()->currentItem()->text(0), Q(Text("set_15")));
   EXPECT_EQ(dialog_->focusWidget(), connection->ProxyPortBox());
-  EXPECT_FALSE(std::filesystem::exists(ServerIniPath()));
+  EXPECT_FALSE(std::filesystem::exists(SharedSettingsPath()));
 
   // After a Save that stopped, closing does not ask about the unsaved changes.
   dialog_->close();
@@ -234,7 +234,7 @@ TEST_F(OptionsDialogTest, ClosingWithChangesAsksAndNoKeepsTheDialog) {
 }
 
 TEST_F(OptionsDialogTest, ExpandedToNormalLogSendsTheCommandInsteadOfARestart) {
-  std::ofstream(ServerIniPath()) << "[Logs]\nlogType=1\n";
+  std::ofstream(SharedSettingsPath()) << "[Logs]\nlogType=1\n";
   Open(true);
   auto* log = PageOf<LogOptionsPage>(OptionsDialog::kLog);
   ASSERT_TRUE(log->Button(1)->isChecked());

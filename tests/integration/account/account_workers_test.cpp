@@ -18,11 +18,11 @@ class AccountWorkersTest : public ::testing::Test {
     WebDouble::TrustTestCa();
     std::ifstream in(std::string(ORVANE_TEST_DATA) + "/account/test_accounts.json");
     service_ = std::make_unique<WebDouble>(std::string(std::istreambuf_iterator<char>(in), {}));
-    parser_ = std::make_unique<WebServiceState>(service_->baseUrl());
+    webService_ = std::make_unique<WebServiceState>(service_->baseUrl());
   }
 
   std::unique_ptr<WebDouble> service_;
-  std::unique_ptr<WebServiceState> parser_;
+  std::unique_ptr<WebServiceState> webService_;
   WebClient client_;
 };
 
@@ -53,11 +53,11 @@ TEST_F(AccountWorkersTest, RegistrationCheckOutcomes) {
                                  c.own,
                                  c.password,
                                  c.bound};
-    WorkerResult got = RunRegistrationCheck(*parser_, client_, input);
+    WorkerResult got = RunRegistrationCheck(*webService_, client_, input);
     EXPECT_EQ(got.result, c.result);
     EXPECT_EQ(got.outcome, c.outcome);
   }
-  EXPECT_EQ(parser_->failedStatus, 0);  // the last case was read
+  EXPECT_EQ(webService_->failedStatus, 0);  // the last case was read
 }
 
 TEST_F(AccountWorkersTest, AccountReadOutcomes) {
@@ -77,15 +77,15 @@ TEST_F(AccountWorkersTest, AccountReadOutcomes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " " + c.bound);
-    WorkerResult got = RunAccountRead(*parser_, client_, c.id, c.password, c.bound);
+    WorkerResult got = RunAccountRead(*webService_, client_, c.id, c.password, c.bound);
     EXPECT_EQ(got.result, c.result);
     EXPECT_EQ(got.outcome, c.outcome);
-    EXPECT_EQ(parser_->failedStatus, c.failedStatus);
+    EXPECT_EQ(webService_->failedStatus, c.failedStatus);
   }
 }
 
 TEST_F(AccountWorkersTest, BindOutcomesAndStoredBinding) {
-  ASSERT_EQ(RunAccountRead(*parser_, client_, "u-ann", " pass word", "").result, 200);
+  ASSERT_EQ(RunAccountRead(*webService_, client_, "u-ann", " pass word", "").result, 200);
   struct Case {
     const char* desktopId;
     int result, outcome;
@@ -96,7 +96,8 @@ TEST_F(AccountWorkersTest, BindOutcomesAndStoredBinding) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.desktopId);
-    WorkerResult got = RunDesktopBind(*parser_, client_, {c.desktopId, " pass word", 4242, "0-AB"});
+    WorkerResult got =
+        RunDesktopBind(*webService_, client_, {c.desktopId, " pass word", 4242, "0-AB"});
     EXPECT_EQ(got.result, c.result);
     EXPECT_EQ(got.outcome, c.outcome);
   }
@@ -106,8 +107,8 @@ TEST_F(AccountWorkersTest, BindOutcomesAndStoredBinding) {
   EXPECT_EQ(lab["computerId"], 4242);
   EXPECT_EQ(lab["osId"], "0-AB");
 
-  EXPECT_EQ(RunDesktopBind(*parser_, client_, {"d-lab", "wrong", 1, "x"}).outcome, 7);
-  EXPECT_EQ(parser_->failedStatus, 401);
+  EXPECT_EQ(RunDesktopBind(*webService_, client_, {"d-lab", "wrong", 1, "x"}).outcome, 7);
+  EXPECT_EQ(webService_->failedStatus, 401);
 }
 
 }  // namespace

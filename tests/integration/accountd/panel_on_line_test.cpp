@@ -40,9 +40,9 @@ class PanelOnLineTest : public AccountServiceTest {
 
 TEST_F(PanelOnLineTest, RealPanelChecksTheAccountAndComesOnLineWithTheLocalService) {
   // Signed in and bound once, as the dialogs do...
-  WebServiceState parser(ReadSetting(cfg::kRegService));
-  ASSERT_EQ(SignIn(parser), SignIn::kShowServerList);
-  ASSERT_EQ(BindFirstDesktop(parser).outcome, 6);
+  WebServiceState webService(ReadSetting(cfg::kRegService));
+  ASSERT_EQ(SignIn(webService), SignIn::kShowDesktopList);
+  ASSERT_EQ(BindFirstDesktop(webService).outcome, 6);
 
   // ... then the real panel starts as it does after the binding.
   std::string error;

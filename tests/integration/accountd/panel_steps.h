@@ -37,9 +37,9 @@ class AccountServiceTest : public ::testing::Test {
 
   // The sign-in dialog's logic with the e-mail and password typed and OK pressed; returns its
   // result after the window closed.
-  uint8_t SignIn(WebServiceState& parser, const std::string& password = kPassword) {
+  uint8_t SignIn(WebServiceState& webService, const std::string& password = kPassword) {
     RecordingSignInView view;
-    orvane::SignIn dialog(parser, view, frame_);
+    orvane::SignIn dialog(webService, view, frame_);
     dialog.OnShow();
     view.email = kEmail;
     view.password = password;
@@ -57,9 +57,9 @@ class AccountServiceTest : public ::testing::Test {
 
   // The desktop list at start-up with the first active desktop preselected, OK pressed; returns the
   // bind result as the dialog saw it.
-  RecordingDialogView::Posted BindFirstDesktop(WebServiceState& parser) {
+  RecordingDialogView::Posted BindFirstDesktop(WebServiceState& webService) {
     RecordingDesktopListView view;
-    DesktopListLogic dialog(parser, view, frame_);
+    DesktopListLogic dialog(webService, view, frame_);
     dialog.SetPasswordSource([] { return std::string(kPassword); });
     dialog.OnShow();
     EXPECT_EQ(view.choice.selected, 0);
@@ -74,9 +74,9 @@ class AccountServiceTest : public ::testing::Test {
 
   // The start-up account check of the next start of the panel; its result.
   uint8_t StartUpCheck() {
-    WebServiceState parser(ReadSetting(cfg::kRegService));
+    WebServiceState webService(ReadSetting(cfg::kRegService));
     RecordingDialogView view;
-    RegistrationCheck check(parser, view, frame_);
+    RegistrationCheck check(webService, view, frame_);
     check.OnShow();
     auto posted = view.TakePosted();
     EXPECT_TRUE(posted.has_value());

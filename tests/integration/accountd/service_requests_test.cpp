@@ -28,22 +28,22 @@ TEST_F(ServiceRequestsTest, FirstStartMakesACertificateThePanelTrustsAndKeepsIt)
 
   // Without the certificate trusted, the panel does not talk to the service.
   unsetenv("ORVANE_CA_FILE");
-  WebServiceState parser(service_.baseUrl());
+  WebServiceState webService(service_.baseUrl());
   WebClient client;
-  EXPECT_EQ(RunAccountRead(parser, client, kEmail, kPassword, "").result, 0);
-  EXPECT_EQ(parser.failedStatus, 0);
+  EXPECT_EQ(RunAccountRead(webService, client, kEmail, kPassword, "").result, 0);
+  EXPECT_EQ(webService.failedStatus, 0);
   setenv("ORVANE_CA_FILE", service_.certificate().c_str(), 1);
-  EXPECT_EQ(RunAccountRead(parser, client, kEmail, kPassword, "").result, 200);
+  EXPECT_EQ(RunAccountRead(webService, client, kEmail, kPassword, "").result, 200);
 }
 
 TEST_F(ServiceRequestsTest, BadRequestsGetClearAnswersAndLoseNothing) {
   WebClient client;
   const std::string base = service_.baseUrl();
-  WebServiceState parser(base);
-  ASSERT_EQ(RunAccountRead(parser, client, kEmail, kPassword, "").result, 200);
-  const std::string user = parser.account.userUniqueId;
-  const std::string home = parser.account.desktops.At(0).desktopId;
-  const std::string url = parser.DesktopUrl(home);
+  WebServiceState webService(base);
+  ASSERT_EQ(RunAccountRead(webService, client, kEmail, kPassword, "").result, 200);
+  const std::string user = webService.account.userUniqueId;
+  const std::string home = webService.account.desktops.At(0).desktopId;
+  const std::string url = webService.DesktopUrl(home);
   struct Case {
     const char* method;
     std::string url;
@@ -59,7 +59,7 @@ TEST_F(ServiceRequestsTest, BadRequestsGetClearAnswersAndLoseNothing) {
            "\",\"computerId\":-1,\"osId\":\"x\",\"productId\":\"OVD\"}",
        400, "computerId must be a whole number"},
       {"PUT", url, std::string(200 * 1024, '{'), 413, "Payload Too Large"},
-      {"PUT", parser.DesktopUrl("d-unknown"),
+      {"PUT", webService.DesktopUrl("d-unknown"),
        BuildDesktopUpdateBody("d-unknown", user, 1, "x", "OVD"), 404, "no such desktop"},
       {"GET", base + "/gateway/api/account/" + user + "/more", "", 404, "nothing at this address"},
       {"GET", base + "/index.html", "", 404, "nothing at this address"},
@@ -75,7 +75,7 @@ TEST_F(ServiceRequestsTest, BadRequestsGetClearAnswersAndLoseNothing) {
   }
   // Unknown accounts are refused like a wrong password.
   EXPECT_EQ(client
-                .Request("GET", parser.AccountUrl("nobody@home.example"), "nobody@home.example",
+                .Request("GET", webService.AccountUrl("nobody@home.example"), "nobody@home.example",
                          kPassword, "text/html")
                 .status,
             401);
@@ -85,20 +85,21 @@ TEST_F(ServiceRequestsTest, BadRequestsGetClearAnswersAndLoseNothing) {
 }
 
 TEST_F(ServiceRequestsTest, WrongPasswordsSlowThisComputerDownWithAMessageThePanelShows) {
-  WebServiceState parser(service_.baseUrl());
+  WebServiceState webService(service_.baseUrl());
   WebClient client;
   for (int i = 0; i <= 5; ++i) {
-    EXPECT_EQ(RunAccountRead(parser, client, kEmail, "guess " + std::to_string(i), "").result, 0);
-    EXPECT_EQ(parser.failedStatus, 401);
+    EXPECT_EQ(RunAccountRead(webService, client, kEmail, "guess " + std::to_string(i), "").result,
+              0);
+    EXPECT_EQ(webService.failedStatus, 401);
   }
-  WorkerResult waiting = RunAccountRead(parser, client, kEmail, kPassword, "");
+  WorkerResult waiting = RunAccountRead(webService, client, kEmail, kPassword, "");
   EXPECT_EQ(waiting.result, 201);
-  EXPECT_EQ(parser.systemMessage.code, kSystemMessageShow);
-  EXPECT_NE(parser.systemMessage.message.find("Too many wrong passwords"), std::string::npos);
+  EXPECT_EQ(webService.systemMessage.code, kSystemMessageShow);
+  EXPECT_NE(webService.systemMessage.message.find("Too many wrong passwords"), std::string::npos);
   // Once the wait is over the right password goes through.
-  EXPECT_TRUE(
-      WaitFor([&] { return RunAccountRead(parser, client, kEmail, kPassword, "").result == 200; },
-              std::chrono::seconds(30)));
+  EXPECT_TRUE(WaitFor(
+      [&] { return RunAccountRead(webService, client, kEmail, kPassword, "").result == 200; },
+      std::chrono::seconds(30)));
   EXPECT_EQ(service_.log().find("guess"), std::string::npos);
 }
 
@@ -112,12 +113,13 @@ TEST_F(ServiceRequestsTest, ConcurrentBindingsOfOneDesktopHaveOneWinner) {
   std::vector<std::thread> computers;
   for (int i = 0; i < kComputers; ++i) {
     computers.emplace_back([&, i] {
-      WebServiceState parser(service_.baseUrl());
-      parser.account = reader.account;
+      WebServiceState webService(service_.baseUrl());
+      webService.account = reader.account;
       WebClient own;
-      WorkerResult r = RunDesktopBind(parser, own, {home, kPassword, uint32_t(100 + i), "0-PC"});
+      WorkerResult r =
+          RunDesktopBind(webService, own, {home, kPassword, uint32_t(100 + i), "0-PC"});
       (r.result == 200 ? bound : conflicts)++;
-      EXPECT_TRUE(r.result == 200 || r.result == 409) << r.result << " " << parser.failedStatus;
+      EXPECT_TRUE(r.result == 200 || r.result == 409) << r.result << " " << webService.failedStatus;
     });
   }
   for (std::thread& t : computers) t.join();

@@ -5,16 +5,16 @@
 namespace orvane {
 namespace {
 
-TEST(SslParser, AccountReplyFillsTheAccountAndItsDesktops) {
-  WebServiceState parser("https://gate.example:443/");
+TEST(WebServiceState, AccountReplyFillsTheAccountAndItsDesktops) {
+  WebServiceState webService("https://gate.example:443/");
   ASSERT_TRUE(
-      parser.ParseAccount(R"({"userUniqueId":"u1","userName":"Ann","creationDate":1700000000123,
+      webService.ParseAccount(R"({"userUniqueId":"u1","userName":"Ann","creationDate":1700000000123,
       "activated":true,"emailConfirmed":true,"country":"NL","extra":[1,2],
       "servers":[{"serverId":"7","serverName":"Home","computerNumber":3,"activated":true,
                   "serverSignature":"sig","productId":"OVD","userUniqueId":"u1"},
                  {"serverId":"8","serverName":"Shop"},
                  42]})"));
-  const AccountInfo& a = parser.account;
+  const AccountInfo& a = webService.account;
   EXPECT_EQ(a.userUniqueId, "u1");
   EXPECT_EQ(a.userName, "Ann");
   EXPECT_EQ(a.creationDate, 1700000000123);
@@ -29,28 +29,28 @@ TEST(SslParser, AccountReplyFillsTheAccountAndItsDesktops) {
   EXPECT_EQ(a.desktops.At(1).computerNumber, -1);
   EXPECT_FALSE(a.desktops.At(1).activated);
   EXPECT_EQ(a.desktops.At(2).desktopId, "");
-  EXPECT_EQ(parser.baseUrl(), "https://gate.example:443");
+  EXPECT_EQ(webService.baseUrl(), "https://gate.example:443");
 }
 
-TEST(SslParser, WrongMemberTypesKeepResetValues) {
-  WebServiceState parser("https://h");
-  ASSERT_TRUE(parser.ParseAccount(
+TEST(WebServiceState, WrongMemberTypesKeepResetValues) {
+  WebServiceState webService("https://h");
+  ASSERT_TRUE(webService.ParseAccount(
       R"({"userUniqueId":5,"activated":"true","creationDate":"1","servers":{"a":1},
           "country":null})"));
-  EXPECT_EQ(parser.account.userUniqueId, "");
-  EXPECT_FALSE(parser.account.activated);
-  EXPECT_EQ(parser.account.creationDate, 0);
-  EXPECT_TRUE(parser.account.desktops.Empty());
+  EXPECT_EQ(webService.account.userUniqueId, "");
+  EXPECT_FALSE(webService.account.activated);
+  EXPECT_EQ(webService.account.creationDate, 0);
+  EXPECT_TRUE(webService.account.desktops.Empty());
   // Numbers outside the field's range or with a fraction are not taken either.
-  ASSERT_TRUE(parser.ParseDesktop(R"({"serverId":"x","computerNumber":4294967296})"));
-  EXPECT_EQ(parser.desktopInfo.computerNumber, -1);
-  ASSERT_TRUE(parser.ParseDesktop(R"({"serverId":"x","computerNumber":2.5})"));
-  EXPECT_EQ(parser.desktopInfo.computerNumber, -1);
+  ASSERT_TRUE(webService.ParseDesktop(R"({"serverId":"x","computerNumber":4294967296})"));
+  EXPECT_EQ(webService.desktopInfo.computerNumber, -1);
+  ASSERT_TRUE(webService.ParseDesktop(R"({"serverId":"x","computerNumber":2.5})"));
+  EXPECT_EQ(webService.desktopInfo.computerNumber, -1);
 }
 
-TEST(SslParser, UnreadableBodiesChangeNothing) {
-  WebServiceState parser("https://h");
-  ASSERT_TRUE(parser.ParseAccount(R"({"userUniqueId":"keep","servers":[{"serverId":"1"}]})"));
+TEST(WebServiceState, UnreadableBodiesChangeNothing) {
+  WebServiceState webService("https://h");
+  ASSERT_TRUE(webService.ParseAccount(R"({"userUniqueId":"keep","servers":[{"serverId":"1"}]})"));
   const std::string huge =
       R"({"userUniqueId":")" + std::string(WebServiceState::kMaxReplyBytes, 'x') + R"("})";
   for (const std::string& body :
@@ -58,58 +58,58 @@ TEST(SslParser, UnreadableBodiesChangeNothing) {
         std::string("[1,2]"), std::string("\"text\""), std::string("<html/>"), huge,
         std::string(400000, '[') + std::string(400000, ']')}) {
     SCOPED_TRACE(body.substr(0, 40));
-    EXPECT_FALSE(parser.ParseAccount(body));
-    EXPECT_FALSE(parser.ParseDesktop(body));
-    EXPECT_FALSE(parser.ParseSystemMessage(body));
+    EXPECT_FALSE(webService.ParseAccount(body));
+    EXPECT_FALSE(webService.ParseDesktop(body));
+    EXPECT_FALSE(webService.ParseSystemMessage(body));
   }
-  EXPECT_EQ(parser.account.userUniqueId, "keep");
-  EXPECT_EQ(parser.account.desktops.Count(), 1u);
+  EXPECT_EQ(webService.account.userUniqueId, "keep");
+  EXPECT_EQ(webService.account.desktops.Count(), 1u);
 }
 
-TEST(SslParser, AccountWithoutDesktopsIsEmpty) {
-  WebServiceState parser("https://h");
+TEST(WebServiceState, AccountWithoutDesktopsIsEmpty) {
+  WebServiceState webService("https://h");
   for (const char* body : {R"({"userUniqueId":"u"})", R"({"userUniqueId":"u","servers":[]})"}) {
-    ASSERT_TRUE(parser.ParseAccount(R"({"servers":[{"serverId":"old"}]})"));
-    EXPECT_TRUE(parser.ParseAccount(body));
-    EXPECT_TRUE(parser.account.desktops.Empty());
+    ASSERT_TRUE(webService.ParseAccount(R"({"servers":[{"serverId":"old"}]})"));
+    EXPECT_TRUE(webService.ParseAccount(body));
+    EXPECT_TRUE(webService.account.desktops.Empty());
   }
 }
 
-TEST(SslParser, DesktopReplyMergesByIdInPlaceOrAppends) {
-  WebServiceState parser("https://h");
-  ASSERT_TRUE(parser.ParseAccount(
+TEST(WebServiceState, DesktopReplyMergesByIdInPlaceOrAppends) {
+  WebServiceState webService("https://h");
+  ASSERT_TRUE(webService.ParseAccount(
       R"({"servers":[{"serverId":"a","serverName":"A"},{"serverId":"b","serverName":"B"}]})"));
-  ASSERT_TRUE(parser.ParseDesktop(
+  ASSERT_TRUE(webService.ParseDesktop(
       R"({"serverId":"a","serverName":"A2","activated":true,"computerNumber":4})"));
-  ASSERT_TRUE(parser.ParseDesktop(R"({"serverId":"c","serverName":"C"})"));
+  ASSERT_TRUE(webService.ParseDesktop(R"({"serverId":"c","serverName":"C"})"));
   // Ids are compared exactly.
-  ASSERT_TRUE(parser.ParseDesktop(R"({"serverId":"B","serverName":"upper"})"));
-  const DesktopList& list = parser.account.desktops;
+  ASSERT_TRUE(webService.ParseDesktop(R"({"serverId":"B","serverName":"upper"})"));
+  const DesktopList& list = webService.account.desktops;
   ASSERT_EQ(list.Count(), 4u);
   EXPECT_EQ(list.At(0).desktopName, "A2");
   EXPECT_EQ(list.At(0).computerNumber, 4);
   EXPECT_EQ(list.At(1).desktopName, "B");
   EXPECT_EQ(list.At(2).desktopId, "c");
   EXPECT_EQ(list.At(3).desktopId, "B");
-  EXPECT_EQ(parser.desktopInfo.desktopName, "upper");
+  EXPECT_EQ(webService.desktopInfo.desktopName, "upper");
   EXPECT_EQ(list.FindDesktop("b")->desktopName, "B");
   EXPECT_EQ(list.FindDesktop("z"), nullptr);
 }
 
-TEST(SslParser, SystemMessage) {
-  WebServiceState parser("https://h");
-  ASSERT_TRUE(parser.ParseSystemMessage(
+TEST(WebServiceState, SystemMessage) {
+  WebServiceState webService("https://h");
+  ASSERT_TRUE(webService.ParseSystemMessage(
       R"({"code":2,"returnStatus":5,"message":"Maintenance tonight","messageNumber":12})"));
-  EXPECT_EQ(parser.systemMessage.code, kSystemMessageShow);
-  EXPECT_EQ(parser.systemMessage.returnStatus, 5);
-  EXPECT_EQ(parser.systemMessage.message, "Maintenance tonight");
-  EXPECT_EQ(parser.systemMessage.messageNumber, 12);
-  ASSERT_TRUE(parser.ParseSystemMessage(R"({"message":"no code"})"));
-  EXPECT_EQ(parser.systemMessage.code, kSystemMessageNone);
-  EXPECT_EQ(parser.systemMessage.messageNumber, -1);
+  EXPECT_EQ(webService.systemMessage.code, kSystemMessageShow);
+  EXPECT_EQ(webService.systemMessage.returnStatus, 5);
+  EXPECT_EQ(webService.systemMessage.message, "Maintenance tonight");
+  EXPECT_EQ(webService.systemMessage.messageNumber, 12);
+  ASSERT_TRUE(webService.ParseSystemMessage(R"({"message":"no code"})"));
+  EXPECT_EQ(webService.systemMessage.code, kSystemMessageNone);
+  EXPECT_EQ(webService.systemMessage.messageNumber, -1);
 }
 
-TEST(SslParser, ErrorPages) {
+TEST(WebServiceState, ErrorPages) {
   struct Case {
     const char* body;
     bool ok;
@@ -133,50 +133,50 @@ TEST(SslParser, ErrorPages) {
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "<a>";
   for (int i = 0; i < 100000; ++i) deep += "</a>";
-  WebServiceState deepParser("https://h");
-  EXPECT_TRUE(deepParser.ParseErrorPage(deep));
+  WebServiceState deepWebService("https://h");
+  EXPECT_TRUE(deepWebService.ParseErrorPage(deep));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
-    WebServiceState parser("https://h");
-    parser.errorPage.errorTitle = "stale";
-    EXPECT_EQ(parser.ParseErrorPage(c.body), c.ok);
+    WebServiceState webService("https://h");
+    webService.errorPage.errorTitle = "stale";
+    EXPECT_EQ(webService.ParseErrorPage(c.body), c.ok);
     if (c.ok) {
-      EXPECT_EQ(parser.errorPage.errorTitle, c.title);
-      EXPECT_EQ(parser.errorPage.errorText, c.text);
+      EXPECT_EQ(webService.errorPage.errorTitle, c.title);
+      EXPECT_EQ(webService.errorPage.errorText, c.text);
     }
   }
 }
 
-TEST(SslParser, DispatchersChooseTheReaderByStatus) {
-  WebServiceState parser("https://h");
+TEST(WebServiceState, DispatchersChooseTheReaderByStatus) {
+  WebServiceState webService("https://h");
   const std::string page = "<html><head><title>Gone</title></head><body>x</body></html>";
-  EXPECT_TRUE(parser.ParseAccountExchange(R"({"userUniqueId":"u"})", 200));
-  EXPECT_TRUE(parser.ParseAccountExchange(R"({"code":1})", 201));
-  EXPECT_TRUE(parser.ParseAccountExchange(page, 404));
-  EXPECT_TRUE(parser.ParseDesktopExchange(page, 409));
-  EXPECT_TRUE(parser.ParseDesktopExchange(R"({"serverId":"s"})", 200));
+  EXPECT_TRUE(webService.ParseAccountExchange(R"({"userUniqueId":"u"})", 200));
+  EXPECT_TRUE(webService.ParseAccountExchange(R"({"code":1})", 201));
+  EXPECT_TRUE(webService.ParseAccountExchange(page, 404));
+  EXPECT_TRUE(webService.ParseDesktopExchange(page, 409));
+  EXPECT_TRUE(webService.ParseDesktopExchange(R"({"serverId":"s"})", 200));
   for (int status : {0, -1, 202, 401, 500}) {
-    EXPECT_FALSE(parser.ParseAccountExchange(R"({"userUniqueId":"other"})", status));
-    EXPECT_FALSE(parser.ParseDesktopExchange(R"({"serverId":"other"})", status));
+    EXPECT_FALSE(webService.ParseAccountExchange(R"({"userUniqueId":"other"})", status));
+    EXPECT_FALSE(webService.ParseDesktopExchange(R"({"serverId":"other"})", status));
   }
-  EXPECT_EQ(parser.account.userUniqueId, "u");
-  EXPECT_EQ(parser.systemMessage.code, 1);
-  EXPECT_EQ(parser.errorPage.errorTitle, "Gone");
-  EXPECT_EQ(parser.desktopInfo.desktopId, "s");
+  EXPECT_EQ(webService.account.userUniqueId, "u");
+  EXPECT_EQ(webService.systemMessage.code, 1);
+  EXPECT_EQ(webService.errorPage.errorTitle, "Gone");
+  EXPECT_EQ(webService.desktopInfo.desktopId, "s");
 }
 
-TEST(SslParser, Addresses) {
-  WebServiceState parser("https://gate.example:443");
-  EXPECT_EQ(parser.FindAccountUrl("ann.b@mail.example"),
+TEST(WebServiceState, Addresses) {
+  WebServiceState webService("https://gate.example:443");
+  EXPECT_EQ(webService.FindAccountUrl("ann.b@mail.example"),
             "https://gate.example:443/gateway/find/account/ann.b@mail.example");
-  EXPECT_EQ(parser.AccountUrl("u-1_x~"), "https://gate.example:443/gateway/api/account/u-1_x~");
+  EXPECT_EQ(webService.AccountUrl("u-1_x~"), "https://gate.example:443/gateway/api/account/u-1_x~");
   // Values from outside cannot change the path or add a query.
-  EXPECT_EQ(parser.DesktopUrl("../a b?c#/%"),
+  EXPECT_EQ(webService.DesktopUrl("../a b?c#/%"),
             "https://gate.example:443/gateway/api/server/..%2Fa%20b%3Fc%23%2F%25");
-  EXPECT_EQ(parser.DesktopUrl(".."), "https://gate.example:443/gateway/api/server/%2E%2E");
+  EXPECT_EQ(webService.DesktopUrl(".."), "https://gate.example:443/gateway/api/server/%2E%2E");
 }
 
-TEST(SslParser, UpdateBody) {
+TEST(WebServiceState, UpdateBody) {
   EXPECT_EQ(BuildDesktopUpdateBody("7", "u1", 12, "0-00112233AABB", kProductIdentifier),
             R"({"serverId":"7","userUniqueId":"u1","computerId":12,"osId":"0-00112233AABB",)"
             R"("productId":"OVD","oldGateWayRecord":true})");

@@ -23,7 +23,7 @@ class SettingsTest : public ::testing::Test {
 
 TEST_F(SettingsTest, FoldersFollowTheCommonDataFolder) {
   EXPECT_EQ(DataFolder(), env_.dataFolder().string() + "/");
-  EXPECT_EQ(ServerIniPath(), Ini());
+  EXPECT_EQ(SharedSettingsPath(), Ini());
   EXPECT_EQ(LogFilePath(), DataFolder() + "desktopreg.log");
   EXPECT_EQ(CameraModelsPath(), DataFolder() + "orvane_netcams.xml");
   EXPECT_EQ(ProgramFolder(),
@@ -34,7 +34,7 @@ TEST_F(SettingsTest, FoldersFollowTheCommonDataFolder) {
   std::filesystem::remove_all(env_.dataFolder());
   InitFolders();
   EXPECT_EQ(DataFolder(), ProgramFolder());
-  EXPECT_EQ(ServerIniPath(), ProgramFolder() + "orvane_server.ini");
+  EXPECT_EQ(SharedSettingsPath(), ProgramFolder() + "orvane_server.ini");
   EXPECT_EQ(LogFilePath(), ProgramFolder() + "desktopreg.log");
 
   setenv("TMPDIR", "/some/tmp/", 1);

@@ -24,15 +24,15 @@ class OptionsLogicTest : public ::testing::Test {
     ResetL10n();
   }
   void PutIni(const std::string& text) const {
-    std::ofstream(ServerIniPath(), std::ios::binary) << text;
+    std::ofstream(SharedSettingsPath(), std::ios::binary) << text;
   }
   // A folder in place of the settings file: every write fails, for root too.
   void BlockSettingsFile() const {
-    std::filesystem::remove(ServerIniPath());
-    std::filesystem::create_directory(ServerIniPath());
+    std::filesystem::remove(SharedSettingsPath());
+    std::filesystem::create_directory(SharedSettingsPath());
   }
   std::string Ini() const {
-    std::ifstream in(ServerIniPath(), std::ios::binary);
+    std::ifstream in(SharedSettingsPath(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 

@@ -1,4 +1,4 @@
-#include "app/gui/program_entry_frame.h"
+#include "app/gui/panel_application.h"
 
 #include <QCoreApplication>
 
@@ -14,7 +14,7 @@
 namespace orvane {
 
 // The main window's reading of the status tracker.
-class ProgramEntryFrame::StatusView : public IServiceStatusView {
+class PanelApplication::StatusView : public IServiceStatusView {
  public:
   explicit StatusView(StatusTracker& status) : status_(status) {}
 
@@ -39,8 +39,8 @@ class ProgramEntryFrame::StatusView : public IServiceStatusView {
   mutable bool failurePopupTaken_ = false;
 };
 
-ProgramEntryFrame::ProgramEntryFrame(PanelInstance& instance, std::string firstArgument,
-                                     std::string serviceProgram)
+PanelApplication::PanelApplication(PanelInstance& instance, std::string firstArgument,
+                                   std::string serviceProgram)
     : instance_(instance),
       firstArgument_(std::move(firstArgument)),
       service_(std::move(serviceProgram)),
@@ -49,12 +49,12 @@ ProgramEntryFrame::ProgramEntryFrame(PanelInstance& instance, std::string firstA
   SetShell(&shell_);
 }
 
-ProgramEntryFrame::~ProgramEntryFrame() {
+PanelApplication::~PanelApplication() {
   StopPoller();
   if (Shell() == &shell_) SetShell(nullptr);
 }
 
-void ProgramEntryFrame::SetMainWindow(MainWindow* window) {
+void PanelApplication::SetMainWindow(MainWindow* window) {
   window_ = window;
   // The motion record of the picture stream reaches the status tracker on the poller thread,
   // which runs only once the tracker exists.
@@ -66,15 +66,15 @@ void ProgramEntryFrame::SetMainWindow(MainWindow* window) {
   controller_ = std::make_unique<ServiceController>(*window, *this, service_);
 }
 
-void ProgramEntryFrame::StartLocalService() {
+void PanelApplication::StartLocalService() {
   if (controller_) controller_->StartLocalService();
 }
 
-void ProgramEntryFrame::StopLocalService(bool restart) {
+void PanelApplication::StopLocalService(bool restart) {
   if (controller_) controller_->StopLocalService(restart);
 }
 
-void ProgramEntryFrame::StartServiceLink() {
+void PanelApplication::StartServiceLink() {
   // Once a run: the desktop list may already have started it.
   if (status_ || !window_) return;
   status_ = std::make_unique<StatusTracker>(
@@ -85,7 +85,7 @@ void ProgramEntryFrame::StartServiceLink() {
   if (linkStarted_) linkStarted_();
 }
 
-void ProgramEntryFrame::StartPoller() {
+void PanelApplication::StartPoller() {
   if (!status_) return;
   if (!poller_) {
     poller_ = std::make_unique<ServicePoller>(*status_, composer_.get(), ServicePort());
@@ -93,25 +93,25 @@ void ProgramEntryFrame::StartPoller() {
   }
   std::string error;
   if (!poller_->Start(&error))
-    status_->SetPopupText("icoEServerPollingThread create fail: " + error);
+    status_->SetPopupText("icoECould not start the connection to the camera service: " + error);
 }
 
-void ProgramEntryFrame::StopPoller() {
+void PanelApplication::StopPoller() {
   if (!poller_ || !poller_->IsRunning()) return;
   // The poller thread may be waiting for the window thread to handle a message.
   poller_->Stop([] { QCoreApplication::processEvents(); });
 }
 
-void ProgramEntryFrame::Enqueue(const std::string& command) {
+void PanelApplication::Enqueue(const std::string& command) {
   if (poller_) poller_->Enqueue(command);
 }
 
-void ProgramEntryFrame::SetMainWindowVisible(bool visible) {
+void PanelApplication::SetMainWindowVisible(bool visible) {
   mainWindowVisible_ = visible;
   if (poller_) poller_->SetMainWindowVisible(visible);
 }
 
-void ProgramEntryFrame::RestartControlPanel() {
+void PanelApplication::RestartControlPanel() {
   LocalServiceProcess::PostClose();
   StopPoller();
   // The new copy must find the single-instance mutex free, or it would take us for a running
@@ -125,22 +125,22 @@ void ProgramEntryFrame::RestartControlPanel() {
   EndProgram();
 }
 
-void ProgramEntryFrame::EndProgram() {
+void PanelApplication::EndProgram() {
   StopPoller();
   ending_ = true;
   // Leaves every running event loop, a modal dialog's included, without closing windows.
   QCoreApplication::exit(0);
 }
 
-void ProgramEntryFrame::MarkServicePresent() {
+void PanelApplication::MarkServicePresent() {
   if (status_) status_->MarkServicePresent();
 }
 
-bool ProgramEntryFrame::ServicePresent() const {
+bool PanelApplication::ServicePresent() const {
   return status_ && status_->ServicePresent();
 }
 
-void ProgramEntryFrame::SetPopupText(const std::string& text) {
+void PanelApplication::SetPopupText(const std::string& text) {
   if (status_) status_->SetPopupText(text);
 }
 

@@ -18,17 +18,17 @@ class PreviewComposer;
 class ServicePoller;
 class StatusTracker;
 
-// The frame of one run of the control panel: owns the process-wide objects (the desktop shell,
-// the interface gate, the local service process, the status tracker and the poller) and carries
-// out what the main window and the account dialogs ask of the program. Everything runs on the
-// window thread.
-class ProgramEntryFrame : public IMainWindowHost, public IProgramFrame, public IServiceLink {
+// The application object of one run of the control panel: owns the process-wide objects (the
+// desktop shell, the interface gate, the local service process, the status tracker and the poller)
+// and carries out what the main window and the account dialogs ask of the program. Everything runs
+// on the window thread.
+class PanelApplication : public IMainWindowHost, public IProgramFrame, public IServiceLink {
  public:
   // `instance` holds the single-instance and restart mutexes for the whole run.
-  ProgramEntryFrame(PanelInstance& instance, std::string firstArgument, std::string serviceProgram);
-  ~ProgramEntryFrame() override;
-  ProgramEntryFrame(const ProgramEntryFrame&) = delete;
-  ProgramEntryFrame& operator=(const ProgramEntryFrame&) = delete;
+  PanelApplication(PanelInstance& instance, std::string firstArgument, std::string serviceProgram);
+  ~PanelApplication() override;
+  PanelApplication(const PanelApplication&) = delete;
+  PanelApplication& operator=(const PanelApplication&) = delete;
 
   // The program a self-restart starts: this executable unless set otherwise.
   void SetRestartProgram(std::string program) { restartProgram_ = std::move(program); }
