@@ -10,14 +10,11 @@
 namespace orvane {
 
 OptionsPageBase::OptionsPageBase(const QString& title, QWidget* parent) : QFrame(parent) {
-  setObjectName("TCustomOptionsFrame");
   resize(448, 284);
 
   auto* titlePanel = new QWidget(this);
-  titlePanel->setObjectName("TitlePanel");
   titlePanel->setFixedHeight(27);
   titleLabel_ = new QLabel(title, titlePanel);
-  titleLabel_->setObjectName("TitleLabel");
   QFont titleFont = titleLabel_->font();
   titleFont.setPointSize(10);
   titleFont.setBold(true);
@@ -28,13 +25,11 @@ OptionsPageBase::OptionsPageBase(const QString& title, QWidget* parent) : QFrame
   titleLayout->addWidget(titleLabel_);
   titleLayout->addStretch();
   auto* titleBevel = new QFrame(titlePanel);
-  titleBevel->setObjectName("TitleBevel");
   titleBevel->setFrameShape(QFrame::HLine);
   titleBevel->setFrameShadow(QFrame::Sunken);
   titleLayout->addWidget(titleBevel);
 
   content_ = new QWidget(this);
-  content_->setObjectName("Content");
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -15,15 +15,12 @@ constexpr int kTitleLineY = 40;
 
 PageFrame::PageFrame(QWidget* parentSheet, IMainWindowLink* ownerWindow)
     : QFrame(parentSheet), owner_(ownerWindow) {
-  setObjectName("TCustomFillingFrame");
   resize(493, 212);
   titleLabel_ = new QLabel(this);
-  titleLabel_->setObjectName("TitleLabel");
   QFont titleFont = titleLabel_->font();
   titleFont.setBold(true);
   titleLabel_->setFont(titleFont);
   content_ = new QWidget(this);
-  content_->setObjectName("Content");
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(14, 0, 8, 8);

@@ -14,7 +14,7 @@ constexpr int kTurnIntervalMs = 330;
 }  // namespace
 
 WaitingPanel::WaitingPanel(QWidget* parent) : QFrame(parent) {
-  setObjectName("WaitingPanel");
+  setObjectName("waitingPanel");
   setFrameShape(QFrame::StyledPanel);
   setFrameShadow(QFrame::Raised);
   setAutoFillBackground(true);
@@ -22,9 +22,9 @@ WaitingPanel::WaitingPanel(QWidget* parent) : QFrame(parent) {
   hourglass_->setFixedSize(kHourglassSize, kHourglassSize);
   hourglass_->setAlignment(Qt::AlignCenter);
   waiting_ = new QLabel(this);
-  waiting_->setObjectName("WaitingText");
+  waiting_->setObjectName("waitingLabel");
   countdown_ = new QLabel(this);
-  countdown_->setObjectName("CountdownText");
+  countdown_->setObjectName("countdownLabel");
   auto* layout = new QGridLayout(this);
   layout->setContentsMargins(16, 12, 24, 12);
   layout->setHorizontalSpacing(14);

@@ -26,7 +26,6 @@ constexpr int kEntryHeight = 35;
 DesktopListDialog::DesktopListDialog(WebServiceState& webService, IProgramFrame& frame,
                                      QWidget* parent)
     : AccountDialogBase(parent), webService_(webService) {
-  setObjectName("TFormServerList");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
 
   auto* tabs = new QTabWidget(this);
@@ -56,20 +55,18 @@ DesktopListDialog::DesktopListDialog(WebServiceState& webService, IProgramFrame&
   tabs->addTab(activePage, ToQString(Text("newreg_active")));
 
   inactive_ = new QPlainTextEdit;
-  inactive_->setObjectName("MInactive");
   inactive_->setReadOnly(true);
   inactive_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   tabs->addTab(inactive_, ToQString(Text("newreg_inactive")));
 
   auto* account =
       MakeLink(ORVANE_TEXT_KEY("newreg_my_account"), [this] { return AccountPage(webService_); });
-  account->setObjectName("LMyAccount");
   logout_ = new QPushButton(ToQString(Text("newreg_logout")), this);
-  logout_->setObjectName("BLogout");
+  logout_->setObjectName("logoutButton");
   refresh_ = new QPushButton(ToQString(Text("newreg_refresh")), this);
-  refresh_->setObjectName("BRefresh");
+  refresh_->setObjectName("refreshButton");
   ok_ = new QPushButton(ToQString(Text("newreg_ok")), this);
-  ok_->setObjectName("BOk");
+  ok_->setObjectName("okButton");
   for (QPushButton* button : {logout_, refresh_, ok_}) button->setAutoDefault(false);
   auto* explanation = new QLabel(ToQString(Text("newreg_info_computernames")), this);
   explanation->setWordWrap(true);

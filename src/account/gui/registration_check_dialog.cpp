@@ -14,15 +14,12 @@ namespace orvane {
 RegistrationCheckDialog::RegistrationCheckDialog(WebServiceState& webService, IProgramFrame& frame,
                                                  QWidget* parent)
     : AccountDialogBase(parent), webService_(webService) {
-  setObjectName("TFormCheckRegistration");
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   logic_ = std::make_unique<RegistrationCheck>(webService, *this, frame);
 
   auto* link =
       MakeLink(ORVANE_TEXT_KEY("newreg_my_account"), [this] { return SignUpPage(webService_); });
-  link->setObjectName("LRegistration");
   close_ = new QPushButton(ToQString(Text("newreg_close")), this);
-  close_->setObjectName("BClose");
   close_->setAutoDefault(false);
   connect(close_, &QPushButton::clicked, this, [this] { logic_->OnQuitRequest(); });
 

@@ -24,7 +24,6 @@ bool Blank(const QLineEdit* box) {
 RegistrationPage::RegistrationPage(QWidget* sheet, IMainWindowLink* owner, UsableCheck usable,
                                    CommandSink enqueue)
     : PageFrame(sheet, owner), usable_(std::move(usable)), enqueue_(std::move(enqueue)) {
-  setObjectName("RegistrationPage");
   setFocusPolicy(Qt::ClickFocus);
   intro_ = new QLabel(Content());
   intro_->setWordWrap(true);
@@ -32,13 +31,9 @@ RegistrationPage::RegistrationPage(QWidget* sheet, IMainWindowLink* owner, Usabl
   emailLabel_ = new QLabel(Content());
   retypedLabel_ = new QLabel(Content());
   name_ = new QLineEdit(Content());
-  name_->setObjectName("NameBox");
   email_ = new QLineEdit(Content());
-  email_->setObjectName("EmailBox");
   retyped_ = new QLineEdit(Content());
-  retyped_->setObjectName("RetypedEmailBox");
   register_ = new QPushButton(Content());
-  register_->setObjectName("RegisterButton");
   register_->setEnabled(false);
 
   auto* form = new QFormLayout;

@@ -22,29 +22,26 @@ constexpr int kMaxBoxLength = 256;
 
 SignInDialog::SignInDialog(WebServiceState& webService, IProgramFrame& frame, QWidget* parent)
     : AccountDialogBase(parent), webService_(webService) {
-  setObjectName("TFormCheckServerAuth");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
 
   auto* emailLabel = new QLabel(ToQString(Text("newreg_email")), this);
   email_ = new QLineEdit(this);
-  email_->setObjectName("EEmail");
+  email_->setObjectName("emailEdit");
   email_->setMaxLength(kMaxBoxLength);
   auto* passwordLabel = new QLabel(ToQString(Text("newreg_password")), this);
   password_ = new QLineEdit(this);
-  password_->setObjectName("EPassword");
+  password_->setObjectName("passwordEdit");
   password_->setMaxLength(kMaxBoxLength);
   password_->setEchoMode(QLineEdit::Password);
   remember_ = new QCheckBox(ToQString(Text("newreg_remember_password")), this);
-  remember_->setObjectName("CBRememberPassword");
+  remember_->setObjectName("rememberPasswordCheck");
   remember_->setChecked(true);
   auto* recovery = MakeLink(ORVANE_TEXT_KEY("newreg_password_recovery"),
                             [this] { return PasswordRecoveryPage(webService_); });
-  recovery->setObjectName("LPasswordRecovery");
   auto* signUp =
       MakeLink(ORVANE_TEXT_KEY("newreg_registration"), [this] { return SignUpPage(webService_); });
-  signUp->setObjectName("LRegistration");
   ok_ = new QPushButton(ToQString(Text("newreg_ok")), this);
-  ok_->setObjectName("BOk");
+  ok_->setObjectName("okButton");
   ok_->setAutoDefault(false);
   auto* info = new QLabel(ToQString(Text("newreg_info_account")), this);
   info->setWordWrap(true);

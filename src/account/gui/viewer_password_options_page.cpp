@@ -16,16 +16,13 @@ namespace orvane {
 ViewerPasswordOptionsPage::ViewerPasswordOptionsPage(const QString& title, ViewerAccount& account,
                                                      CommandSink enqueue, QWidget* parent)
     : OptionsPageBase(title, parent), account_(account), enqueue_(std::move(enqueue)) {
-  setObjectName("TOptionsAccountFrame");
   group_ = new QGroupBox(this);
   intro_ = new QLabel(this);
   intro_->setWordWrap(true);
   passwordLabel_ = new QLabel(this);
   retypeLabel_ = new QLabel(this);
   password_ = new QLineEdit(this);
-  password_->setObjectName("PasswordBox");
   retype_ = new QLineEdit(this);
-  retype_->setObjectName("RetypeBox");
   for (QLineEdit* box : {password_, retype_}) {
     box->setEchoMode(QLineEdit::Password);
     box->setMaxLength(kMaxPasswordLength);

@@ -26,24 +26,19 @@ constexpr std::string_view kFingerprintKey = "Fingerprint";
 ViewerPasswordPage::ViewerPasswordPage(QWidget* sheet, IMainWindowLink* owner,
                                        ViewerAccount& account, CommandSink enqueue)
     : PageFrame(sheet, owner), account_(account), enqueue_(std::move(enqueue)) {
-  setObjectName("ViewerPasswordPage");
   intro_ = new QLabel(Content());
   intro_->setWordWrap(true);
   passwordLabel_ = new QLabel(Content());
   retypeLabel_ = new QLabel(Content());
   password_ = new QLineEdit(Content());
-  password_->setObjectName("PasswordBox");
   retype_ = new QLineEdit(Content());
-  retype_->setObjectName("RetypeBox");
   for (QLineEdit* box : {password_, retype_}) {
     box->setEchoMode(QLineEdit::Password);
     box->setMaxLength(kMaxPasswordLength);
     box->setMaximumWidth(360);
   }
   ok_ = new QPushButton(Content());
-  ok_->setObjectName("OkButton");
   fingerprint_ = new QLabel(Content());
-  fingerprint_->setObjectName("FingerprintLabel");
   fingerprint_->setWordWrap(true);
   fingerprint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

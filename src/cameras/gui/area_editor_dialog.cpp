@@ -17,7 +17,6 @@ namespace orvane {
 class AreaPicture : public QWidget {
  public:
   explicit AreaPicture(AreaEditorDialog& dialog) : QWidget(&dialog), dialog_(dialog) {
-    setObjectName("screenPaint");
     setFixedSize(AreaEditorLogic::kWidth, AreaEditorLogic::kHeight);
     setMouseTracking(true);
     image_ = QImage(AreaEditorLogic::kWidth, AreaEditorLogic::kHeight, QImage::Format_RGB888);
@@ -70,7 +69,6 @@ AreaEditorDialog::AreaEditorDialog(QWidget* owner, const std::string& areaText, 
                          Qt::WindowCloseButtonHint),
       source_(std::move(source)),
       preview_(std::move(preview)) {
-  setObjectName("TMotionDetectorAreaForm");
   setWindowModality(Qt::ApplicationModal);
   setWindowTitle(Q(Text("mdt_areaFormTitle")));
   auto* layout = new QVBoxLayout(this);
@@ -81,7 +79,6 @@ AreaEditorDialog::AreaEditorDialog(QWidget* owner, const std::string& areaText, 
   static const QColor kColours[] = {Qt::red, QColor(0, 160, 0), Qt::blue};
   for (int i = 0; i < AreaEditorLogic::kAreas; ++i) {
     boxes_[i] = new QCheckBox(Q(Text("mdt_areaCheckTitle") + " " + std::to_string(i + 1)), this);
-    boxes_[i]->setObjectName(QString("area%1Check").arg(i + 1));
     QPalette palette = boxes_[i]->palette();
     palette.setColor(QPalette::WindowText, kColours[i]);
     boxes_[i]->setPalette(palette);
@@ -97,10 +94,8 @@ AreaEditorDialog::AreaEditorDialog(QWidget* owner, const std::string& areaText, 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
   save_ = new QPushButton(Q(Text("btn_4")), this);
-  save_->setObjectName("BOk");
   save_->setDefault(true);
   cancel_ = new QPushButton(Q(Text("btn_5")), this);
-  cancel_->setObjectName("BCancel");
   buttons->addWidget(save_);
   buttons->addWidget(cancel_);
   layout->addLayout(buttons);
@@ -112,7 +107,6 @@ AreaEditorDialog::AreaEditorDialog(QWidget* owner, const std::string& areaText, 
   for (int i = 0; i < AreaEditorLogic::kAreas; ++i) boxes_[i]->setChecked(logic_.Area(i).enabled);
   loading_ = false;
   timer_ = new QTimer(this);
-  timer_->setObjectName("updatePictureTimer");
   connect(timer_, &QTimer::timeout, this, &AreaEditorDialog::RefreshPicture);
   timer_->start(1000);
   RefreshPicture();

@@ -20,26 +20,23 @@ namespace orvane {
 
 CameraSettingsDialog::CameraSettingsDialog(QWidget* owner, Queue queue, uint64_t mainWindowId)
     : ToolDialog(owner), queue_(std::move(queue)), mainWindowId_(mainWindowId) {
-  setObjectName("TCameraSettingsForm");
   auto* layout = new QVBoxLayout(this);
   cameraName_ = new QLabel(this);
-  cameraName_->setObjectName("LCameraName");
+  cameraName_->setObjectName("cameraNameLabel");
   QFont bold = cameraName_->font();
   bold.setBold(true);
   cameraName_->setFont(bold);
   layout->addWidget(cameraName_);
 
   inputGroup_ = new QGroupBox(this);
-  inputGroup_->setObjectName("GBCrossbar");
+  inputGroup_->setObjectName("inputGroup");
   auto* inputLayout = new QVBoxLayout(inputGroup_);
   inputs_ = new QComboBox(inputGroup_);
-  inputs_->setObjectName("CBCrossbar");
   inputLayout->addWidget(inputs_);
   inputGroup_->hide();  // until the service names the inputs
   layout->addWidget(inputGroup_);
 
   auto* rowsBox = new QWidget(this);
-  rowsBox->setObjectName("GBProperties");
   rowsLayout_ = new QVBoxLayout(rowsBox);
   rowsLayout_->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(rowsBox);
@@ -47,14 +44,11 @@ CameraSettingsDialog::CameraSettingsDialog(QWidget* owner, Queue queue, uint64_t
 
   auto* buttons = new QHBoxLayout();
   default_ = new QPushButton(this);
-  default_->setObjectName("BDefault");
   driverDialog_ = new QPushButton(this);
-  driverDialog_->setObjectName("cameraDialogButton");
   save_ = new QPushButton(this);
-  save_->setObjectName("BSave");
   save_->setEnabled(false);
   cancel_ = new QPushButton(this);
-  cancel_->setObjectName("BCancel");
+  cancel_->setObjectName("cancelButton");
   for (QPushButton* button : {default_, driverDialog_}) button->setAutoDefault(false);
   buttons->addWidget(default_);
   buttons->addWidget(driverDialog_);
@@ -118,20 +112,16 @@ void CameraSettingsDialog::AddRow(size_t index) {
   const CameraSettingsLogic::Row& row = logic_.Rows()[index];
   RowControls controls;
   controls.frame = new QWidget(this);
-  controls.frame->setObjectName(QString::number(row.property.id));
   auto* layout = new QHBoxLayout(controls.frame);
   layout->setContentsMargins(0, 0, 0, 0);
   if (row.IsSwitch()) {
     controls.switchBox = new QCheckBox(Q(row.property.name), controls.frame);
-    controls.switchBox->setObjectName("CheckBox");
     layout->addWidget(controls.switchBox, 1);
     connect(controls.switchBox, &QCheckBox::clicked, this, [this, index] { RowChanged(index); });
   } else {
     auto* column = new QVBoxLayout();
     controls.title = new QLabel(Q(row.property.name), controls.frame);
-    controls.title->setObjectName("TitleLabel");
     controls.trackBar = new QSlider(Qt::Horizontal, controls.frame);
-    controls.trackBar->setObjectName("TrackBar");
     controls.trackBar->setRange(row.property.min, row.property.max);
     controls.trackBar->setPageStep(1);
     controls.trackBar->setMinimumWidth(340);
@@ -141,7 +131,6 @@ void CameraSettingsDialog::AddRow(size_t index) {
     connect(controls.trackBar, &QSlider::valueChanged, this, [this, index] { RowChanged(index); });
   }
   controls.autoBox = new QCheckBox(Q(Text("cam_11")), controls.frame);
-  controls.autoBox->setObjectName("CBAuto");
   layout->addWidget(controls.autoBox);
   if (!row.property.autoCapable) {
     controls.autoBox->hide();

@@ -69,22 +69,18 @@ class CamerasListWidget : public QListWidget {
 
 CamerasPage::CamerasPage(QWidget* parentSheet, IMainWindowLink* ownerWindow)
     : PageFrame(parentSheet, ownerWindow) {
-  setObjectName("TManyCamerasFrame");
   QWidget* content = Content();
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(10, 4, 10, 6);
 
   auto* titleRow = new QHBoxLayout();
   listTitle_ = new QLabel(content);
-  listTitle_->setObjectName("LListTitle");
   titleRow->addWidget(listTitle_, 1);
   addButton_ = new QToolButton(content);
-  addButton_->setObjectName("btnIPCameraAdd");
   addButton_->setFixedSize(24, 24);
   addButton_->setIcon(QIcon::fromTheme("list-add"));
   if (addButton_->icon().isNull()) addButton_->setText("+");
   deleteButton_ = new QToolButton(content);
-  deleteButton_->setObjectName("btnIPCameraDelete");
   deleteButton_->setFixedSize(24, 24);
   deleteButton_->setIcon(QIcon::fromTheme("list-remove"));
   if (deleteButton_->icon().isNull()) deleteButton_->setText("-");
@@ -99,27 +95,22 @@ CamerasPage::CamerasPage(QWidget* parentSheet, IMainWindowLink* ownerWindow)
         logic_.ListClick();
         Sync();
       });
-  list_->setObjectName("CamerasList");
   list_->setUniformItemSizes(true);
   layout->addWidget(list_, 1);
   connect(list_, &QListWidget::itemChanged, this, &CamerasPage::ItemCheckToggled);
   connect(list_, &QListWidget::itemClicked, this, &CamerasPage::ItemClicked);
 
   toolbar_ = new QWidget(content);
-  toolbar_->setObjectName("ToolbarPanel");
   auto* actions = new QHBoxLayout(toolbar_);
   actions->setContentsMargins(0, 0, 0, 0);
   // An action is a picture and a caption; a press on either acts, also while they are greyed
   // (the action checks for itself), and the caption is underlined while the mouse is over an
   // enabled one.
-  const auto addAction = [&](QLabel*& image, QLabel*& label, const char* imageName,
-                             const char* labelName, void (CamerasPage::*click)()) {
+  const auto addAction = [&](QLabel*& image, QLabel*& label, void (CamerasPage::*click)()) {
     auto* picture = new ClickableLabel(toolbar_);
-    picture->setObjectName(imageName);
     picture->setFixedSize(30, 34);
     picture->setAlignment(Qt::AlignCenter);
     auto* caption = new ClickableLabel(toolbar_);
-    caption->setObjectName(labelName);
     // Four actions share the page's width: their captions wrap onto two lines rather than clip.
     caption->setWordWrap(true);
     for (ClickableLabel* part : {picture, caption}) {
@@ -133,18 +124,14 @@ CamerasPage::CamerasPage(QWidget* parentSheet, IMainWindowLink* ownerWindow)
     actions->addWidget(picture);
     actions->addWidget(caption);
   };
-  addAction(recordImage_, recordLabel_, "Img_Record", "LRecord", &CamerasPage::RecordClick);
-  addAction(motionImage_, motionLabel_, "Img_MotionSettings", "LMotionSettings",
-            &CamerasPage::MotionSettingsClick);
-  addAction(settingsImage_, settingsLabel_, "Img_Settings", "LSettings",
-            &CamerasPage::SettingsActionClick);
-  addAction(schedulerImage_, schedulerLabel_, "Img_sheduler", "LSheduler",
-            &CamerasPage::SchedulerClick);
+  addAction(recordImage_, recordLabel_, &CamerasPage::RecordClick);
+  addAction(motionImage_, motionLabel_, &CamerasPage::MotionSettingsClick);
+  addAction(settingsImage_, settingsLabel_, &CamerasPage::SettingsActionClick);
+  addAction(schedulerImage_, schedulerLabel_, &CamerasPage::SchedulerClick);
   actions->addStretch(1);
   layout->addWidget(toolbar_);
 
   quadButton_ = new QPushButton(content);
-  quadButton_->setObjectName("BQuad");
   quadButton_->hide();
   connect(quadButton_, &QPushButton::clicked, this, &CamerasPage::QuadClick);
 

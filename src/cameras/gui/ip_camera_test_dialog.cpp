@@ -23,21 +23,17 @@ IpCameraTestDialog::IpCameraTestDialog(QWidget* owner, CameraTestState& state, C
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       state_(state),
       send_(std::move(send)) {
-  setObjectName("TipCamTestForm");
   setModal(true);
   setWindowTitle(Q(Text("ip_formTestCaption")));
   auto* layout = new QVBoxLayout(this);
   pictureTitle_ = new QLabel(Q(Text("ip_preview")), this);
   picture_ = new QLabel(this);
-  picture_->setObjectName("ImgPreview");
   picture_->setFixedSize(kPictureWidth, kPictureHeight);
   picture_->setAutoFillBackground(true);
   status_ = new QLabel(this);
-  status_->setObjectName("LStatus");
   status_->setWordWrap(true);
   status_->setMinimumHeight(34);
   bar_ = new QProgressBar(this);
-  bar_->setObjectName("ProgressBar");
   bar_->setRange(0, 100);
   bar_->hide();
   layout->addWidget(pictureTitle_);
@@ -47,11 +43,8 @@ IpCameraTestDialog::IpCameraTestDialog(QWidget* owner, CameraTestState& state, C
 
   auto* buttons = new QHBoxLayout();
   save_ = new QPushButton(Q(Text("btn_12")), this);
-  save_->setObjectName("BSave");
   back_ = new QPushButton(Q(Text("ip_EditAfterTest")), this);
-  back_->setObjectName("BEdit");
   cancelTest_ = new QPushButton(Q(Text("ip_CancelTest")), this);
-  cancelTest_->setObjectName("BCancelTest");
   buttons->addWidget(save_);
   buttons->addWidget(back_);
   buttons->addStretch(1);

@@ -28,44 +28,37 @@ IpCameraWindow::IpCameraWindow(QWidget* owner, NetcamCatalogue catalogue, Camera
       store_(store),
       send_(std::move(send)),
       runTest_([](IpCameraTestDialog& dialog) { return dialog.exec() == QDialog::Accepted; }) {
-  setObjectName("TipCamSettingsForm");
   state_.SetListening(true);
   auto* layout = new QVBoxLayout(this);
   cameraName_ = new QLabel(this);
-  cameraName_->setObjectName("LCameraName");
   QFont bold = cameraName_->font();
   bold.setBold(true);
   cameraName_->setFont(bold);
   layout->addWidget(cameraName_);
 
   auto* grid = new QFormLayout();
-  const auto edit = [this](const char* name) {
+  const auto edit = [this] {
     auto* e = new QLineEdit(this);
-    e->setObjectName(name);
     e->setMinimumWidth(240);
     return e;
   };
   addressTitle_ = new QLabel(this);
-  address_ = edit("EAddress");
+  address_ = edit();
   portTitle_ = new QLabel(this);
-  port_ = edit("EPort");
+  port_ = edit();
   port_->setMaxLength(5);
   manufacturerTitle_ = new QLabel(this);
   manufacturer_ = new QComboBox(this);
-  manufacturer_->setObjectName("CBProducer");
   modelTitle_ = new QLabel(this);
   model_ = new QComboBox(this);
-  model_->setObjectName("CBModel");
   authorization_ = new QCheckBox(this);
-  authorization_->setObjectName("CBAuth");
   loginTitle_ = new QLabel(this);
-  login_ = edit("ELogin");
+  login_ = edit();
   passwordTitle_ = new QLabel(this);
-  password_ = edit("EPassword");
+  password_ = edit();
   password_->setEchoMode(QLineEdit::Password);
   refreshTitle_ = new QLabel(this);
   refresh_ = new QComboBox(this);
-  refresh_->setObjectName("CBRefresh");
   grid->addRow(addressTitle_, address_);
   grid->addRow(portTitle_, port_);
   grid->addRow(manufacturerTitle_, manufacturer_);
@@ -83,10 +76,8 @@ IpCameraWindow::IpCameraWindow(QWidget* owner, NetcamCatalogue catalogue, Camera
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
   test_ = new QPushButton(this);
-  test_->setObjectName("testButton");
   test_->setDefault(true);
   cancel_ = new QPushButton(this);
-  cancel_->setObjectName("BCancel");
   buttons->addWidget(test_);
   buttons->addWidget(cancel_);
   layout->addLayout(buttons);

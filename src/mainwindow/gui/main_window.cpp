@@ -41,7 +41,6 @@ MainWindow::MainWindow(IMainWindowHost* host, MainWindowHooks hooks, QWidget* pa
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       host_(host),
       hooks_(std::move(hooks)) {
-  setObjectName("TFMain");
   BuildLayout();
   BuildMenus();
   BuildTray();
@@ -79,26 +78,21 @@ MainWindow::~MainWindow() {
 
 void MainWindow::BuildLayout() {
   auto* central = new QWidget(this);
-  central->setObjectName("FramePanel");
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
   regStatusPanel_ = new QWidget(central);
-  regStatusPanel_->setObjectName("RegStatusPanel");
   regStatusPanel_->setFixedHeight(kTitleStripHeight);
   regTitle_ = new QLabel(Q("Please, wait..."), regStatusPanel_);
-  regTitle_->setObjectName("LRegTitle");
   QFont bold = regTitle_->font();
   bold.setBold(true);
   regTitle_->setFont(bold);
   regNum_ = new QLabel(regStatusPanel_);
-  regNum_->setObjectName("LRegNum");
   QFont big = regNum_->font();
   big.setPixelSize(19);
   regNum_->setFont(big);
   onOff_ = new QToolButton(regStatusPanel_);
-  onOff_->setObjectName("Bon_off");
   onOff_->setFixedSize(109, 27);
   onOff_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   onOff_->setAutoRaise(false);
@@ -117,11 +111,9 @@ void MainWindow::BuildLayout() {
   middle->setContentsMargins(0, 0, 0, 0);
   middle->setSpacing(4);
   pageControl_ = new QTabWidget(central);
-  pageControl_->setObjectName("PageControl");
   pageControl_->setDocumentMode(false);
   connect(pageControl_, &QTabWidget::currentChanged, this, &MainWindow::PageChanged);
   previewPanel_ = new QFrame(central);
-  previewPanel_->setObjectName("PreviewPanel");
   static_cast<QFrame*>(previewPanel_)->setFrameShape(QFrame::StyledPanel);
   static_cast<QFrame*>(previewPanel_)->setFrameShadow(QFrame::Sunken);
   previewPanel_->setFixedWidth(kPreviewWidth);
@@ -129,7 +121,6 @@ void MainWindow::BuildLayout() {
   middle->addWidget(previewPanel_);
 
   popupPanel_ = new QFrame(central);
-  popupPanel_->setObjectName("PopupPanel");
   static_cast<QFrame*>(popupPanel_)->setFrameShape(QFrame::StyledPanel);
 
   layout->addWidget(regStatusPanel_);
@@ -138,11 +129,9 @@ void MainWindow::BuildLayout() {
   setCentralWidget(central);
 
   auto* bar = statusBar();
-  bar->setObjectName("SBar");
   bar->setSizeGripEnabled(false);
   for (int i = 0; i < 2; ++i) {
     statusPanels_[i] = new QLabel(bar);
-    statusPanels_[i]->setObjectName(QString("SBarPanel%1").arg(i));
     bar->addWidget(statusPanels_[i]);
   }
   statusPanels_[0]->setFixedWidth(kStatusPanel0Width);
@@ -157,14 +146,12 @@ void MainWindow::BuildMenus() {
   auto add = [this](QMenu* menu, const char* name, auto slot) {
     QAction* action =
         menu != nullptr ? menu->addAction(QString()) : menuBar()->addAction(QString());
-    action->setObjectName(name);
     connect(action, &QAction::triggered, this, slot);
     menuActions_.emplace_back(name, action);
     return action;
   };
   auto addMenu = [this](const char* name) {
     QMenu* menu = menuBar()->addMenu(QString());
-    menu->setObjectName(name);
     menus_.emplace_back(name, menu);
     return menu;
   };
@@ -175,8 +162,8 @@ void MainWindow::BuildMenus() {
   file->addSeparator();
   add(file, "Exit", [this] { close(); });
   QMenu* view = addMenu("View");
-  add(view, "Galery", [this] { ViewGallery(); });
-  add(nullptr, "Servers", [this] {
+  add(view, "Gallery", [this] { ViewGallery(); });
+  add(nullptr, "DesktopList", [this] {
     if (hooks_.showDesktopList) hooks_.showDesktopList();
   });
   add(nullptr, "Logout", [this] { Logout(); });
@@ -206,9 +193,7 @@ void MainWindow::BuildTray() {
   setWindowIcon(SkinIcon());
 
   trayMenu_ = new QMenu(this);
-  trayMenu_->setObjectName("TrayPopupMenu");
   QAction* showHide = trayMenu_->addAction(QString());
-  showHide->setObjectName("ShowHide");
   QFont bold = showHide->font();
   bold.setBold(true);
   showHide->setFont(bold);
@@ -222,7 +207,6 @@ void MainWindow::BuildTray() {
   });
   menuActions_.emplace_back("ShowHide", showHide);
   QAction* exit = trayMenu_->addAction(QString());
-  exit->setObjectName("TrayExit");
   connect(exit, &QAction::triggered, this, [this] { close(); });
   menuActions_.emplace_back("TrayExit", exit);
 }
@@ -244,8 +228,8 @@ void MainWindow::LocalizeInterface() {
       {"Options", ORVANE_TEXT_KEY("set_14"), "..."},
       {"Update", ORVANE_TEXT_KEY("updateCheckUpdates"), ""},
       {"Exit", ORVANE_TEXT_KEY("btn_3"), ""},
-      {"Galery", ORVANE_TEXT_KEY("gallery_gallery"), ""},
-      {"Servers", ORVANE_TEXT_KEY("newreg_computernames"), ""},
+      {"Gallery", ORVANE_TEXT_KEY("gallery_gallery"), ""},
+      {"DesktopList", ORVANE_TEXT_KEY("newreg_computernames"), ""},
       {"Logout", ORVANE_TEXT_KEY("newreg_logout"), ""},
       {"DownloadClient", ORVANE_TEXT_KEY("doc_DownloadClient"), "..."},
       {"GettingStarted", ORVANE_TEXT_KEY("doc_5"), ""},

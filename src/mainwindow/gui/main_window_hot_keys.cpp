@@ -13,7 +13,6 @@ void MainWindow::BuildHotKeys() {
   for (const auto& entry : HotKeyActions()) {
     auto* action = new QAction(this);
     const QString name = QString::fromUtf8(entry.name.data(), entry.name.size());
-    action->setObjectName(name);
     action->setShortcut(
         QKeySequence(QString::fromUtf8(entry.keys.data(), static_cast<int>(entry.keys.size()))));
     action->setShortcutContext(Qt::WindowShortcut);
@@ -24,8 +23,10 @@ void MainWindow::BuildHotKeys() {
 }
 
 QAction* MainWindow::HotKey(std::string_view action) const {
-  for (QAction* a : hotKeys_) {
-    if (a->objectName().toStdString() == action) return a;
+  // hotKeys_ holds one action per entry of HotKeyActions(), in the same order.
+  const auto entries = HotKeyActions();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].name == action) return hotKeys_.value(static_cast<qsizetype>(i));
   }
   return nullptr;
 }

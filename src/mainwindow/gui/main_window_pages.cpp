@@ -123,7 +123,6 @@ void MainWindow::RefreshTabCaptions() {
 PageFrame* MainWindow::ShowPage(PageKind kind) {
   if (Page(kind) != nullptr) return Page(kind);
   auto* sheet = new QWidget;
-  sheet->setObjectName(QString("Sheet%1").arg(Slot(kind)));
   PageFrame* frame = CreateFrame(kind, sheet);
   pages_[Slot(kind)] = frame;
 

@@ -18,20 +18,15 @@ namespace orvane {
 NoticeDialog::NoticeDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
-  setObjectName("TnotifyDlg");
   setWindowIcon(SkinIcon());
   messageLabel_ = new QLabel(this);
-  messageLabel_->setObjectName("messageLabel");
   messageLabel_->setWordWrap(true);
   messageLabel_->setMinimumSize(305, 65);
   messageLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   notifyCheck_ = new QCheckBox(this);
-  notifyCheck_->setObjectName("notifyCheck");
   okButton_ = new QPushButton(this);
-  okButton_->setObjectName("okButton");
   okButton_->setDefault(true);
   cancelButton_ = new QPushButton(this);
-  cancelButton_->setObjectName("cancelButton");
   connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -43,14 +43,12 @@ QIcon PopupMessenger::NoticeIconPicture(NoticeIcon icon) {
 PopupMessenger::PopupMessenger(QWidget* mainWindow, QWidget* popupPanel)
     : QObject(popupPanel), window_(mainWindow), panel_(popupPanel) {
   iconImage_ = new QLabel(panel_);
-  iconImage_->setObjectName("PopupIcon");
   iconImage_->setFixedSize(kIconSize, kIconSize);
   // Blinking must not shift the text: the hidden icon keeps its place.
   QSizePolicy iconPolicy = iconImage_->sizePolicy();
   iconPolicy.setRetainSizeWhenHidden(true);
   iconImage_->setSizePolicy(iconPolicy);
   label_ = new QLabel(panel_);
-  label_->setObjectName("PopupLabel");
   label_->setTextFormat(Qt::PlainText);
   label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // Lines come wrapped by character count; a font wider than expected wraps again instead of
@@ -60,7 +58,6 @@ PopupMessenger::PopupMessenger(QWidget* mainWindow, QWidget* popupPanel)
   small.setPointSizeF(std::min(small.pointSizeF(), 8.5));
   label_->setFont(small);
   closeButton_ = new QToolButton(panel_);
-  closeButton_->setObjectName("BClosePopup");
   closeButton_->setAutoRaise(true);
   closeButton_->setIcon(QIcon::fromTheme(
       "window-close", QApplication::style()->standardIcon(QStyle::SP_TitleBarCloseButton)));

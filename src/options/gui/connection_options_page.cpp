@@ -16,36 +16,26 @@ namespace orvane {
 
 ConnectionOptionsPage::ConnectionOptionsPage(const QString& title, QWidget* parent)
     : OptionsPageBase(title, parent) {
-  setObjectName("TOptionsConnectionFrame");
   loaded_ = LoadConnectionOptions();
 
   group_ = new QGroupBox(this);
-  group_->setObjectName("GBOnlineServer");
   description_ = new QLabel(this);
-  description_->setObjectName("LOnlineServerDescription");
   description_->setWordWrap(true);
   addressTitle_ = new QLabel(this);
   address_ = new QLineEdit(this);
-  address_->setObjectName("EOnlineAddress");
   proxy_ = new QCheckBox(this);
-  proxy_->setObjectName("CBProxy");
   hostTitle_ = new QLabel(this);
   host_ = new QLineEdit(this);
-  host_->setObjectName("EProxyAddress");
   portTitle_ = new QLabel(this);
   port_ = new QLineEdit(this);
-  port_->setObjectName("EProxyPort");
   port_->setMaxLength(5);
   port_->setFixedWidth(64);
   port_->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,5}"), port_));
   auth_ = new QCheckBox(this);
-  auth_->setObjectName("authCheck");
   userTitle_ = new QLabel(this);
   user_ = new QLineEdit(this);
-  user_->setObjectName("userNameEdit");
   passwordTitle_ = new QLabel(this);
   password_ = new QLineEdit(this);
-  password_->setObjectName("passwordEdit");
   password_->setEchoMode(QLineEdit::Password);
 
   auto* grid = new QGridLayout(group_);

@@ -52,9 +52,8 @@ class PathLabel : public QLabel {
 
 }  // namespace
 
-QLineEdit* GeneralOptionsPage::NumberBox(const char* name, int min, int max, int value) {
+QLineEdit* GeneralOptionsPage::NumberBox(int min, int max, int value) {
   auto* box = new QLineEdit(this);
-  box->setObjectName(name);
   box->setFixedWidth(48);
   box->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,3}"), box));
   box->setProperty("number", std::clamp(value, min, max));
@@ -71,47 +70,35 @@ QLineEdit* GeneralOptionsPage::NumberBox(const char* name, int min, int max, int
 GeneralOptionsPage::GeneralOptionsPage(const QString& title, std::string executable,
                                        QWidget* parent)
     : OptionsPageBase(title, parent), executable_(std::move(executable)) {
-  setObjectName("TOptionsGeneralFrame");
   loaded_ = LoadGeneralOptions(executable_);
 
   languageGroup_ = new QGroupBox(this);
-  languageGroup_->setObjectName("GBLang");
   languageNote_ = new QLabel(languageGroup_);
-  languageNote_->setObjectName("LNote");
   languageNote_->setWordWrap(true);
   language_ = new QComboBox(languageGroup_);
-  language_->setObjectName("CBLang");
   auto* languageRow = new QHBoxLayout(languageGroup_);
   languageRow->addWidget(language_);
   languageRow->addWidget(languageNote_, 1);
 
   startupGroup_ = new QGroupBox(this);
-  startupGroup_->setObjectName("GBStartupMode");
   autostart_ = new QCheckBox(startupGroup_);
-  autostart_->setObjectName("CBAutostart");
   (new QVBoxLayout(startupGroup_))->addWidget(autostart_);
 
   updatesGroup_ = new QGroupBox(this);
-  updatesGroup_->setObjectName("updatesGroup");
   autoCheck_ = new QCheckBox(updatesGroup_);
-  autoCheck_->setObjectName("updateAutoCheck");
   (new QVBoxLayout(updatesGroup_))->addWidget(autoCheck_);
 
   storageGroup_ = new QGroupBox(this);
-  storageGroup_->setObjectName("GBVideoStorage");
   storeFor_ = new QLabel(this);
-  storageDays_ = NumberBox("storageDaysEdit", kMinDays, kMaxDays, loaded_.storageDays);
+  storageDays_ = NumberBox(kMinDays, kMaxDays, loaded_.storageDays);
   storageDaysUnit_ = new QLabel(this);
   storageGbCheck_ = new QCheckBox(this);
-  storageGbCheck_->setObjectName("storageGbCheck");
   // No limit shows the smallest one, ready to be switched on.
-  storageGb_ = NumberBox("storageGbEdit", kMinGb, kMaxGb, loaded_.storageGb);
+  storageGb_ = NumberBox(kMinGb, kMaxGb, loaded_.storageGb);
   storageGbUnit_ = new QLabel(this);
   storageDirTitle_ = new QLabel(this);
   storageDir_ = new PathLabel(this);
-  storageDir_->setObjectName("storageDirLabel");
   storageDirButton_ = new QPushButton("...", this);
-  storageDirButton_->setObjectName("storageDirButton");
   storageDirButton_->setFixedWidth(28);
   auto* storage = new QGridLayout(storageGroup_);
   storage->addWidget(storeFor_, 0, 0);
@@ -126,21 +113,16 @@ GeneralOptionsPage::GeneralOptionsPage(const QString& title, std::string executa
   storage->setColumnStretch(3, 1);
 
   galleryGroup_ = new QGroupBox(this);
-  galleryGroup_->setObjectName("GroupBoxGalery");
   gallery_ = new QCheckBox(this);
-  gallery_->setObjectName("CheckBoxGalery");
   galleryFor_ = new QLabel(this);
-  galleryDays_ = NumberBox("EditGaleryDays", kMinDays, kMaxDays, loaded_.galleryDays);
+  galleryDays_ = NumberBox(kMinDays, kMaxDays, loaded_.galleryDays);
   galleryDaysUnit_ = new QLabel(this);
   galleryEvery_ = new QLabel(this);
-  galleryInterval_ = NumberBox("EditGaleryInterval", kMinGalleryInterval, kMaxGalleryInterval,
-                               loaded_.galleryInterval);
+  galleryInterval_ = NumberBox(kMinGalleryInterval, kMaxGalleryInterval, loaded_.galleryInterval);
   galleryIntervalUnit_ = new QLabel(this);
   galleryDirTitle_ = new QLabel(this);
   galleryDir_ = new PathLabel(this);
-  galleryDir_->setObjectName("LabelGaleryStorageDirValue");
   galleryDirButton_ = new QPushButton("...", this);
-  galleryDirButton_->setObjectName("ButtonGaleryStorageDir");
   galleryDirButton_->setFixedWidth(28);
   auto* galleryGrid = new QGridLayout(galleryGroup_);
   galleryGrid->addWidget(gallery_, 0, 0, 1, 5);

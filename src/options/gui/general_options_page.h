@@ -49,7 +49,7 @@ class GeneralOptionsPage : public OptionsPageBase {
   QLabel* GalleryFolderLabel() const { return galleryDir_; }
 
  private:
-  QLineEdit* NumberBox(const char* name, int min, int max, int value);
+  QLineEdit* NumberBox(int min, int max, int value);
   void UpdateLimitControls();
   void ChooseFolder(QLabel* target, const char* titleKey);
   void FillLanguages();

@@ -14,17 +14,11 @@ namespace orvane {
 
 LogOptionsPage::LogOptionsPage(const QString& title, CommandSink sendCommand, QWidget* parent)
     : OptionsPageBase(title, parent), sendCommand_(std::move(sendCommand)) {
-  setObjectName("TOptionsLogFrame");
   loaded_ = LoadLogType();
   group_ = new QGroupBox(this);
-  group_->setObjectName("GBLogType");
   description_ = new QLabel(this);
   description_->setWordWrap(true);
-  const char* names[] = {"RBNormal", "RBExpanded", "RBDetailed"};
-  for (int i = 0; i < 3; ++i) {
-    buttons_[i] = new QRadioButton(this);
-    buttons_[i]->setObjectName(names[i]);
-  }
+  for (QRadioButton*& button : buttons_) button = new QRadioButton(this);
   expandedNote_ = new QLabel(this);
   detailedNote_ = new QLabel(this);
   note_ = new QLabel(this);

@@ -53,10 +53,8 @@ class EmptyOptionsPage : public OptionsPageBase {
 
 OptionsDialog::OptionsDialog(QWidget* owner, bool working, Links links)
     : ToolDialog(owner), links_(std::move(links)) {
-  setObjectName("TFOptions");
   setModal(true);
   tree_ = new QTreeWidget(this);
-  tree_->setObjectName("Tree");
   tree_->setFixedWidth(169);
   tree_->setHeaderHidden(true);
   tree_->setRootIsDecorated(false);
@@ -64,14 +62,11 @@ OptionsDialog::OptionsDialog(QWidget* owner, bool working, Links links)
   tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
   tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   stack_ = new QStackedWidget(this);
-  stack_->setObjectName("FramePanel");
   stack_->setContentsMargins(10, 10, 10, 10);
   save_ = new QPushButton(this);
-  save_->setObjectName("BSave");
   save_->setEnabled(false);
   save_->setDefault(true);
   cancel_ = new QPushButton(this);
-  cancel_->setObjectName("BCancel");
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

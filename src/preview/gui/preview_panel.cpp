@@ -36,20 +36,17 @@ QString Q(const std::string& text) {
 
 PreviewPanel::PreviewPanel(QWidget* parent)
     : QFrame(parent), now_([] { return std::time(nullptr); }) {
-  setObjectName("PreviewView");
   setFrameShape(QFrame::Panel);
   setFrameShadow(QFrame::Sunken);
   setFixedWidth(kPreviewWidth);
   setMinimumHeight(kImageTop + kPreviewHeight);
 
   caption_ = new QLabel(this);
-  caption_->setObjectName("PreviewCaption");
   caption_->setAlignment(Qt::AlignCenter);
   caption_->setWordWrap(true);
   caption_->setGeometry(4, kTopPanelHeight, kPreviewWidth - 8, kPreviewHeight);
 
   image_ = new QLabel(this);
-  image_->setObjectName("Img");
   image_->setGeometry(0, kImageTop, kPreviewWidth, kPreviewHeight);
   image_->setCursor(Qt::PointingHandCursor);
   image_->setMouseTracking(true);
@@ -57,17 +54,14 @@ PreviewPanel::PreviewPanel(QWidget* parent)
   image_->hide();
 
   topPanel_ = new QWidget(this);
-  topPanel_->setObjectName("TopPreviewPanel");
   topPanel_->setGeometry(0, 0, kPreviewWidth + 2, kTopPanelHeight);
 
   auto* group = new QButtonGroup(this);
   group->setExclusive(true);
   const std::array<int, 6> lefts = {2, 32, 62, 92, 122, 169};
-  const std::array<const char*, 6> names = {"BvdQuad", "Bvd1", "Bvd2", "Bvd3", "Bvd4", "BvdX"};
   const std::array<const char*, 6> labels = {"\u229e", "1", "2", "3", "4", ""};
   for (int i = 0; i < 6; ++i) {
     auto* button = new QToolButton(topPanel_);
-    button->setObjectName(names[i]);
     button->setText(QString::fromUtf8(labels[i]));
     button->setCheckable(true);
     button->setAutoRaise(true);
@@ -81,7 +75,6 @@ PreviewPanel::PreviewPanel(QWidget* parent)
   viewButtons_[0]->setChecked(true);
 
   snapshotButton_ = new QToolButton(topPanel_);
-  snapshotButton_->setObjectName("btnSnapshot");
   snapshotButton_->setIcon(QIcon::fromTheme("camera-photo"));
   if (snapshotButton_->icon().isNull()) snapshotButton_->setText("\u25c9");
   snapshotButton_->setAutoRaise(true);

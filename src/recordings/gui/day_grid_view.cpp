@@ -30,7 +30,6 @@ QRect ToQRect(const GridRect& r) {
 }  // namespace
 
 DayGridView::DayGridView(QWidget* parent) : QWidget(parent) {
-  setObjectName("DayGrid");
   setFixedSize(kWidth, kHeight);
   setCursor(Qt::PointingHandCursor);
 }
@@ -112,7 +111,6 @@ void DayGridView::mousePressEvent(QMouseEvent* event) {
 }
 
 TrackImageView::TrackImageView(QWidget* parent) : QWidget(parent) {
-  setObjectName("TrackImage");
   setFixedHeight(3);
 }
 

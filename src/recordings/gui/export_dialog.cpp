@@ -22,7 +22,6 @@ constexpr const char* kCameraKeys[] = {ORVANE_TEXT_KEY("hint_quad"), ORVANE_TEXT
 ExportDialog::ExportDialog(QWidget* owner, const CameraChoices& cameras,
                            std::vector<VideoCodec> codecs, int selectedCodec)
     : ToolDialog(owner), cameraNumbers_(cameras.cameras), codecList_(std::move(codecs)) {
-  setObjectName("TVideoExportCamerasForm");
   // Run with exec() and read afterwards: the caller owns it.
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowModality(Qt::ApplicationModal);
@@ -30,10 +29,8 @@ ExportDialog::ExportDialog(QWidget* owner, const CameraChoices& cameras,
   auto* layout = new QVBoxLayout(this);
   camerasTitle_ = new QLabel(this);
   cameras_ = new QComboBox(this);
-  cameras_->setObjectName("CamerasList");
   codecTitle_ = new QLabel(this);
   codecs_ = new QListWidget(this);
-  codecs_->setObjectName("CodecList");
   codecs_->setMinimumWidth(280);
   codecs_->setFixedHeight(120);
   layout->addWidget(camerasTitle_);
@@ -45,10 +42,8 @@ ExportDialog::ExportDialog(QWidget* owner, const CameraChoices& cameras,
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
   ok_ = new QPushButton(this);
-  ok_->setObjectName("BOk");
   ok_->setDefault(true);
   cancel_ = new QPushButton(this);
-  cancel_->setObjectName("BCancel");
   buttons->addWidget(ok_);
   buttons->addWidget(cancel_);
   layout->addLayout(buttons);

@@ -15,7 +15,6 @@ namespace orvane {
 
 ExportProgressWindow::ExportProgressWindow(ExportJob& job, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), job_(job) {
-  setObjectName("TvideoExportProgressForm");
   setWindowIcon(SkinIcon());
   auto* layout = new QVBoxLayout(this);
   bar_ = new QProgressBar(this);
@@ -26,7 +25,6 @@ ExportProgressWindow::ExportProgressWindow(ExportJob& job, QWidget* owner)
   auto* row = new QHBoxLayout();
   row->addStretch(1);
   cancel_ = new QPushButton(this);
-  cancel_->setObjectName("BCancel");
   connect(cancel_, &QPushButton::clicked, this, [this] { job_.Cancel(); });
   row->addWidget(cancel_);
   layout->addLayout(row);

@@ -33,24 +33,15 @@ namespace {
 
 constexpr int kSpeedSteps[] = {1, 4, 16, 64};
 
-struct ButtonSpec {
-  const char* name;
-  const char* hintKey;
-};
-constexpr ButtonSpec kButtons[RecordingsPage::kButtonCount] = {
-    {"BPlayBack", ORVANE_TEXT_KEY("hint_playBack")},
-    {"BStop", ORVANE_TEXT_KEY("hint_stop")},
-    {"BPause", ORVANE_TEXT_KEY("hint_pause")},
-    {"BPlay", ORVANE_TEXT_KEY("hint_play")},
-    {"BRewindBack", ORVANE_TEXT_KEY("hint_rewindBack")},
-    {"BRewind", ORVANE_TEXT_KEY("hint_rewind")},
-    {"BSpeed1", ORVANE_TEXT_KEY("hint_playspeed1")},
-    {"BSpeed4", ORVANE_TEXT_KEY("hint_playspeed4")},
-    {"BSpeed16", ORVANE_TEXT_KEY("hint_playspeed16")},
-    {"BSpeed64", ORVANE_TEXT_KEY("hint_playspeed64")},
-    {"BDelete", ORVANE_TEXT_KEY("hint_deleteRecord")},
-    {"BDeleteAll", ORVANE_TEXT_KEY("hint_deleteRecords")},
-    {"BExport", ORVANE_TEXT_KEY("hint_videoExport")},
+// The tool tips of the player buttons, in the order of RecordingsPage's button indexes.
+constexpr const char* kButtonHintKeys[RecordingsPage::kButtonCount] = {
+    ORVANE_TEXT_KEY("hint_playBack"),     ORVANE_TEXT_KEY("hint_stop"),
+    ORVANE_TEXT_KEY("hint_pause"),        ORVANE_TEXT_KEY("hint_play"),
+    ORVANE_TEXT_KEY("hint_rewindBack"),   ORVANE_TEXT_KEY("hint_rewind"),
+    ORVANE_TEXT_KEY("hint_playspeed1"),   ORVANE_TEXT_KEY("hint_playspeed4"),
+    ORVANE_TEXT_KEY("hint_playspeed16"),  ORVANE_TEXT_KEY("hint_playspeed64"),
+    ORVANE_TEXT_KEY("hint_deleteRecord"), ORVANE_TEXT_KEY("hint_deleteRecords"),
+    ORVANE_TEXT_KEY("hint_videoExport"),
 };
 
 // The recordings page's images of the delete, delete-all and export buttons.
@@ -63,11 +54,9 @@ const QList<QIcon>& ActionImages() {
 
 RecordingsPage::RecordingsPage(QWidget* parentSheet, IMainWindowLink* ownerWindow)
     : PageFrame(parentSheet, ownerWindow) {
-  setObjectName("TVideoRecordsFrame");
   setFocusPolicy(Qt::StrongFocus);
   // The days of recording left, at the right end of the title.
   spaceLabel_ = new QLabel(TitleLabel());
-  spaceLabel_->setObjectName("LSpace");
   QFont spaceFont = spaceLabel_->font();
   spaceFont.setBold(false);
   spaceLabel_->setFont(spaceFont);
@@ -85,7 +74,6 @@ RecordingsPage::RecordingsPage(QWidget* parentSheet, IMainWindowLink* ownerWindo
   auto* dayRow = new QHBoxLayout();
   dayRow->setSpacing(0);
   calendar_ = new QCalendarWidget(content);
-  calendar_->setObjectName("MonthCalendar");
   calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   calendar_->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
   calendar_->setFixedSize(186, day_grid::kHeight);
@@ -105,7 +93,6 @@ RecordingsPage::RecordingsPage(QWidget* parentSheet, IMainWindowLink* ownerWindo
   });
   dayRow->addWidget(grid_);
   scroll_ = new QScrollBar(Qt::Vertical, content);
-  scroll_->setObjectName("GridScrollBar");
   scroll_->setRange(0, day_grid::kMaxScroll);
   scroll_->setPageStep(day_grid::kVisibleHours);
   scroll_->setFixedHeight(day_grid::kHeight);
@@ -139,7 +126,6 @@ RecordingsPage::RecordingsPage(QWidget* parentSheet, IMainWindowLink* ownerWindo
 
 void RecordingsPage::BuildPlayer(QWidget* parent) {
   auto* player = new QWidget(parent);
-  player->setObjectName("PlayerPanel");
   auto* rows = new QVBoxLayout(player);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(1);
@@ -147,14 +133,12 @@ void RecordingsPage::BuildPlayer(QWidget* parent) {
   auto* trackRow = new QHBoxLayout();
   trackRow->setSpacing(6);
   timeLabel_ = new QLabel(player);
-  timeLabel_->setObjectName("LTime");
   timeLabel_->setMinimumWidth(timeLabel_->fontMetrics().horizontalAdvance("00:00:00 / 00:00:00") +
                               4);
   trackRow->addWidget(timeLabel_);
   auto* trackColumn = new QVBoxLayout();
   trackColumn->setSpacing(0);
   slider_ = new SeekSlider(player);
-  slider_->setObjectName("TrackBar");
   slider_->setFocusPolicy(Qt::NoFocus);
   slider_->installEventFilter(this);
   connect(slider_, &SeekSlider::ThumbDown, this, [this] {
@@ -182,7 +166,6 @@ void RecordingsPage::BuildPlayer(QWidget* parent) {
                                 PlayerGlyph::kPrevious,      PlayerGlyph::kNext};
   for (int i = 0; i < kButtonCount; ++i) {
     auto* button = new QToolButton(player);
-    button->setObjectName(kButtons[i].name);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(i >= kSpeed1 && i <= kSpeed64 ? 30 : 26, 24);
@@ -216,7 +199,7 @@ void RecordingsPage::SetServiceLink(StatusTracker* status, InterfaceGate* gate,
 void RecordingsPage::ApplyTexts() {
   setWindowTitle(Q(Text("ply_1")));
   TitleLabel()->setText(Q(Text("ply_12")));
-  for (int i = 0; i < kButtonCount; ++i) buttons_[i]->setToolTip(Q(Text(kButtons[i].hintKey)));
+  for (int i = 0; i < kButtonCount; ++i) buttons_[i]->setToolTip(Q(Text(kButtonHintKeys[i])));
 }
 
 void RecordingsPage::EnableControls() {

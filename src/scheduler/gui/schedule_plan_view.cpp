@@ -33,7 +33,6 @@ QColor SpanColor(const PlanSpan& span) {
 }  // namespace
 
 SchedulePlanView::SchedulePlanView(QWidget* parent) : QWidget(parent) {
-  setObjectName("SchedulePlan");
   setMinimumHeight(sizeHint().height());
 }
 

@@ -54,11 +54,9 @@ ScheduleViewerDialog::ScheduleViewerDialog(QWidget* owner, CommandSink enqueue,
       cameras_(std::move(cameras)),
       running_(std::move(running)),
       enqueue_(std::move(enqueue)) {
-  setObjectName("SchedulerViewer");
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();
   view_ = new QTreeWidget(this);
-  view_->setObjectName("sList");
   view_->setColumnCount(5);
   view_->setRootIsDecorated(false);
   view_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -75,15 +73,10 @@ ScheduleViewerDialog::ScheduleViewerDialog(QWidget* owner, CommandSink enqueue,
 
   auto* buttons = new QVBoxLayout();
   new_ = new QPushButton(this);
-  new_->setObjectName("BNew");
   edit_ = new QPushButton(this);
-  edit_->setObjectName("BEdit");
   delete_ = new QPushButton(this);
-  delete_->setObjectName("BDelete");
   state_ = new QPushButton(this);
-  state_->setObjectName("BState");
   close_ = new QPushButton(this);
-  close_->setObjectName("BClose");
   new_->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
   edit_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
   delete_->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));

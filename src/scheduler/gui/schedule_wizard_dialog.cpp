@@ -86,16 +86,14 @@ ScheduleWizardDialog::ScheduleWizardDialog(QWidget* owner, ScheduleWizardLogic l
       motionActions_(std::move(motionActions)),
       enqueue_(std::move(enqueue)),
       result_(std::move(result)) {
-  setObjectName("ScheduleWizard");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 8);
 
   auto* titlePanel = new QFrame(this);
-  titlePanel->setObjectName("TitlePanel");
-  titlePanel->setStyleSheet("#TitlePanel { background: white; }");
+  titlePanel->setObjectName("titlePanel");
+  titlePanel->setStyleSheet("#titlePanel { background: white; }");
   auto* titleLayout = new QHBoxLayout(titlePanel);
   header_ = new QLabel(titlePanel);
-  header_->setObjectName("FrameOperationLabel");
   QFont bold = header_->font();
   bold.setBold(true);
   header_->setFont(bold);
@@ -130,12 +128,9 @@ ScheduleWizardDialog::ScheduleWizardDialog(QWidget* owner, ScheduleWizardLogic l
   buttons->setContentsMargins(16, 0, 16, 0);
   buttons->addStretch(1);
   back_ = new QPushButton(this);
-  back_->setObjectName("BBack");
   next_ = new QPushButton(this);
-  next_->setObjectName("BNext");
   next_->setDefault(true);
   cancel_ = new QPushButton(this);
-  cancel_->setObjectName("BCancel");
   buttons->addWidget(back_);
   buttons->addWidget(next_);
   buttons->addSpacing(12);
@@ -154,19 +149,14 @@ void ScheduleWizardDialog::BuildPeriodPage() {
   auto* grid = new QGridLayout(pages_[0]);
   periodTitle_ = new QLabel(pages_[0]);
   daily_ = new QRadioButton(pages_[0]);
-  daily_->setObjectName("RBDaily");
   forDate_ = new QRadioButton(pages_[0]);
-  forDate_->setObjectName("RBForDate");
   weekly_ = new QRadioButton(pages_[0]);
-  weekly_->setObjectName("RBWeekly");
   dateLabel_ = new QLabel(pages_[0]);
   date_ = new QDateEdit(pages_[0]);
-  date_->setObjectName("ScheduleDate");
   date_->setCalendarPopup(true);
   date_->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
   weekdayLabel_ = new QLabel(pages_[0]);
   weekday_ = new QComboBox(pages_[0]);
-  weekday_->setObjectName("ScheduleDayweek");
   for (int i = 0; i < 7; ++i) weekday_->addItem(QString());
   auto* group = new QButtonGroup(pages_[0]);
   for (QRadioButton* button : {daily_, forDate_, weekly_}) group->addButton(button);
@@ -190,15 +180,11 @@ void ScheduleWizardDialog::BuildTimePage() {
   auto* grid = new QGridLayout(pages_[1]);
   timeTitle_ = new QLabel(pages_[1]);
   allDay_ = new QRadioButton(pages_[1]);
-  allDay_->setObjectName("RBAllDay");
   time_ = new QRadioButton(pages_[1]);
-  time_->setObjectName("RBTime");
   fromLabel_ = new QLabel(pages_[1]);
   from_ = new QTimeEdit(pages_[1]);
-  from_->setObjectName("ScheduleTimeFrom");
   toLabel_ = new QLabel(pages_[1]);
   to_ = new QTimeEdit(pages_[1]);
-  to_->setObjectName("ScheduleTimeTo");
   for (QTimeEdit* edit : {from_, to_}) edit->setDisplayFormat("HH:mm");
   auto* group = new QButtonGroup(pages_[1]);
   group->addButton(allDay_);
@@ -220,14 +206,11 @@ void ScheduleWizardDialog::BuildActionPage() {
   auto* layout = new QVBoxLayout(pages_[2]);
   actionTitle_ = new QLabel(pages_[2]);
   record_ = new QRadioButton(pages_[2]);
-  record_->setObjectName("RBRecord");
   motion_ = new QRadioButton(pages_[2]);
-  motion_->setObjectName("RBMotion");
   auto* group = new QButtonGroup(pages_[2]);
   group->addButton(record_);
   group->addButton(motion_);
   cameras_ = new QListWidget(pages_[2]);
-  cameras_->setObjectName("CamerasList");
   cameras_->setMinimumHeight(80);
   for (const ScheduleCameraRow& row : logic_.rows()) {
     auto* item = new QListWidgetItem(Q(" [" + std::to_string(row.slot) + "]  " + row.name));

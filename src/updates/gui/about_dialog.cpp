@@ -26,7 +26,6 @@ std::string AboutVersionText(const std::string& programVersion) {
 }
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, SmallDialogFlags()) {
-  setObjectName("AboutDialog");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(SkinIcon());
 
@@ -50,10 +49,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, SmallDialogFlags()) 
   title_->setFont(titleFont);
   subtitle_ = new QLabel(band);
   version_ = new QLabel(band);
-  version_->setObjectName("VersionLabel");
   copyright_ = new QLabel(band);
   link_ = new QLabel(band);
-  link_->setObjectName("LinkLabel");
   link_->setCursor(Qt::PointingHandCursor);
   QPalette linkPalette = link_->palette();
   linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 200));

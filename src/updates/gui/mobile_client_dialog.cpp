@@ -48,7 +48,6 @@ void MobileClientDialog::ForgetDevice() {
 }
 
 MobileClientDialog::MobileClientDialog(QWidget* parent) : QDialog(parent, SmallDialogFlags()) {
-  setObjectName("MobileClientDialog");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowIcon(SkinIcon());
   setModal(true);
@@ -64,9 +63,7 @@ MobileClientDialog::MobileClientDialog(QWidget* parent) : QDialog(parent, SmallD
   picture_->setPixmap(ThemeIcon("phone", "online.svg").pixmap(64, 64));
   select_ = new QLabel(band);
   devices_ = new QComboBox(band);
-  devices_->setObjectName("DeviceList");
   page_ = new QTextBrowser(band);
-  page_->setObjectName("Page");
   page_->setFrameShape(QFrame::NoFrame);
   page_->setOpenLinks(false);
   page_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -15,12 +15,10 @@
 namespace orvane {
 
 UpdateDialog::UpdateDialog(QWidget* parent) : QDialog(parent, SmallDialogFlags()) {
-  setObjectName("UpdateDialog");
   setWindowIcon(SkinIcon());
   setModal(true);
   title_ = new QLabel(this);
   item_ = new QLabel(this);
-  item_->setObjectName("ItemLabel");
   QFont bold = item_->font();
   bold.setBold(true);
   item_->setFont(bold);
@@ -63,11 +61,9 @@ void UpdateDialog::showEvent(QShowEvent* event) {
 
 DownloadProgressWindow::DownloadProgressWindow(QWidget* parent)
     : QDialog(parent, SmallDialogFlags()) {
-  setObjectName("DownloadProgressWindow");
   setWindowIcon(SkinIcon());
   label_ = new QLabel(this);
   text_ = new QLabel(this);
-  text_->setObjectName("ProgressText");
   bar_ = new QProgressBar(this);
   bar_->setTextVisible(false);
   cancel_ = new QPushButton(this);

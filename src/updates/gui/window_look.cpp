@@ -13,7 +13,6 @@ Qt::WindowFlags SmallDialogFlags() {
 
 QWidget* WhiteBand(QWidget* window) {
   auto* band = new QWidget(window);
-  band->setObjectName("Band");
   band->setAutoFillBackground(true);
   QPalette white = band->palette();
   white.setColor(QPalette::Window, Qt::white);

@@ -57,7 +57,7 @@ TEST_F(DesktopListDialogTest, ConfirmingTheBoundDesktopAtStartUpStartsTheService
   EXPECT_EQ(dialog->inactiveText(), "Garage");
   EXPECT_EQ(Selected(*dialog), "Office");
   EXPECT_FALSE(dialog->informationShown());
-  Button(*dialog, "BOk")->click();
+  Button(*dialog, "okButton")->click();
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(frame_.serviceLinks, 1);
   EXPECT_EQ(frame_.ends, 0);
@@ -73,7 +73,7 @@ TEST_F(DesktopListDialogTest, BindingAnotherDesktopSavesItAndRestarts) {
   // The bound desktop is missing: the first active one is preselected.
   EXPECT_EQ(Selected(*dialog), "Office");
   Choose(*dialog, "Lab");
-  Button(*dialog, "BOk")->click();
+  Button(*dialog, "okButton")->click();
   ASSERT_TRUE(WaitFor([&] { return frame_.restarts == 1; }));
   EXPECT_EQ(ReadSetting(cfg::kBoundDesktopId), "d-lab");
   EXPECT_EQ(ReadSetting(cfg::kBoundDesktopName), "Lab");
@@ -111,13 +111,13 @@ TEST_F(DesktopListDialogTest, RefusedOrIncompleteBindingsChangeNothingOnDisk) {
     SCOPED_TRACE(c.desktop);
     MessageBoxes::ClearTestState();
     Choose(*dialog, c.desktop);
-    Button(*dialog, "BOk")->click();
+    Button(*dialog, "okButton")->click();
     ASSERT_TRUE(Settled(*dialog));
     EXPECT_EQ(dialog->statusText(), c.status);
     EXPECT_EQ(Boxes(), c.boxes);
     EXPECT_NE(Log().find(c.logLine), std::string::npos);
-    EXPECT_TRUE(Button(*dialog, "BOk")->isEnabled());
-    EXPECT_TRUE(Button(*dialog, "BRefresh")->isEnabled());
+    EXPECT_TRUE(Button(*dialog, "okButton")->isEnabled());
+    EXPECT_TRUE(Button(*dialog, "refreshButton")->isEnabled());
   }
   EXPECT_EQ(ReadSetting(cfg::kBoundDesktopId), "d-office");
   EXPECT_EQ(ReadSetting(cfg::kGateId), "");
@@ -163,12 +163,12 @@ TEST_F(DesktopListDialogTest, AccountsWithNothingToChoose) {
     ASSERT_TRUE(webService_->ParseAccount(R"({"userUniqueId":"u","servers":)" + c.desktops + "}"));
     auto dialog = Open(DesktopListLogic::kStartUp);
     EXPECT_TRUE(dialog->activeEntries().isEmpty());
-    EXPECT_EQ(Button(*dialog, "BOk")->isEnabled(), c.okEnabled);
+    EXPECT_EQ(Button(*dialog, "okButton")->isEnabled(), c.okEnabled);
     EXPECT_TRUE(dialog->informationShown());
     EXPECT_EQ(dialog->informationText(), c.information);
     EXPECT_EQ(dialog->inactiveText(), c.inactive);
     if (c.okEnabled) {
-      Button(*dialog, "BOk")->click();
+      Button(*dialog, "okButton")->click();
       EXPECT_EQ(Boxes(), QStringList{T("newreg_info_computernames_no_computernames")});
       EXPECT_TRUE(dialog->isVisible());
     }
@@ -181,15 +181,15 @@ TEST_F(DesktopListDialogTest, RefreshFailuresKeepTheList) {
   dialog->logic().SetPasswordSource([] { return std::string("wrong"); });
   dialog->logic().SetMode(DesktopListLogic::kFromMainWindow);
   dialog->show();
-  Button(*dialog, "BRefresh")->click();
-  EXPECT_FALSE(Button(*dialog, "BOk")->isEnabled());
+  Button(*dialog, "refreshButton")->click();
+  EXPECT_FALSE(Button(*dialog, "okButton")->isEnabled());
   ASSERT_TRUE(Settled(*dialog));
   EXPECT_EQ(dialog->statusText(), T("newreg_status_auth_error"));
   EXPECT_EQ(dialog->activeEntries().size(), 4);
-  EXPECT_TRUE(Button(*dialog, "BRefresh")->isEnabled());
+  EXPECT_TRUE(Button(*dialog, "refreshButton")->isEnabled());
 
   service_.reset();
-  Button(*dialog, "BRefresh")->click();
+  Button(*dialog, "refreshButton")->click();
   ASSERT_TRUE(Settled(*dialog));
   EXPECT_EQ(dialog->statusText(), T("newreg_status_internet_off"));
 }
@@ -209,11 +209,11 @@ TEST_F(DesktopListDialogTest, LogoutClearsTheAccountAndRestarts) {
   SignedIn("ann@mail.example", "d-office");
   WriteSetting(cfg::kGateAddress, "gate.example");
   auto dialog = Open(DesktopListLogic::kFromMainWindow);
-  Button(*dialog, "BLogout")->click();  // the question is answered No
+  Button(*dialog, "logoutButton")->click();  // the question is answered No
   EXPECT_EQ(frame_.restarts, 0);
   EXPECT_EQ(ReadSetting(cfg::kEmail), "ann@mail.example");
   MessageBoxes::QueueAnswer(QMessageBox::Yes);
-  Button(*dialog, "BLogout")->click();
+  Button(*dialog, "logoutButton")->click();
   EXPECT_EQ(frame_.restarts, 1);
   EXPECT_EQ(ReadSetting(cfg::kEmail), "");
   EXPECT_EQ(ReadSetting(cfg::kBoundDesktopId), "");

@@ -25,9 +25,9 @@ class SignInTest : public AccountDialogTest {
     QPushButton* ok;
   };
   static Controls Find(SignInDialog& dialog) {
-    return {dialog.findChild<QLineEdit*>("EEmail"), dialog.findChild<QLineEdit*>("EPassword"),
-            dialog.findChild<QCheckBox*>("CBRememberPassword"),
-            dialog.findChild<QPushButton*>("BOk")};
+    return {dialog.findChild<QLineEdit*>("emailEdit"), dialog.findChild<QLineEdit*>("passwordEdit"),
+            dialog.findChild<QCheckBox*>("rememberPasswordCheck"),
+            dialog.findChild<QPushButton*>("okButton")};
   }
   // Types the credentials and presses OK.
   static void SignIn(SignInDialog& dialog, const QString& email, const QString& password,

@@ -153,7 +153,7 @@ TEST_F(PanelServiceTest, HelpPagesAndTheGalleryOpenThroughXdgOpen) {
   MainWindow window(&panel, MainWindowHooks{});
   window.MenuAction("FAQ")->trigger();
   window.MenuAction("Support")->trigger();
-  window.MenuAction("Galery")->trigger();
+  window.MenuAction("Gallery")->trigger();
   std::vector<std::string> opened;
   EXPECT_TRUE(test::WaitUntil([&] {
     opened.clear();

@@ -68,8 +68,8 @@ TEST_F(MotionWindowsTest, CameraSettingsRowsSendChangesAndCloseRestores) {
   EXPECT_EQ(dialog->Logic().Rows().size(), 2u);
   EXPECT_EQ(dialog->InputList()->count(), 2);
   EXPECT_EQ(dialog->InputList()->currentIndex(), 1);
-  EXPECT_TRUE(dialog->findChild<QGroupBox*>("GBCrossbar")->isVisible());
-  EXPECT_EQ(dialog->findChild<QLabel*>("LCameraName")->text(), "[2]  Desk cam");
+  EXPECT_TRUE(dialog->findChild<QGroupBox*>("inputGroup")->isVisible());
+  EXPECT_EQ(dialog->findChild<QLabel*>("cameraNameLabel")->text(), "[2]  Desk cam");
   EXPECT_FALSE(dialog->SaveButton()->isEnabled());
 
   brightness->setValue(130);
@@ -78,7 +78,7 @@ TEST_F(MotionWindowsTest, CameraSettingsRowsSendChangesAndCloseRestores) {
   QTest::mouseClick(dialog->AutoBox(10), Qt::LeftButton);
   EXPECT_EQ(queued_.back(), "PNs3|10|130|1");
   EXPECT_FALSE(brightness->isEnabled()) << "the automatic mode owns the value";
-  QTest::mouseClick(dialog->findChild<QPushButton*>("BCancel"), Qt::LeftButton);
+  QTest::mouseClick(dialog->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
   EXPECT_EQ(queued_.back(), "PNs3|10|128|0");
 }
 

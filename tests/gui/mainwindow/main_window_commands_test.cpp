@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/event_log.h"
+#include "base/product.h"
 #include "mainwindow/gui/notice_dialog.h"
 #include "mainwindow/gui/tray_icon.h"
 #include "platform/window_registry.h"
@@ -89,7 +90,7 @@ TEST_F(MainWindowTest, LogoutClearsTheAccountAndRestarts) {
 TEST_F(MainWindowTest, GalleryIsCreatedAndOpenedHelpPagesGoToTheSite) {
   const std::string gallery = (env.dataFolder() / "Pictures").string() + "/";
   WriteSetting(cfg::kGalleryDir, gallery);
-  window->MenuAction("Galery")->trigger();
+  window->MenuAction("Gallery")->trigger();
   EXPECT_TRUE(std::filesystem::is_directory(gallery));
   window->MenuAction("FAQ")->trigger();
   window->MenuAction("Support")->trigger();
@@ -100,7 +101,7 @@ TEST_F(MainWindowTest, GalleryIsCreatedAndOpenedHelpPagesGoToTheSite) {
 
   // A gallery folder that cannot be made is logged.
   WriteSetting(cfg::kGalleryDir, "/proc/no/such/folder/");
-  window->MenuAction("Galery")->trigger();
+  window->MenuAction("Gallery")->trigger();
   std::ifstream log(env.dataFolder() / "desktopreg.log");
   const std::string text((std::istreambuf_iterator<char>(log)), {});
   EXPECT_NE(text.find("Main App - View Galery"), std::string::npos) << text;
@@ -271,7 +272,7 @@ TEST_F(MainWindowTest, SendFromAnotherThreadRunsOnTheWindowThread) {
 
 TEST_F(MainWindowTest, LocalServicePostsThroughTheWindowRegistry) {
   ASSERT_TRUE(window->RegisterWindow());
-  const auto found = FindWindow("TFMain");
+  const auto found = FindWindow(kMainWindowClass);
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->title, window->windowTitle().toStdString());
   ASSERT_TRUE(PostWindowMessage(*found, WM_NULL, kTrayAnimationStart, 0));

@@ -346,17 +346,17 @@ TEST_F(MainWindowTest, ServiceStartAndStopProceduresDriveTheWindow) {
   EXPECT_FALSE(window->PageControl()->isEnabled());
 
   window->ShowStopWaiting(2, 9);
-  auto* panel = window->findChild<QWidget*>("WaitingPanel");
+  auto* panel = window->findChild<QWidget*>("waitingPanel");
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->isVisible());
-  EXPECT_EQ(panel->findChild<QLabel*>("WaitingText")->text(), T("app_10") + "..");
-  EXPECT_EQ(panel->findChild<QLabel*>("CountdownText")->text(), T("app_11") + ": 9");
+  EXPECT_EQ(panel->findChild<QLabel*>("waitingLabel")->text(), T("app_10") + "..");
+  EXPECT_EQ(panel->findChild<QLabel*>("countdownLabel")->text(), T("app_11") + ": 9");
   window->HideStopWaiting();
   EXPECT_FALSE(panel->isVisible());
 
   window->BeginServiceStop(false);
   window->ShowStopWaiting(0, 12);
-  EXPECT_EQ(panel->findChild<QLabel*>("WaitingText")->text(), T("app_9"));
+  EXPECT_EQ(panel->findChild<QLabel*>("waitingLabel")->text(), T("app_9"));
   window->HandleMessage(WM_NORMAL_CURSOR, 0, 0);
 }
 

@@ -171,7 +171,7 @@ TEST(BasesTest, TrackBarReportsHowAClickEnded) {
   auto* layout = new QVBoxLayout(&owner);
   auto* before = new QPushButton("before", &owner);
   auto* templ = new QSlider(Qt::Horizontal, &owner);
-  templ->setObjectName("TrackBar");
+  templ->setObjectName("positionSlider");
   templ->setRange(0, 100);
   templ->setTickPosition(QSlider::TicksBelow);
   layout->addWidget(before);
@@ -184,7 +184,7 @@ TEST(BasesTest, TrackBarReportsHowAClickEnded) {
   EXPECT_EQ(layout->indexOf(bar), 1);
   EXPECT_EQ(bar->maximum(), 100);
   EXPECT_EQ(bar->tickPosition(), QSlider::TicksBelow);
-  EXPECT_EQ(bar->objectName(), "TrackBar");
+  EXPECT_EQ(bar->objectName(), "positionSlider");
   EXPECT_EQ(bar->LastPosition(), -1);
   owner.resize(300, 80);
   owner.show();
