@@ -19,7 +19,7 @@ endfunction()
 
 # Precompiled headers for the test programs: GoogleTest and GoogleMock are parsed once per kind of
 # test program instead of once per test file. The first program of each kind makes the header; the
-# others reuse it.
+# others of that kind reuse it.
 set(ORVANE_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map> <memory>
     <functional> <thread> <chrono> <atomic> <mutex>)
 
@@ -50,12 +50,16 @@ function(orvane_tests)
     ORVANE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  get_property(pch_owner GLOBAL PROPERTY ORVANE_TEST_PCH_${kind})
-  if(pch_owner)
-    target_precompile_headers(${target} REUSE_FROM ${pch_owner})
-  else()
-    target_precompile_headers(${target} PRIVATE ${ORVANE_TEST_PCH_HEADERS})
-    set_property(GLOBAL PROPERTY ORVANE_TEST_PCH_${kind} ${target})
+  # Window test programs differ in their compile definitions (Qt Test's build folder), which a
+  # shared header would have to match: they go without.
+  if(NOT kind STREQUAL "gui")
+    get_property(pch_owner GLOBAL PROPERTY ORVANE_TEST_PCH_${kind})
+    if(pch_owner)
+      target_precompile_headers(${target} REUSE_FROM ${pch_owner})
+    else()
+      target_precompile_headers(${target} PRIVATE ${ORVANE_TEST_PCH_HEADERS})
+      set_property(GLOBAL PROPERTY ORVANE_TEST_PCH_${kind} ${target})
+    endif()
   endif()
   foreach(part "${kind};-*Soak.*" "soak;*Soak.*")
     list(GET part 0 part_label)
