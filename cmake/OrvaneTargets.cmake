@@ -9,6 +9,11 @@ add_library(orvane_warnings INTERFACE)
 target_compile_options(orvane_warnings INTERFACE
   -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual
   $<$<BOOL:${ORVANE_WERROR}>:-Werror>)
+# GCC 12 warns of out-of-bounds copies inside std::string's operator+ once it is inlined at -O2 (a
+# false alarm of that release, mended in GCC 13); it would fail plain string concatenations.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(orvane_warnings INTERFACE -Wno-array-bounds)
+endif()
 
 # orvane_target_defaults(target...): our warnings, and Qt's code generators only where Qt is used.
 function(orvane_target_defaults)
