@@ -7,7 +7,7 @@ namespace orvane {
 namespace {
 
 std::string HourKey(const DayRecord& record, int hour) {
-  char key[16];
+  char key[48];  // room for any int in each field, though a valid record needs 10 characters
   std::snprintf(key, sizeof key, "%04d%02d%02d%02d", record.year, record.month, record.day, hour);
   return key;
 }
