@@ -11,8 +11,12 @@ target_compile_options(orvane_warnings INTERFACE
   $<$<BOOL:${ORVANE_WERROR}>:-Werror>)
 # GCC 12 warns of out-of-bounds copies inside std::string's operator+ once it is inlined at -O2 (a
 # false alarm of that release, mended in GCC 13); it would fail plain string concatenations.
+# The test programs, whose expectations are built from string literals, meet the same false alarm
+# under its two other names.
+set(ORVANE_TEST_WARNINGS)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(orvane_warnings INTERFACE -Wno-array-bounds)
+  set(ORVANE_TEST_WARNINGS -Wno-stringop-overflow -Wno-stringop-overread)
 endif()
 
 # orvane_target_defaults(target...): our warnings, and Qt's code generators only where Qt is used.
@@ -49,6 +53,7 @@ function(orvane_tests)
     target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
   endif()
   orvane_target_defaults(${target})
+  target_compile_options(${target} PRIVATE ${ORVANE_TEST_WARNINGS})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_dependencies(${target} orvane_programs)
   target_compile_definitions(${target} PRIVATE
@@ -84,6 +89,7 @@ function(orvane_benchmarks)
   add_executable(${target} ${arg_SOURCES})
   target_link_libraries(${target} PRIVATE ${ORVANE_TEST_LIBS_bench} ${arg_LIBS} benchmark::benchmark)
   orvane_target_defaults(${target})
+  target_compile_options(${target} PRIVATE ${ORVANE_TEST_WARNINGS})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_dependencies(${target} orvane_programs)
   target_compile_definitions(${target} PRIVATE
