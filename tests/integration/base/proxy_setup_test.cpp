@@ -122,8 +122,8 @@ TEST(ProxySetup, TransfersTakeTheUsableProxyOfTheSettingsOrNone) {
   };
   const Case cases[] = {
       {"switched off", off, nullptr, true},
-      {"in use without a host", {true, "", open.port()}, nullptr, true},
-      {"in use with a port out of range", {true, "127.0.0.1", 70000}, nullptr, true},
+      {"in use without a host", {true, "", open.port(), false, "", ""}, nullptr, true},
+      {"in use with a port out of range", {true, "127.0.0.1", 70000, false, "", ""}, nullptr, true},
       {"in use", use(open), &open, true},
       {"basic login", use(guarded, "ann", "right"), &guarded, true},
       {"wrong login", use(guarded, "ann", "wrong"), &guarded, false},
@@ -139,8 +139,12 @@ TEST(ProxySetup, TransfersTakeTheUsableProxyOfTheSettingsOrNone) {
     EXPECT_EQ(Get("http://" + site.address() + "/", c.proxy, viaProxy) == 200, c.served);
     EXPECT_EQ(site.served() - servedBefore, c.served ? 1 : 0);
     EXPECT_EQ(viaProxy, c.passer != nullptr);
-    if (c.passer != &open) EXPECT_EQ(Count(open.log(), request), openBefore) << open.log();
-    if (c.passer != &guarded) EXPECT_EQ(Count(guarded.log(), request), guardedBefore);
+    if (c.passer != &open) {
+      EXPECT_EQ(Count(open.log(), request), openBefore) << open.log();
+    }
+    if (c.passer != &guarded) {
+      EXPECT_EQ(Count(guarded.log(), request), guardedBefore);
+    }
     if (c.passer != nullptr && c.served) {
       EXPECT_EQ(Count(c.passer->log(), request) - (c.passer == &open ? openBefore : guardedBefore),
                 1u)
