@@ -28,6 +28,19 @@ DesktopListDialog::DesktopListDialog(WebServiceState& webService, IProgramFrame&
     : AccountDialogBase(parent), webService_(webService) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
 
+  BuildLayout(BuildTabs());
+  setMinimumSize(266, 341);
+  resize(300, 380);
+
+  logic_ = std::make_unique<DesktopListLogic>(webService, *this, frame);
+  connect(ok_, &QPushButton::clicked, this, [this] { logic_->OnOk(); });
+  connect(refresh_, &QPushButton::clicked, this, [this] { logic_->OnRefresh(); });
+  connect(logout_, &QPushButton::clicked, this, [this] { logic_->OnLogout(); });
+}
+
+// The active desktops to choose from (with the information panel and the busy bar) and the inactive
+// ones, each on its tab.
+QTabWidget* DesktopListDialog::BuildTabs() {
   auto* tabs = new QTabWidget(this);
   auto* activePage = new QWidget;
   auto* activeLayout = new QVBoxLayout(activePage);
@@ -58,7 +71,11 @@ DesktopListDialog::DesktopListDialog(WebServiceState& webService, IProgramFrame&
   inactive_->setReadOnly(true);
   inactive_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   tabs->addTab(inactive_, ToQString(Text("newreg_inactive")));
+  return tabs;
+}
 
+// The tabs, the account link, the buttons, the explanation and the status bar, top to bottom.
+void DesktopListDialog::BuildLayout(QTabWidget* tabs) {
   auto* account =
       MakeLink(ORVANE_TEXT_KEY("newreg_my_account"), [this] { return AccountPage(webService_); });
   logout_ = new QPushButton(ToQString(Text("newreg_logout")), this);
@@ -82,13 +99,6 @@ DesktopListDialog::DesktopListDialog(WebServiceState& webService, IProgramFrame&
   layout->addLayout(buttons);
   layout->addWidget(explanation);
   layout->addWidget(statusBar());
-  setMinimumSize(266, 341);
-  resize(300, 380);
-
-  logic_ = std::make_unique<DesktopListLogic>(webService, *this, frame);
-  connect(ok_, &QPushButton::clicked, this, [this] { logic_->OnOk(); });
-  connect(refresh_, &QPushButton::clicked, this, [this] { logic_->OnRefresh(); });
-  connect(logout_, &QPushButton::clicked, this, [this] { logic_->OnLogout(); });
 }
 
 DesktopListDialog::~DesktopListDialog() {

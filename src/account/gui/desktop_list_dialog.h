@@ -11,6 +11,7 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTabWidget;
 class QVBoxLayout;
 class QWidget;
 
@@ -44,6 +45,9 @@ class DesktopListDialog : public AccountDialogBase, public IDesktopListView {
   void OnWorkerMessage(uint32_t code, int result, int outcome) override;
 
  private:
+  QTabWidget* BuildTabs();
+  void BuildLayout(QTabWidget* tabs);
+
   WebServiceState& webService_;
   QWidget* choiceBox_;
   QVBoxLayout* choiceLayout_;

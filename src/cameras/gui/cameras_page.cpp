@@ -73,6 +73,27 @@ CamerasPage::CamerasPage(QWidget* parentSheet, IMainWindowLink* ownerWindow)
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(10, 4, 10, 6);
 
+  BuildTitleRow(layout);
+  BuildList(layout);
+  BuildToolbar(layout);
+
+  quadButton_ = new QPushButton(content);
+  quadButton_->hide();
+  connect(quadButton_, &QPushButton::clicked, this, &CamerasPage::QuadClick);
+
+  testState_ = std::make_shared<CameraTestState>();
+  store_ = std::make_unique<IpCameraStore>([this] {
+    if (OwnerWindow() != nullptr) OwnerWindow()->Post(WM_RESTART_SERVICE, 0, 0);
+  });
+  connect(addButton_, &QToolButton::clicked, this, [this] { OpenCameraSettings(true); });
+  connect(deleteButton_, &QToolButton::clicked, this, &CamerasPage::DeleteIpCamera);
+
+  ApplyTexts();
+  Sync();
+}
+
+void CamerasPage::BuildTitleRow(QVBoxLayout* layout) {
+  QWidget* content = layout->parentWidget();
   auto* titleRow = new QHBoxLayout();
   listTitle_ = new QLabel(content);
   titleRow->addWidget(listTitle_, 1);
@@ -87,7 +108,10 @@ CamerasPage::CamerasPage(QWidget* parentSheet, IMainWindowLink* ownerWindow)
   titleRow->addWidget(addButton_);
   titleRow->addWidget(deleteButton_);
   layout->addLayout(titleRow);
+}
 
+void CamerasPage::BuildList(QVBoxLayout* layout) {
+  QWidget* content = layout->parentWidget();
   list_ = new CamerasListWidget(
       content, [this] { return GateOpen(); },
       [this](int row) {
@@ -99,7 +123,10 @@ CamerasPage::CamerasPage(QWidget* parentSheet, IMainWindowLink* ownerWindow)
   layout->addWidget(list_, 1);
   connect(list_, &QListWidget::itemChanged, this, &CamerasPage::ItemCheckToggled);
   connect(list_, &QListWidget::itemClicked, this, &CamerasPage::ItemClicked);
+}
 
+void CamerasPage::BuildToolbar(QVBoxLayout* layout) {
+  QWidget* content = layout->parentWidget();
   toolbar_ = new QWidget(content);
   auto* actions = new QHBoxLayout(toolbar_);
   actions->setContentsMargins(0, 0, 0, 0);
@@ -130,20 +157,6 @@ CamerasPage::CamerasPage(QWidget* parentSheet, IMainWindowLink* ownerWindow)
   addAction(schedulerImage_, schedulerLabel_, &CamerasPage::SchedulerClick);
   actions->addStretch(1);
   layout->addWidget(toolbar_);
-
-  quadButton_ = new QPushButton(content);
-  quadButton_->hide();
-  connect(quadButton_, &QPushButton::clicked, this, &CamerasPage::QuadClick);
-
-  testState_ = std::make_shared<CameraTestState>();
-  store_ = std::make_unique<IpCameraStore>([this] {
-    if (OwnerWindow() != nullptr) OwnerWindow()->Post(WM_RESTART_SERVICE, 0, 0);
-  });
-  connect(addButton_, &QToolButton::clicked, this, [this] { OpenCameraSettings(true); });
-  connect(deleteButton_, &QToolButton::clicked, this, &CamerasPage::DeleteIpCamera);
-
-  ApplyTexts();
-  Sync();
 }
 
 CamerasPage::~CamerasPage() {

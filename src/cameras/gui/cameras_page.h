@@ -15,6 +15,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace orvane {
 
@@ -116,6 +117,10 @@ class CamerasPage : public PageFrame,
   int ReadIpCameraCount() override;
   bool MotionIgnored(const std::string& cameraName) override;
 
+  // The list's title with the add and delete buttons, the check list, the action toolbar.
+  void BuildTitleRow(QVBoxLayout* layout);
+  void BuildList(QVBoxLayout* layout);
+  void BuildToolbar(QVBoxLayout* layout);
   // The settings action: a network camera's own window, else the device settings.
   void SettingsActionClick();
   bool GateOpen() const;

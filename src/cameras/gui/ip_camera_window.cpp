@@ -30,6 +30,20 @@ IpCameraWindow::IpCameraWindow(QWidget* owner, NetcamCatalogue catalogue, Camera
       runTest_([](IpCameraTestDialog& dialog) { return dialog.exec() == QDialog::Accepted; }) {
   state_.SetListening(true);
   auto* layout = new QVBoxLayout(this);
+  BuildFields(layout);
+  BuildButtons(layout);
+  FillChoices();
+  connect(manufacturer_, &QComboBox::currentIndexChanged, this,
+          &IpCameraWindow::ManufacturerChosen);
+  connect(authorization_, &QCheckBox::clicked, this, &IpCameraWindow::AuthorizationClicked);
+  connect(test_, &QPushButton::clicked, this, &IpCameraWindow::TestAndSave);
+  connect(cancel_, &QPushButton::clicked, this, &QWidget::hide);
+  ApplyTexts();
+  login_->setEnabled(false);
+  password_->setEnabled(false);
+}
+
+void IpCameraWindow::BuildFields(QVBoxLayout* layout) {
   cameraName_ = new QLabel(this);
   QFont bold = cameraName_->font();
   bold.setBold(true);
@@ -72,7 +86,9 @@ IpCameraWindow::IpCameraWindow(QWidget* owner, NetcamCatalogue catalogue, Camera
   note_->setWordWrap(true);
   note_->setMaximumWidth(420);
   layout->addWidget(note_);
+}
 
+void IpCameraWindow::BuildButtons(QVBoxLayout* layout) {
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
   test_ = new QPushButton(this);
@@ -81,21 +97,15 @@ IpCameraWindow::IpCameraWindow(QWidget* owner, NetcamCatalogue catalogue, Camera
   buttons->addWidget(test_);
   buttons->addWidget(cancel_);
   layout->addLayout(buttons);
+}
 
+// The makers of the catalogue with the models of none chosen yet, and the refresh periods.
+void IpCameraWindow::FillChoices() {
   for (const std::string& maker : form_.ManufacturerChoices()) manufacturer_->addItem(Q(maker));
   manufacturer_->setCurrentIndex(0);
   FillModels(form_.Unknown());
   for (int ms : kRefreshChoicesMs) refresh_->addItem(QString(), ms);
   refresh_->setCurrentIndex(kDefaultRefreshChoice);
-
-  connect(manufacturer_, &QComboBox::currentIndexChanged, this,
-          &IpCameraWindow::ManufacturerChosen);
-  connect(authorization_, &QCheckBox::clicked, this, &IpCameraWindow::AuthorizationClicked);
-  connect(test_, &QPushButton::clicked, this, &IpCameraWindow::TestAndSave);
-  connect(cancel_, &QPushButton::clicked, this, &QWidget::hide);
-  ApplyTexts();
-  login_->setEnabled(false);
-  password_->setEnabled(false);
 }
 
 IpCameraWindow::~IpCameraWindow() {

@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace orvane {
 
@@ -60,6 +61,10 @@ class IpCameraWindow : public ToolDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The camera's name and the form's fields, then Test and save and Cancel.
+  void BuildFields(QVBoxLayout* layout);
+  void BuildButtons(QVBoxLayout* layout);
+  void FillChoices();
   IpCameraFields Fields() const;
   void ShowFields(const IpCameraFields& fields);
   void FillModels(const std::string& manufacturer);

@@ -32,6 +32,15 @@ MotionSettingsDialog::MotionSettingsDialog(QWidget* owner, int listIndex, std::s
       links_(std::move(links)) {
   setWindowModality(Qt::ApplicationModal);
   auto* layout = new QVBoxLayout(this);
+  BuildDetection(layout);
+  BuildActionTabs(layout);
+  BuildButtons(layout);
+  ConnectControls();
+  ApplyTexts();
+  Load();
+}
+
+void MotionSettingsDialog::BuildDetection(QVBoxLayout* layout) {
   cameraLabel_ = new QLabel(this);
   QFont bold = cameraLabel_->font();
   bold.setBold(true);
@@ -64,7 +73,9 @@ MotionSettingsDialog::MotionSettingsDialog(QWidget* owner, int listIndex, std::s
   levelRow->addStretch(1);
   levelRow->addWidget(areaButton_);
   layout->addLayout(levelRow);
+}
 
+void MotionSettingsDialog::BuildActionTabs(QVBoxLayout* layout) {
   tabs_ = new QTabWidget(this);
   auto* recordTab = new QWidget(tabs_);
   auto* recordLayout = new QFormLayout(recordTab);
@@ -92,7 +103,9 @@ MotionSettingsDialog::MotionSettingsDialog(QWidget* owner, int listIndex, std::s
   tabs_->addTab(recordTab, QString());
   tabs_->addTab(mailTab, QString());
   layout->addWidget(tabs_);
+}
 
+void MotionSettingsDialog::BuildButtons(QVBoxLayout* layout) {
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
   save_ = new QPushButton(this);
@@ -101,7 +114,9 @@ MotionSettingsDialog::MotionSettingsDialog(QWidget* owner, int listIndex, std::s
   buttons->addWidget(save_);
   buttons->addWidget(cancel_);
   layout->addLayout(buttons);
+}
 
+void MotionSettingsDialog::ConnectControls() {
   for (QCheckBox* box : {detection_, record_, mail_, firstOnly_}) {
     connect(box, &QCheckBox::toggled, this, [this] {
       UpdateDependants();
@@ -119,9 +134,6 @@ MotionSettingsDialog::MotionSettingsDialog(QWidget* owner, int listIndex, std::s
   connect(areaButton_, &QPushButton::clicked, this, &MotionSettingsDialog::OpenAreaEditor);
   connect(save_, &QPushButton::clicked, this, [this] { SaveClicked(); });
   connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
-
-  ApplyTexts();
-  Load();
 }
 
 void MotionSettingsDialog::ApplyTexts() {

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace orvane {
 
@@ -67,6 +68,11 @@ class MotionSettingsDialog : public ToolDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Top to bottom: detection and threshold with the live level, the action tabs, the buttons.
+  void BuildDetection(QVBoxLayout* layout);
+  void BuildActionTabs(QVBoxLayout* layout);
+  void BuildButtons(QVBoxLayout* layout);
+  void ConnectControls();
   void Load();
   void UpdateDependants();
   void Modified();

@@ -18,6 +18,27 @@ ConnectionOptionsPage::ConnectionOptionsPage(const QString& title, QWidget* pare
     : OptionsPageBase(title, parent) {
   loaded_ = LoadConnectionOptions();
 
+  BuildGroup();
+  auto* layout = new QVBoxLayout(Content());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(group_);
+  layout->addStretch();
+
+  address_->setText(Q(loaded_.address));
+  proxy_->setChecked(loaded_.proxyUse);
+  host_->setText(Q(loaded_.proxyHost));
+  port_->setText(Q(loaded_.proxyPort));
+  auth_->setChecked(loaded_.authenticate);
+  user_->setText(Q(loaded_.userName));
+  password_->setText(Q(loaded_.password));
+  ApplyProxyBoxes();
+
+  ConnectControls();
+  ApplyTexts();
+}
+
+// The service's address and the proxy with its login, in one group.
+void ConnectionOptionsPage::BuildGroup() {
   group_ = new QGroupBox(this);
   description_ = new QLabel(this);
   description_->setWordWrap(true);
@@ -53,20 +74,10 @@ ConnectionOptionsPage::ConnectionOptionsPage(const QString& title, QWidget* pare
   grid->addWidget(passwordTitle_, 6, 0);
   grid->addWidget(password_, 6, 1, 1, 3);
   grid->setColumnStretch(1, 1);
-  auto* layout = new QVBoxLayout(Content());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(group_);
-  layout->addStretch();
+}
 
-  address_->setText(Q(loaded_.address));
-  proxy_->setChecked(loaded_.proxyUse);
-  host_->setText(Q(loaded_.proxyHost));
-  port_->setText(Q(loaded_.proxyPort));
-  auth_->setChecked(loaded_.authenticate);
-  user_->setText(Q(loaded_.userName));
-  password_->setText(Q(loaded_.password));
-  ApplyProxyBoxes();
-
+// A click or an edit in the proxy part marks the proxy as changed.
+void ConnectionOptionsPage::ConnectControls() {
   auto changed = [this] { proxyChanged_ = true; };
   connect(proxy_, &QCheckBox::clicked, this, [this, changed] {
     changed();
@@ -78,7 +89,6 @@ ConnectionOptionsPage::ConnectionOptionsPage(const QString& title, QWidget* pare
   });
   for (QLineEdit* box : {host_, port_, user_, password_})
     connect(box, &QLineEdit::textEdited, this, changed);
-  ApplyTexts();
 }
 
 // The proxy fields follow the proxy box, the credentials follow the authentication box; their tags

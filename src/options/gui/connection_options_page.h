@@ -35,6 +35,8 @@ class ConnectionOptionsPage : public OptionsPageBase {
   QLineEdit* PasswordBox() const { return password_; }
 
  private:
+  void BuildGroup();
+  void ConnectControls();
   void ApplyProxyBoxes();
 
   ConnectionOptions loaded_;

@@ -72,70 +72,10 @@ GeneralOptionsPage::GeneralOptionsPage(const QString& title, std::string executa
     : OptionsPageBase(title, parent), executable_(std::move(executable)) {
   loaded_ = LoadGeneralOptions(executable_);
 
-  languageGroup_ = new QGroupBox(this);
-  languageNote_ = new QLabel(languageGroup_);
-  languageNote_->setWordWrap(true);
-  language_ = new QComboBox(languageGroup_);
-  auto* languageRow = new QHBoxLayout(languageGroup_);
-  languageRow->addWidget(language_);
-  languageRow->addWidget(languageNote_, 1);
-
-  startupGroup_ = new QGroupBox(this);
-  autostart_ = new QCheckBox(startupGroup_);
-  (new QVBoxLayout(startupGroup_))->addWidget(autostart_);
-
-  updatesGroup_ = new QGroupBox(this);
-  autoCheck_ = new QCheckBox(updatesGroup_);
-  (new QVBoxLayout(updatesGroup_))->addWidget(autoCheck_);
-
-  storageGroup_ = new QGroupBox(this);
-  storeFor_ = new QLabel(this);
-  storageDays_ = NumberBox(kMinDays, kMaxDays, loaded_.storageDays);
-  storageDaysUnit_ = new QLabel(this);
-  storageGbCheck_ = new QCheckBox(this);
-  // No limit shows the smallest one, ready to be switched on.
-  storageGb_ = NumberBox(kMinGb, kMaxGb, loaded_.storageGb);
-  storageGbUnit_ = new QLabel(this);
-  storageDirTitle_ = new QLabel(this);
-  storageDir_ = new PathLabel(this);
-  storageDirButton_ = new QPushButton("...", this);
-  storageDirButton_->setFixedWidth(28);
-  auto* storage = new QGridLayout(storageGroup_);
-  storage->addWidget(storeFor_, 0, 0);
-  storage->addWidget(storageDays_, 0, 1);
-  storage->addWidget(storageDaysUnit_, 0, 2);
-  storage->addWidget(storageGbCheck_, 1, 0);
-  storage->addWidget(storageGb_, 1, 1);
-  storage->addWidget(storageGbUnit_, 1, 2);
-  storage->addWidget(storageDirTitle_, 2, 0);
-  storage->addWidget(storageDir_, 2, 1, 1, 3);
-  storage->addWidget(storageDirButton_, 2, 4);
-  storage->setColumnStretch(3, 1);
-
-  galleryGroup_ = new QGroupBox(this);
-  gallery_ = new QCheckBox(this);
-  galleryFor_ = new QLabel(this);
-  galleryDays_ = NumberBox(kMinDays, kMaxDays, loaded_.galleryDays);
-  galleryDaysUnit_ = new QLabel(this);
-  galleryEvery_ = new QLabel(this);
-  galleryInterval_ = NumberBox(kMinGalleryInterval, kMaxGalleryInterval, loaded_.galleryInterval);
-  galleryIntervalUnit_ = new QLabel(this);
-  galleryDirTitle_ = new QLabel(this);
-  galleryDir_ = new PathLabel(this);
-  galleryDirButton_ = new QPushButton("...", this);
-  galleryDirButton_->setFixedWidth(28);
-  auto* galleryGrid = new QGridLayout(galleryGroup_);
-  galleryGrid->addWidget(gallery_, 0, 0, 1, 5);
-  galleryGrid->addWidget(galleryFor_, 1, 0);
-  galleryGrid->addWidget(galleryDays_, 1, 1);
-  galleryGrid->addWidget(galleryDaysUnit_, 1, 2);
-  galleryGrid->addWidget(galleryEvery_, 2, 0);
-  galleryGrid->addWidget(galleryInterval_, 2, 1);
-  galleryGrid->addWidget(galleryIntervalUnit_, 2, 2);
-  galleryGrid->addWidget(galleryDirTitle_, 3, 0);
-  galleryGrid->addWidget(galleryDir_, 3, 1, 1, 3);
-  galleryGrid->addWidget(galleryDirButton_, 3, 4);
-  galleryGrid->setColumnStretch(3, 1);
+  BuildLanguageGroup();
+  BuildSwitchGroups();
+  BuildStorageGroup();
+  BuildGalleryGroup();
 
   auto* top = new QHBoxLayout;
   top->addWidget(startupGroup_);
@@ -164,6 +104,82 @@ GeneralOptionsPage::GeneralOptionsPage(const QString& title, std::string executa
   connect(galleryDirButton_, &QPushButton::clicked, this,
           [this] { ChooseFolder(galleryDir_, "gallery_caption_folder_dlg"); });
   ApplyTexts();
+}
+
+void GeneralOptionsPage::BuildLanguageGroup() {
+  languageGroup_ = new QGroupBox(this);
+  languageNote_ = new QLabel(languageGroup_);
+  languageNote_->setWordWrap(true);
+  language_ = new QComboBox(languageGroup_);
+  auto* languageRow = new QHBoxLayout(languageGroup_);
+  languageRow->addWidget(language_);
+  languageRow->addWidget(languageNote_, 1);
+}
+
+// Start with the computer; check for updates.
+void GeneralOptionsPage::BuildSwitchGroups() {
+  startupGroup_ = new QGroupBox(this);
+  autostart_ = new QCheckBox(startupGroup_);
+  (new QVBoxLayout(startupGroup_))->addWidget(autostart_);
+
+  updatesGroup_ = new QGroupBox(this);
+  autoCheck_ = new QCheckBox(updatesGroup_);
+  (new QVBoxLayout(updatesGroup_))->addWidget(autoCheck_);
+}
+
+// How long and how much is recorded, and where.
+void GeneralOptionsPage::BuildStorageGroup() {
+  storageGroup_ = new QGroupBox(this);
+  storeFor_ = new QLabel(this);
+  storageDays_ = NumberBox(kMinDays, kMaxDays, loaded_.storageDays);
+  storageDaysUnit_ = new QLabel(this);
+  storageGbCheck_ = new QCheckBox(this);
+  // No limit shows the smallest one, ready to be switched on.
+  storageGb_ = NumberBox(kMinGb, kMaxGb, loaded_.storageGb);
+  storageGbUnit_ = new QLabel(this);
+  storageDirTitle_ = new QLabel(this);
+  storageDir_ = new PathLabel(this);
+  storageDirButton_ = new QPushButton("...", this);
+  storageDirButton_->setFixedWidth(28);
+  auto* storage = new QGridLayout(storageGroup_);
+  storage->addWidget(storeFor_, 0, 0);
+  storage->addWidget(storageDays_, 0, 1);
+  storage->addWidget(storageDaysUnit_, 0, 2);
+  storage->addWidget(storageGbCheck_, 1, 0);
+  storage->addWidget(storageGb_, 1, 1);
+  storage->addWidget(storageGbUnit_, 1, 2);
+  storage->addWidget(storageDirTitle_, 2, 0);
+  storage->addWidget(storageDir_, 2, 1, 1, 3);
+  storage->addWidget(storageDirButton_, 2, 4);
+  storage->setColumnStretch(3, 1);
+}
+
+// The gallery of pictures taken now and then: on or off, how long, how often, where.
+void GeneralOptionsPage::BuildGalleryGroup() {
+  galleryGroup_ = new QGroupBox(this);
+  gallery_ = new QCheckBox(this);
+  galleryFor_ = new QLabel(this);
+  galleryDays_ = NumberBox(kMinDays, kMaxDays, loaded_.galleryDays);
+  galleryDaysUnit_ = new QLabel(this);
+  galleryEvery_ = new QLabel(this);
+  galleryInterval_ = NumberBox(kMinGalleryInterval, kMaxGalleryInterval, loaded_.galleryInterval);
+  galleryIntervalUnit_ = new QLabel(this);
+  galleryDirTitle_ = new QLabel(this);
+  galleryDir_ = new PathLabel(this);
+  galleryDirButton_ = new QPushButton("...", this);
+  galleryDirButton_->setFixedWidth(28);
+  auto* galleryGrid = new QGridLayout(galleryGroup_);
+  galleryGrid->addWidget(gallery_, 0, 0, 1, 5);
+  galleryGrid->addWidget(galleryFor_, 1, 0);
+  galleryGrid->addWidget(galleryDays_, 1, 1);
+  galleryGrid->addWidget(galleryDaysUnit_, 1, 2);
+  galleryGrid->addWidget(galleryEvery_, 2, 0);
+  galleryGrid->addWidget(galleryInterval_, 2, 1);
+  galleryGrid->addWidget(galleryIntervalUnit_, 2, 2);
+  galleryGrid->addWidget(galleryDirTitle_, 3, 0);
+  galleryGrid->addWidget(galleryDir_, 3, 1, 1, 3);
+  galleryGrid->addWidget(galleryDirButton_, 3, 4);
+  galleryGrid->setColumnStretch(3, 1);
 }
 
 void GeneralOptionsPage::FillLanguages() {

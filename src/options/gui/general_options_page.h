@@ -49,6 +49,10 @@ class GeneralOptionsPage : public OptionsPageBase {
   QLabel* GalleryFolderLabel() const { return galleryDir_; }
 
  private:
+  void BuildLanguageGroup();
+  void BuildSwitchGroups();
+  void BuildStorageGroup();
+  void BuildGalleryGroup();
   QLineEdit* NumberBox(int min, int max, int value);
   void UpdateLimitControls();
   void ChooseFolder(QLabel* target, const char* titleKey);

@@ -55,7 +55,35 @@ const QList<QIcon>& ActionImages() {
 RecordingsPage::RecordingsPage(QWidget* parentSheet, IMainWindowLink* ownerWindow)
     : PageFrame(parentSheet, ownerWindow) {
   setFocusPolicy(Qt::StrongFocus);
-  // The days of recording left, at the right end of the title.
+  BuildSpaceLabel();
+
+  QWidget* content = Content();
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(3);
+
+  BuildDayRow(layout);
+  BuildPlayer(content);
+  layout->addStretch(1);
+
+  const QDate today = QDate::currentDate();
+  logic_.SetDate(today.year(), today.month(), today.day());
+  calendar_->setSelectedDate(today);
+
+  refresh_.setInterval(kRefreshMs);
+  connect(&refresh_, &QTimer::timeout, this, [this] {
+    // Nothing piles up in the command queue while the service is away.
+    if (serviceUp_) logic_.ListDay(true);
+    UpdateSpace();
+  });
+  refresh_.start();
+
+  ApplyTexts();
+  Sync();
+}
+
+// The days of recording left, at the right end of the title.
+void RecordingsPage::BuildSpaceLabel() {
   spaceLabel_ = new QLabel(TitleLabel());
   QFont spaceFont = spaceLabel_->font();
   spaceFont.setBold(false);
@@ -65,12 +93,11 @@ RecordingsPage::RecordingsPage(QWidget* parentSheet, IMainWindowLink* ownerWindo
   titleRow->setContentsMargins(0, 0, 0, 0);
   titleRow->addStretch(1);
   titleRow->addWidget(spaceLabel_);
+}
 
-  QWidget* content = Content();
-  auto* layout = new QVBoxLayout(content);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(3);
-
+// The calendar, the day grid of recorded minutes and its scroll bar.
+void RecordingsPage::BuildDayRow(QVBoxLayout* layout) {
+  QWidget* content = layout->parentWidget();
   auto* dayRow = new QHBoxLayout();
   dayRow->setSpacing(0);
   calendar_ = new QCalendarWidget(content);
@@ -104,24 +131,6 @@ RecordingsPage::RecordingsPage(QWidget* parentSheet, IMainWindowLink* ownerWindo
   dayRow->addWidget(scroll_);
   dayRow->addStretch(1);
   layout->addLayout(dayRow);
-
-  BuildPlayer(content);
-  layout->addStretch(1);
-
-  const QDate today = QDate::currentDate();
-  logic_.SetDate(today.year(), today.month(), today.day());
-  calendar_->setSelectedDate(today);
-
-  refresh_.setInterval(kRefreshMs);
-  connect(&refresh_, &QTimer::timeout, this, [this] {
-    // Nothing piles up in the command queue while the service is away.
-    if (serviceUp_) logic_.ListDay(true);
-    UpdateSpace();
-  });
-  refresh_.start();
-
-  ApplyTexts();
-  Sync();
 }
 
 void RecordingsPage::BuildPlayer(QWidget* parent) {

@@ -15,6 +15,7 @@ class QCalendarWidget;
 class QLabel;
 class QScrollBar;
 class QToolButton;
+class QVBoxLayout;
 
 namespace orvane {
 
@@ -120,6 +121,8 @@ class RecordingsPage : public PageFrame,
   void After(int ms, std::function<void()> then) override;
   std::string RecordingsFolder() const override;
 
+  void BuildSpaceLabel();
+  void BuildDayRow(QVBoxLayout* layout);
   void BuildPlayer(QWidget* parent);
   void ButtonClicked(Button button);
   void ExportClick();

@@ -56,6 +56,26 @@ ScheduleViewerDialog::ScheduleViewerDialog(QWidget* owner, CommandSink enqueue,
       enqueue_(std::move(enqueue)) {
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();
+  BuildList(top);
+  BuildButtons(top);
+  layout->addLayout(top, 1);
+  plan_ = new SchedulePlanView(this);
+  layout->addWidget(plan_);
+
+  timer_ = new QTimer(this);
+  timer_->setSingleShot(true);
+  timer_->setInterval(kRefreshMs);
+  connect(timer_, &QTimer::timeout, this, [this] {
+    if (enqueue_) enqueue_(SchedulerState(true));
+  });
+  ConnectControls();
+
+  ApplyTexts();
+  LoadScheduleList();
+  if (enqueue_) enqueue_(SchedulerState(true));
+}
+
+void ScheduleViewerDialog::BuildList(QHBoxLayout* top) {
   view_ = new QTreeWidget(this);
   view_->setColumnCount(5);
   view_->setRootIsDecorated(false);
@@ -70,7 +90,10 @@ ScheduleViewerDialog::ScheduleViewerDialog(QWidget* owner, CommandSink enqueue,
   view_->header()->setSectionResizeMode(2, QHeaderView::Stretch);
   view_->setMinimumSize(600, 220);
   top->addWidget(view_, 1);
+}
 
+// New, edit, delete and on/off at the top of the column beside the list, close at its bottom.
+void ScheduleViewerDialog::BuildButtons(QHBoxLayout* top) {
   auto* buttons = new QVBoxLayout();
   new_ = new QPushButton(this);
   edit_ = new QPushButton(this);
@@ -84,16 +107,9 @@ ScheduleViewerDialog::ScheduleViewerDialog(QWidget* owner, CommandSink enqueue,
   buttons->addStretch(1);
   buttons->addWidget(close_);
   top->addLayout(buttons);
-  layout->addLayout(top, 1);
-  plan_ = new SchedulePlanView(this);
-  layout->addWidget(plan_);
+}
 
-  timer_ = new QTimer(this);
-  timer_->setSingleShot(true);
-  timer_->setInterval(kRefreshMs);
-  connect(timer_, &QTimer::timeout, this, [this] {
-    if (enqueue_) enqueue_(SchedulerState(true));
-  });
+void ScheduleViewerDialog::ConnectControls() {
   connect(new_, &QPushButton::clicked, this, [this] { NewClick(); });
   connect(edit_, &QPushButton::clicked, this, [this] { EditClick(); });
   connect(delete_, &QPushButton::clicked, this, [this] { DeleteClick(); });
@@ -102,10 +118,6 @@ ScheduleViewerDialog::ScheduleViewerDialog(QWidget* owner, CommandSink enqueue,
   connect(view_, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
   connect(view_, &QTreeWidget::itemClicked, this, [this] { ListClicked(); });
   connect(view_, &QTreeWidget::itemDoubleClicked, this, [this] { ListClicked(); });
-
-  ApplyTexts();
-  LoadScheduleList();
-  if (enqueue_) enqueue_(SchedulerState(true));
 }
 
 ScheduleViewerDialog::~ScheduleViewerDialog() {

@@ -10,6 +10,7 @@
 #include "scheduler/schedule_wizard_logic.h"
 #include "widgets/tool_dialog.h"
 
+class QHBoxLayout;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
@@ -69,6 +70,9 @@ class ScheduleViewerDialog : public ToolDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void BuildList(QHBoxLayout* top);
+  void BuildButtons(QHBoxLayout* top);
+  void ConnectControls();
   // List → view: rows, selection, buttons and the plan.
   void ShowRows(int select);
   void UpdateRowTexts();

@@ -89,6 +89,20 @@ ScheduleWizardDialog::ScheduleWizardDialog(QWidget* owner, ScheduleWizardLogic l
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 8);
 
+  BuildTitle(layout);
+  BuildPageArea(layout);
+  BuildPeriodPage();
+  BuildTimePage();
+  BuildActionPage();
+  BuildButtons(layout);
+
+  LoadPages();
+  ApplyTexts();
+  ShowPage(pages_[0]);
+}
+
+// The white title panel with the page's header and the calendar picture, and the line under it.
+void ScheduleWizardDialog::BuildTitle(QVBoxLayout* layout) {
   auto* titlePanel = new QFrame(this);
   titlePanel->setObjectName("titlePanel");
   titlePanel->setStyleSheet("#titlePanel { background: white; }");
@@ -105,7 +119,10 @@ ScheduleWizardDialog::ScheduleWizardDialog(QWidget* owner, ScheduleWizardLogic l
   auto* line = new QFrame(this);
   line->setFrameShape(QFrame::HLine);
   layout->addWidget(line);
+}
 
+// The three pages, one above the other in the same room; one is shown at a time.
+void ScheduleWizardDialog::BuildPageArea(QVBoxLayout* layout) {
   auto* pageArea = new QWidget(this);
   auto* pageLayout = new QVBoxLayout(pageArea);
   pageLayout->setContentsMargins(16, 8, 16, 8);
@@ -120,10 +137,9 @@ ScheduleWizardDialog::ScheduleWizardDialog(QWidget* owner, ScheduleWizardLogic l
   // Every page gets the same room, so the window keeps its size from page to page.
   pageArea->setMinimumSize(420, 250);
   layout->addWidget(pageArea, 1);
-  BuildPeriodPage();
-  BuildTimePage();
-  BuildActionPage();
+}
 
+void ScheduleWizardDialog::BuildButtons(QVBoxLayout* layout) {
   auto* buttons = new QHBoxLayout();
   buttons->setContentsMargins(16, 0, 16, 0);
   buttons->addStretch(1);
@@ -139,10 +155,6 @@ ScheduleWizardDialog::ScheduleWizardDialog(QWidget* owner, ScheduleWizardLogic l
   connect(back_, &QPushButton::clicked, this, [this] { BackClick(); });
   connect(next_, &QPushButton::clicked, this, [this] { NextClick(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
-
-  LoadPages();
-  ApplyTexts();
-  ShowPage(pages_[0]);
 }
 
 void ScheduleWizardDialog::BuildPeriodPage() {

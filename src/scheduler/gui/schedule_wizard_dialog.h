@@ -17,6 +17,7 @@ class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
 class QTimeEdit;
+class QVBoxLayout;
 
 namespace orvane {
 
@@ -75,6 +76,9 @@ class ScheduleWizardDialog : public ToolDialog {
   QLabel* ActionsLabel() const { return actions_; }
 
  private:
+  void BuildTitle(QVBoxLayout* layout);
+  void BuildPageArea(QVBoxLayout* layout);
+  void BuildButtons(QVBoxLayout* layout);
   void BuildPeriodPage();
   void BuildTimePage();
   void BuildActionPage();
