@@ -7,11 +7,11 @@
 
 namespace orvane {
 
-LocalServiceState::LocalServiceState(CameraList cameras, ServiceEventLog* log, SteadyClock clock)
+LocalServiceState::LocalServiceState(CameraList cameras, ServiceEventLog* log, const Clock& clock)
     : cameras_(std::move(cameras)),
       properties_(cameras_),
       log_(log),
-      clock_(std::move(clock)),
+      clock_(clock),
       motion_(cameras_.size()),
       livePictures_(cameras_.size()),
       health_(cameras_.size()) {
@@ -121,7 +121,7 @@ void LocalServiceState::SetScheduledMotion(bool on) {
 std::string LocalServiceState::StatusText() {
   const bool gateShown = !ReadSetting(cfg::kGateId).empty();
   const uint32_t viewers = viewerCounter_ ? viewerCounter_() : 0;
-  const auto now = clock_();
+  const auto now = clock_.Now();
   std::lock_guard lock(mutex_);
   LookAtSimulatedCamerasLocked(now);
   std::string flags(kStatusFlagCount, '0');
@@ -219,7 +219,7 @@ const MotionDetectionSettings& LocalServiceState::SettingsLocked(
 }
 
 MotionRecord LocalServiceState::Motion(std::chrono::system_clock::time_point when) {
-  const auto now = clock_();
+  const auto now = clock_.Now();
   std::lock_guard lock(mutex_);
   MotionRecord record;
   for (int slot = 1; slot <= CameraList::kSlots; ++slot) {

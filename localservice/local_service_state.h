@@ -14,6 +14,7 @@
 #include "capture/camera_properties.h"
 #include "media/picture_stream.h"
 #include "motion/motion_detector.h"
+#include "platform/clock.h"
 #include "recording/recording_status.h"
 #include "service_settings.h"
 
@@ -27,8 +28,6 @@ class ServiceEventLog;
 class LocalServiceState {
  public:
   using RecordingNotifier = std::function<void(bool recording)>;
-  // The clock that spaces motion measurements and settings reads; tests pass their own.
-  using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
   static constexpr size_t kMaxMessages = 16;
   // Motion is measured at most this often per camera, on a small frame of its own.
   static constexpr std::chrono::milliseconds kMotionInterval{150};
@@ -37,9 +36,8 @@ class LocalServiceState {
   // Motion settings are read from the settings file again after this long.
   static constexpr std::chrono::milliseconds kSettingsRefresh{1000};
 
-  LocalServiceState(
-      CameraList cameras, ServiceEventLog* log,
-      SteadyClock clock = [] { return std::chrono::steady_clock::now(); });
+  // `clock` spaces motion measurements and settings reads.
+  LocalServiceState(CameraList cameras, ServiceEventLog* log, const Clock& clock = Clock::System());
 
   // Told (outside any lock) when recording of any kind starts or when all recording stops.
   void SetRecordingNotifier(RecordingNotifier notifier);
@@ -130,7 +128,7 @@ class LocalServiceState {
   CameraList cameras_;
   CameraProperties properties_;
   ServiceEventLog* log_;
-  SteadyClock clock_;
+  const Clock& clock_;
   RecordingNotifier notifier_;
   std::function<uint32_t()> viewerCounter_;
   NetworkPictures networkPictures_;

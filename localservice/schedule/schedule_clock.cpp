@@ -20,7 +20,7 @@ bool Digits(std::string_view text, size_t at, size_t count, int& value) {
 
 }  // namespace
 
-bool ScheduleClock::StartAt(std::string_view start, std::chrono::system_clock::time_point realNow) {
+bool ScheduleClock::StartAt(std::string_view start) {
   offset_ = std::chrono::seconds(0);
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   const bool shapeOk = (start.size() == 16 || start.size() == 19) && start[4] == '-' &&
@@ -44,22 +44,22 @@ bool ScheduleClock::StartAt(std::string_view start, std::chrono::system_clock::t
   local.tm_isdst = -1;
   const std::time_t wanted = std::mktime(&local);
   if (wanted == static_cast<std::time_t>(-1)) return false;
-  offset_ = std::chrono::seconds(wanted - std::chrono::system_clock::to_time_t(realNow));
+  offset_ = std::chrono::seconds(wanted - std::chrono::system_clock::to_time_t(base_->SystemNow()));
   return true;
 }
 
-ScheduleClock ScheduleClock::FromEnvironment(std::string& error) {
-  ScheduleClock clock;
+ScheduleClock ScheduleClock::FromEnvironment(std::string& error, const Clock& base) {
+  ScheduleClock clock(base);
   const char* text = std::getenv(kEnvironmentVariable);
   if (text == nullptr || *text == '\0') return clock;
-  if (!clock.StartAt(text, std::chrono::system_clock::now())) {
+  if (!clock.StartAt(text)) {
     error = std::string(kEnvironmentVariable) + " is not \"YYYY-MM-DD HH:MM[:SS]\"";
   }
   return clock;
 }
 
 std::chrono::system_clock::time_point ScheduleClock::Now() const {
-  return std::chrono::system_clock::now() + offset_;
+  return base_->SystemNow() + offset_;
 }
 
 ScheduleMoment ScheduleClock::Moment() const {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/schedule_plan.h"
+#include "platform/clock.h"
 
 namespace orvane {
 
@@ -16,12 +17,13 @@ class ScheduleClock {
  public:
   static constexpr const char* kEnvironmentVariable = "ORVANE_SCHEDULE_CLOCK";
 
-  // The real clock.
-  ScheduleClock() = default;
-  // Starts at `start` (the variable's form); false and the real clock when it is not valid.
-  bool StartAt(std::string_view start, std::chrono::system_clock::time_point realNow);
+  // The calendar time of `base`, by default the machine's.
+  explicit ScheduleClock(const Clock& base = Clock::System()) : base_(&base) {}
+  // Starts at `start` (the variable's form) and runs on with `base`; false and `base`'s own time
+  // when it is not valid.
+  bool StartAt(std::string_view start);
   // From the environment; a text that is not valid is described in `error` and ignored.
-  static ScheduleClock FromEnvironment(std::string& error);
+  static ScheduleClock FromEnvironment(std::string& error, const Clock& base = Clock::System());
 
   std::chrono::system_clock::time_point Now() const;
   ScheduleMoment Moment() const;
@@ -29,6 +31,7 @@ class ScheduleClock {
   std::chrono::seconds offset() const { return offset_; }
 
  private:
+  const Clock* base_;
   std::chrono::seconds offset_{0};
 };
 

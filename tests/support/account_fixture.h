@@ -11,8 +11,9 @@
 #include "account/web_service_state.h"
 #include "base/l10n.h"
 #include "base/settings.h"
-#include "support/recording_account_views.h"
+#include "support/spy_account_views.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 #include "support/web_double.h"
 #include "widgets/message_boxes.h"
 
@@ -44,7 +45,7 @@ class AccountDialogTest : public ::testing::Test {
 
   // Waits (generously) until the condition holds, handling window events meanwhile.
   static bool WaitFor(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, 30000);
+    return QTest::qWaitFor(condition, test::kDeadlineMs);
   }
   // Waits until the dialog is no longer busy with a request.
   static bool Settled(const AccountDialogBase& dialog) {
@@ -74,7 +75,7 @@ class AccountDialogTest : public ::testing::Test {
   IsolatedEnvironment environment_;
   std::unique_ptr<WebDouble> service_;
   std::unique_ptr<WebServiceState> webService_;
-  RecordingFrame frame_;
+  SpyFrame frame_;
   QStringList pages_;
 };
 

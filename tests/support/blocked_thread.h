@@ -19,8 +19,7 @@ inline pid_t CurrentThreadId() {
 // Waits until a thread of this process sleeps in a blocking call (state S in its /proc entry), so
 // that a test can act on a call that is really waiting rather than one that is about to start.
 // False when the deadline passes first.
-inline bool WaitUntilBlocked(pid_t thread,
-                             std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+inline bool WaitUntilBlocked(pid_t thread, std::chrono::milliseconds deadline = kDeadline) {
   const std::string path = "/proc/self/task/" + std::to_string(thread) + "/stat";
   return WaitFor(
       [&] {

@@ -9,19 +9,9 @@
 
 #include "platform/process.h"
 #include "platform/window_registry.h"
+#include "support/wait_for.h"
 
 namespace orvane::test {
-
-// Polls `done` until it holds or the (generous) deadline passes.
-inline bool WaitUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 // Collects what a window registered in this process receives.
 class MessageInbox {
@@ -62,7 +52,7 @@ inline ChildProcess StartTestWindow(const std::string& className,
   if (!ChildProcess::Launch(TestWindowProgram(), args, LaunchMode::kHidden, child, error))
     return {};
   pid_t pid = child.pid();
-  bool up = WaitUntil([&] {
+  bool up = WaitFor([&] {
     for (const auto& w : EnumerateWindows(className))
       if (w.pid == pid) return true;
     return !child.IsRunning();

@@ -3,15 +3,11 @@
 #include <httplib.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "support/loopback_socket.h"
 #include "support/port_announcing_process.h"
-#include "support/temp_dir.h"
-#include "support/wait_for.h"
 
 namespace orvane::test {
 
@@ -48,41 +44,6 @@ class IpCameraDouble {
 
  private:
   std::unique_ptr<PortAnnouncingProcess> process_;
-};
-
-// Debian's tinyproxy as an HTTP proxy on a free loopback port, optionally asking for a login.
-class HttpProxy {
- public:
-  explicit HttpProxy(const std::string& user = {}, const std::string& password = {}) {
-    port_ = FreePort();
-    const std::string config = (folder_ / "tinyproxy.conf").string();
-    std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nAllow 127.0.0.1\n"
-                          << "Timeout 30\nLogLevel Critical\nMaxClients 20\n"
-                          << (user.empty() ? "" : "BasicAuth " + user + " " + password + "\n");
-    std::vector<char*> argv{const_cast<char*>("tinyproxy"), const_cast<char*>("-d"),
-                            const_cast<char*>("-c"), const_cast<char*>(config.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, "tinyproxy", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ready_ = pid_ > 0 && WaitFor([this] { return CanConnect(port_); });
-  }
-  ~HttpProxy() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool ready() const { return ready_; }
-  uint16_t port() const { return port_; }
-
- private:
-  TempDir folder_;
-  pid_t pid_ = -1;
-  uint16_t port_ = 0;
-  bool ready_ = false;
 };
 
 }  // namespace orvane::test

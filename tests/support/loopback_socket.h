@@ -14,11 +14,13 @@
 #include <string_view>
 #include <utility>
 
+#include "support/wait_for.h"
+
 namespace orvane::test {
 
-// How long a socket helper waits for the other side by default, so that a test whose peer went
-// wrong fails instead of hanging.
-inline constexpr std::chrono::milliseconds kSocketDeadline{10000};
+// The socket helpers wait for the other side at most kDeadline unless told otherwise, so that a
+// test whose peer went wrong fails instead of hanging.
+
 // For a serving thread: wait until the listener is shut down.
 inline constexpr std::chrono::milliseconds kUntilShutdown{-1};
 
@@ -103,7 +105,7 @@ class LoopbackSocket {
   }
 
   // Exactly n bytes, or fewer when the other side closes or the deadline passes first.
-  std::string Read(size_t n, std::chrono::milliseconds deadline = kSocketDeadline) {
+  std::string Read(size_t n, std::chrono::milliseconds deadline = kDeadline) {
     const auto until = detail::Until(deadline);
     std::string out;
     char buffer[4096];
@@ -117,7 +119,7 @@ class LoopbackSocket {
   }
 
   // True when the other side closes the connection, sending nothing more, before the deadline.
-  bool Dropped(std::chrono::milliseconds deadline = kSocketDeadline) {
+  bool Dropped(std::chrono::milliseconds deadline = kDeadline) {
     if (!detail::WaitReadable(fd_, detail::Until(deadline))) return false;
     char byte;
     const ssize_t got = ::recv(fd_, &byte, 1, 0);
@@ -143,7 +145,7 @@ class LoopbackSocket {
   // A connect interrupted by a signal (a profiler's or the fuzzer's timer) goes on by itself; its
   // outcome is known once the socket is writable.
   static bool FinishInterruptedConnect(int fd) {
-    if (!detail::WaitReady(fd, POLLOUT, detail::Until(kSocketDeadline))) return false;
+    if (!detail::WaitReady(fd, POLLOUT, detail::Until(kDeadline))) return false;
     int error = 0;
     socklen_t length = sizeof error;
     return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
@@ -174,7 +176,7 @@ class LoopbackListener {
 
   // The next connection; not valid() when none came before the deadline or the listener was shut
   // down.
-  LoopbackSocket Accept(std::chrono::milliseconds deadline = kSocketDeadline) {
+  LoopbackSocket Accept(std::chrono::milliseconds deadline = kDeadline) {
     if (!detail::WaitReadable(fd_, detail::Until(deadline))) return LoopbackSocket();
     return LoopbackSocket(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
   }

@@ -14,14 +14,16 @@
 #include "mainwindow/main_window_host.h"
 #include "mainwindow/service_status_view.h"
 #include "servicelink/interface_gate.h"
+#include "support/spy_shell.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 #include "widgets/message_boxes.h"
 #include "widgets/page_frame.h"
 
 namespace orvane::test {
 
 // The program frame as the main window sees it: records what was asked of it.
-struct RecordingHost : IMainWindowHost {
+struct SpyHost : IMainWindowHost {
   std::vector<std::string> calls;
   void StartLocalService() override { calls.push_back("start"); }
   void StopLocalService(bool restart) override {
@@ -58,22 +60,14 @@ struct StoredStatus : IServiceStatusView {
   void SetPopupText(const std::string& text) override { popup = text; }
 };
 
-struct RecordingShell : IShell {
-  std::vector<std::string> opened;
-  bool Open(const std::string& target) override {
-    opened.push_back(target);
-    return true;
-  }
-};
-
 // A page that records what the main window hands it.
-class RecordingPage : public PageFrame {
+class SpyPage : public PageFrame {
  public:
   struct Call {
     uint32_t code;
     uintptr_t wParam;
   };
-  RecordingPage(QWidget* sheet, IMainWindowLink* owner, QString title)
+  SpyPage(QWidget* sheet, IMainWindowLink* owner, QString title)
       : PageFrame(sheet, owner), title_(std::move(title)) {
     ApplyTexts();
   }
@@ -92,10 +86,6 @@ class RecordingPage : public PageFrame {
  private:
   QString title_;
 };
-
-// How long a window test waits for a condition: generous, since a step takes a few turns of the
-// event loop however busy the machine is.
-inline constexpr int kDeadlineMs = 15000;
 
 // Delivers every event posted so far: a marker posted now arrives after them, however long the
 // event loop takes to get there.
@@ -125,9 +115,9 @@ class MainWindowTest : public ::testing::Test {
 
   void MakeWindow() {
     MainWindowHooks hooks;
-    auto factory = [this](QString title, QPointer<RecordingPage>& slot) {
+    auto factory = [this](QString title, QPointer<SpyPage>& slot) {
       return [this, title, &slot](QWidget* sheet, IMainWindowLink* owner) {
-        slot = new RecordingPage(sheet, owner, title);
+        slot = new SpyPage(sheet, owner, title);
         created.push_back(title.toStdString());
         return slot.data();
       };
@@ -167,13 +157,13 @@ class MainWindowTest : public ::testing::Test {
   }
 
   IsolatedEnvironment env;
-  RecordingHost host;
+  SpyHost host;
   StoredStatus status;
   InterfaceGate gate;
-  RecordingShell shell;
+  SpyShell shell;
   bool needsSignIn = false;
   std::unique_ptr<MainWindow> window;
-  QPointer<RecordingPage> registrationPage, accountPage, camerasPage, recordingsPage;
+  QPointer<SpyPage> registrationPage, accountPage, camerasPage, recordingsPage;
   std::vector<std::string> created;
   std::vector<uint32_t> previewCodes;
   std::vector<std::string> previewKeys;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/wait_for.h"
+
 extern char** environ;
 
 namespace orvane::test {
@@ -85,10 +87,10 @@ class PortAnnouncingProcess {
     throw std::runtime_error(why);
   }
 
-  // One line of the program's output, waiting at most 30 s; empty at its end.
+  // One line of the program's output, waiting at most kDeadline; empty at its end.
   std::string ReadLine() {
     std::string line;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto deadline = std::chrono::steady_clock::now() + kDeadline;
     while (std::chrono::steady_clock::now() < deadline) {
       pollfd p{stdout_, POLLIN, 0};
       if (poll(&p, 1, 200) <= 0) continue;

@@ -30,22 +30,31 @@ class WebDouble {
   // Makes the web client of this process trust the test authority.
   static void TrustTestCa() { setenv("ORVANE_CA_FILE", (TrustedCa() / "ca.pem").c_str(), 1); }
 
-  // Starts the double with the given accounts file content and certificate folder.
-  explicit WebDouble(const std::string& accountsJson, const TempDir* certs = nullptr) {
-    const TempDir& ca = certs ? *certs : TrustedCa();
+  enum class Transport { kTls, kPlainHttp };
+
+  // Starts the double with the given accounts file content and certificate folder, or without a
+  // certificate on plain HTTP.
+  explicit WebDouble(const std::string& accountsJson, const TempDir* certs = nullptr,
+                     Transport transport = Transport::kTls)
+      : scheme_(transport == Transport::kTls ? "https" : "http") {
     files_.write("accounts.json", accountsJson);
+    std::vector<std::string> arguments{"--port", "0", "--accounts",
+                                       (files_ / "accounts.json").string()};
+    if (transport == Transport::kTls) {
+      const TempDir& ca = certs ? *certs : TrustedCa();
+      arguments.insert(arguments.end(), {"--cert", (ca / "server.pem").string(), "--key",
+                                         (ca / "server.key").string()});
+    }
     process_ = std::make_unique<PortAnnouncingProcess>(
-        std::string(ORVANE_BINARY_DIR) + "/bin/orvane_webdouble",
-        std::vector<std::string>{"--port", "0", "--cert", (ca / "server.pem").string(), "--key",
-                                 (ca / "server.key").string(), "--accounts",
-                                 (files_ / "accounts.json").string()});
+        std::string(ORVANE_BINARY_DIR) + "/bin/orvane_webdouble", arguments);
   }
 
   int port() const { return process_->port(); }
-  std::string baseUrl() const { return "https://127.0.0.1:" + std::to_string(port()); }
+  std::string baseUrl() const { return scheme_ + "://127.0.0.1:" + std::to_string(port()); }
   std::string accounts() const { return files_.read("accounts.json"); }
 
  private:
+  std::string scheme_;
   TempDir files_;
   std::unique_ptr<PortAnnouncingProcess> process_;
 };

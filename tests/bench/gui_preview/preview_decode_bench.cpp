@@ -17,7 +17,7 @@
 #include "support/bench_target.h"
 #include "support/jpeg_decode.h"
 #include "support/picture_stream.h"
-#include "support/recording_link.h"
+#include "support/spy_link.h"
 
 namespace orvane {
 namespace {
@@ -62,7 +62,7 @@ const BenchTarget kCompose("BM_DecodeAndCompose", "cpu_time", "< 3 ms",
                            "panel: decode and compose a quad picture");
 
 void BM_PanelPicture(benchmark::State& state) {
-  test::RecordingLink link;
+  test::SpyLink link;
   InterfaceGate gate;
   StatusTracker status(
       link, gate, [] { return true; }, "");
@@ -70,7 +70,7 @@ void BM_PanelPicture(benchmark::State& state) {
   PreviewPanel panel;
   panel.SetComposer(&composer);
   panel.SetStatus(&status);
-  link.SetHandler([&](const test::RecordingLink::Message& m) -> intptr_t {
+  link.SetHandler([&](const test::SpyLink::Message& m) -> intptr_t {
     return panel.HandleServiceMessage(m.code, m.wParam, m.lParam);
   });
   panel.HandleServiceMessage(WM_PREVIEW_CONTROL, 1, 0);

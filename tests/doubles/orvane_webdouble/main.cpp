@@ -1,9 +1,11 @@
-// A stand-in for the online web service's account gateway: HTTPS on a loopback port, the
+// A stand-in for the online web service's account gateway: HTTPS on a loopback port (plain HTTP
+// when it is given no certificate, for tests that check that plain HTTP is refused), the
 // find-account, read-account and update-desktop requests with Basic authentication, and the web
 // client pages. Prints "port N" and then "ready" on stdout once it accepts connections.
 #include <httplib.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "account_store.h"
@@ -38,7 +40,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       return false;
     }
   }
-  return argc % 2 == 1 && !options.cert.empty() && !options.key.empty() &&
+  return argc % 2 == 1 && options.cert.empty() == options.key.empty() &&
          !options.accounts.empty() && options.port >= 0 && options.port <= 65535;
 }
 
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: orvane_webdouble --port N --cert server.pem --key server.key "
+                 "usage: orvane_webdouble --port N [--cert server.pem --key server.key] "
                  "--accounts accounts.json\n");
     return 2;
   }
@@ -80,7 +82,13 @@ int main(int argc, char** argv) {
   // Signals are taken by a thread of their own so that the server stops cleanly.
   orvane::BlockStopSignals();
 
-  httplib::SSLServer server(options.cert.c_str(), options.key.c_str());
+  std::unique_ptr<httplib::Server> served;
+  if (options.cert.empty()) {
+    served = std::make_unique<httplib::Server>();
+  } else {
+    served = std::make_unique<httplib::SSLServer>(options.cert.c_str(), options.key.c_str());
+  }
+  httplib::Server& server = *served;
   if (!server.is_valid()) {
     std::fprintf(stderr, "orvane_webdouble: cannot load the certificate or key\n");
     return 1;

@@ -10,7 +10,7 @@
 #include "base/l10n.h"
 #include "base/settings.h"
 #include "servicelink/viewer_account.h"
-#include "support/recording_link.h"
+#include "support/spy_link.h"
 #include "support/temp_dir.h"
 #include "widgets/message_boxes.h"
 
@@ -35,7 +35,7 @@ class AccountPageTest : public ::testing::Test {
   }
 
   test::IsolatedEnvironment env;
-  test::RecordingLink link;
+  test::SpyLink link;
   std::vector<std::string> queued;
   RegistrationPage::CommandSink sink = [this](const std::string& c) { queued.push_back(c); };
 };

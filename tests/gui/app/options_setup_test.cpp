@@ -18,6 +18,7 @@
 #include "servicelink/command_catalogue.h"
 #include "support/loopback_socket.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 #include "widgets/message_boxes.h"
 
 namespace orvane {
@@ -54,7 +55,7 @@ TEST(OptionsSetupTest, ASavedStorageFolderRestartsTheServiceWhichRecordsThere) {
   panel.StartServiceLink();
   const QString onLine = QString::fromStdString(Text("sta_6")).trimmed();
   auto online = [&] { return window.StatusText(0).trimmed() == onLine; };
-  ASSERT_TRUE(QTest::qWaitFor(online, 30000)) << window.StatusText(0).toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(online, test::kDeadlineMs)) << window.StatusText(0).toStdString();
   const pid_t first = panel.service().process().pid();
 
   // The user opens Options, picks another folder and saves.
@@ -70,11 +71,11 @@ TEST(OptionsSetupTest, ASavedStorageFolderRestartsTheServiceWhichRecordsThere) {
   hooks.openOptions(true);
   EXPECT_EQ(ReadSetting(cfg::kVideoDir), chosen.string() + "/");
 
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return panel.service().process().pid() != first && online(); }, 60000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.service().process().pid() != first && online(); },
+                              2 * test::kDeadlineMs))
       << "the service was not restarted";
   panel.Enqueue(ManualRecording(true));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Recordings(chosen) > 0; }, 30000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Recordings(chosen) > 0; }, test::kDeadlineMs));
   panel.Enqueue(ManualRecording(false));
 
   panel.StopLocalService(false);

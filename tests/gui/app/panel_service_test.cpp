@@ -16,6 +16,7 @@
 #include "support/helper_window.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 #include "widgets/message_boxes.h"
 
 namespace orvane {
@@ -45,7 +46,7 @@ class PanelServiceTest : public ::testing::Test {
         [&] {
           return window.StatusText(0).trimmed() == QString::fromStdString(Text("sta_6")).trimmed();
         },
-        30000);
+        test::kDeadlineMs);
   }
 
   test::IsolatedEnvironment env_;
@@ -72,7 +73,8 @@ TEST_F(PanelServiceTest, LaunchesAbsentServiceRelaunchesItWhenKilledAndClosesItO
   const pid_t first = service.pid();
 
   ASSERT_TRUE(service.Terminate());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return service.pid() != first && service.IsRunning(); }, 30000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return service.pid() != first && service.IsRunning(); },
+                              test::kDeadlineMs))
       << "the panel did not launch the service again";
   ASSERT_TRUE(WaitOnLine(window)) << window.StatusText(0).toStdString();
 
@@ -91,7 +93,8 @@ TEST_F(PanelServiceTest, ServiceIgnoringTheCloseRequestIsEndedAfterTheCountdown)
   MainWindow window(&panel, MainWindowHooks{});
   panel.SetMainWindow(&window);
   panel.StartServiceLink();
-  ASSERT_TRUE(QTest::qWaitFor([] { return LocalServiceProcess::WindowExists(); }, 30000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([] { return LocalServiceProcess::WindowExists(); }, test::kDeadlineMs));
 
   panel.StopLocalService(false);
   EXPECT_FALSE(panel.service().process().IsRunning());
@@ -117,7 +120,7 @@ TEST_F(PanelServiceTest, RestartClosesTheServiceAndHandsOverToTheNewCopy) {
   panel.RestartControlPanel();
 
   EXPECT_TRUE(panel.ending());
-  EXPECT_TRUE(test::WaitUntil([&] { return dir.read("next/started.txt") == "started\n"; }));
+  EXPECT_TRUE(test::WaitFor([&] { return dir.read("next/started.txt") == "started\n"; }));
   EXPECT_TRUE(service.WaitForExit(15000)) << "the service was not told to close";
   EXPECT_EQ(dir.read("service.txt"), "16 0 0\n");
   // The new copy can take the single-instance mutex at once but waits for the restart mutex
@@ -155,7 +158,7 @@ TEST_F(PanelServiceTest, HelpPagesAndTheGalleryOpenThroughXdgOpen) {
   window.MenuAction("Support")->trigger();
   window.MenuAction("Gallery")->trigger();
   std::vector<std::string> opened;
-  EXPECT_TRUE(test::WaitUntil([&] {
+  EXPECT_TRUE(test::WaitFor([&] {
     opened.clear();
     std::istringstream lines(dir.read("opened.txt"));
     for (std::string line; std::getline(lines, line);) opened.push_back(line);

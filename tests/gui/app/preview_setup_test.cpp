@@ -14,7 +14,7 @@
 #include "servicelink/preview_composer.h"
 #include "servicelink/status_tracker.h"
 #include "support/main_window_fixture.h"
-#include "support/recording_link.h"
+#include "support/spy_link.h"
 #include "support/temp_dir.h"
 #include "widgets/window_helpers.h"
 
@@ -24,7 +24,7 @@ namespace {
 TEST(PreviewSetup, FillsTheMainWindowHooksAndJoinsPanelAndCamerasPage) {
   test::IsolatedEnvironment env;
   InitFolders();
-  test::RecordingLink link;
+  test::SpyLink link;
   InterfaceGate gate;
   StatusTracker status(
       link, gate, [] { return true; }, "");
@@ -69,7 +69,7 @@ TEST(PreviewSetup, LanguageChangeRefreshesThePreviewHints) {
   ResetL10n();
   MainWindowHooks hooks;
   PreviewSetup setup(hooks);
-  test::RecordingHost host;
+  test::SpyHost host;
   MainWindow window(&host, hooks);
   setup.PlaceIn(window.PreviewArea());
   PreviewPanel* panel = setup.Panel();

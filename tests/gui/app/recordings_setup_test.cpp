@@ -23,13 +23,14 @@
 #include "support/service_link_rig.h"
 #include "support/temp_dir.h"
 #include "support/test_peer.h"
+#include "support/wait_for.h"
 #include "support/window_thread_link.h"
 #include "widgets/message_boxes.h"
 
 namespace orvane {
 namespace {
 
-constexpr int kDeadlineMs = 20000;
+using test::kDeadlineMs;
 
 std::string TodayText() {
   return QDate::currentDate().toString("yyyyMMdd").toStdString();

@@ -15,7 +15,7 @@
 #include "servicelink/interface_gate.h"
 #include "servicelink/preview_composer.h"
 #include "servicelink/status_tracker.h"
-#include "support/recording_link.h"
+#include "support/spy_link.h"
 #include "support/temp_dir.h"
 #include "widgets/message_boxes.h"
 
@@ -23,7 +23,7 @@ namespace orvane {
 namespace {
 
 using std::string_literals::operator""s;
-using test::RecordingLink;
+using test::SpyLink;
 
 std::string ListText(const std::vector<std::string>& names, const std::string& map) {
   std::string text;
@@ -36,7 +36,7 @@ class CamerasPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitFolders();
-    link.SetHandler([this](const RecordingLink::Message& m) -> intptr_t {
+    link.SetHandler([this](const SpyLink::Message& m) -> intptr_t {
       if (m.code == WM_CAMERA_LISTS) return frame.HandleServiceMessage(m.code, m.wParam, m.lParam);
       return panel.HandleServiceMessage(m.code, m.wParam, m.lParam);
     });
@@ -69,7 +69,7 @@ class CamerasPageTest : public ::testing::Test {
   std::array<bool, 6> Buttons() const { return panel.GetViewButtonsEnabled(); }
 
   test::IsolatedEnvironment env;
-  RecordingLink link;
+  SpyLink link;
   InterfaceGate gate;
   std::vector<std::string> queued;
   StatusTracker status{link, gate, [] { return true; }, ""};

@@ -25,7 +25,7 @@
 #include "servicelink/camera_test_reply.h"
 #include "servicelink/interface_gate.h"
 #include "servicelink/status_tracker.h"
-#include "support/recording_link.h"
+#include "support/spy_link.h"
 #include "support/temp_dir.h"
 #include "widgets/message_boxes.h"
 
@@ -192,7 +192,7 @@ TEST(CamerasPageIpCameras, AddOpensANewCameraAndDeleteRenumbers) {
   InitFolders();
   MessageBoxes::SetTestMode(true);
   MessageBoxes::ClearTestState();
-  test::RecordingLink link;
+  test::SpyLink link;
   InterfaceGate gate;
   StatusTracker status{link, gate, [] { return true; }, ""};
   CamerasPage frame{nullptr, &link};
@@ -204,7 +204,7 @@ TEST(CamerasPageIpCameras, AddOpensANewCameraAndDeleteRenumbers) {
     record.address = "10.0.0." + std::to_string(k);
     store.Add(record);
   }
-  link.SetHandler([&](const test::RecordingLink::Message& m) -> intptr_t {
+  link.SetHandler([&](const test::SpyLink::Message& m) -> intptr_t {
     return m.code == WM_CAMERA_LISTS ? frame.HandleServiceMessage(m.code, m.wParam, m.lParam) : 0;
   });
   using std::string_literals::operator""s;

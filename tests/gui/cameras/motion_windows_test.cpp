@@ -24,7 +24,7 @@
 #include "servicelink/interface_gate.h"
 #include "servicelink/motion_settings_text.h"
 #include "servicelink/status_tracker.h"
-#include "support/recording_link.h"
+#include "support/spy_link.h"
 #include "support/temp_dir.h"
 #include "widgets/message_boxes.h"
 
@@ -83,7 +83,7 @@ TEST_F(MotionWindowsTest, CameraSettingsRowsSendChangesAndCloseRestores) {
 }
 
 TEST_F(MotionWindowsTest, TheCamerasPageOpensTheWindowOnTheServiceReply) {
-  test::RecordingLink link;
+  test::SpyLink link;
   InterfaceGate gate;
   StatusTracker status{link, gate, [] { return true; }, ""};
   CamerasPage page{nullptr, &link};

@@ -44,9 +44,16 @@ TEST_F(MainWindowTest, ClosingAnsweredNoKeepsEverythingRunning) {
 }
 
 TEST_F(MainWindowTest, CloseRequestFromAnotherPanelReachesAHiddenWindow) {
-  // A later copy started with the stop switch posts WM_CLOSE through the window registry.
+  // A later copy started with the stop switch finds the panel in the window registry and posts it
+  // WM_CLOSE while the panel sits hidden in the tray.
+  ASSERT_TRUE(window->RegisterWindow());
+  window->showMinimized();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, kDeadlineMs));
+  const auto found = FindWindow(kMainWindowClass);
+  ASSERT_TRUE(found.has_value());
   MessageBoxes::QueueAnswer(QMessageBox::Yes);
-  window->HandleMessage(WM_CLOSE, 0, 0);
+  ASSERT_TRUE(PostWindowMessage(*found, WM_CLOSE, 0, 0));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !host.calls.empty(); }, kDeadlineMs));
   EXPECT_EQ(host.calls, (std::vector<std::string>{"stop exit"}));
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 using test::kDeadlineMs;
 using test::MainWindowTest;
-using test::RecordingPage;
+using test::SpyPage;
 using PageKind = MainWindow::PageKind;
 
 QString T(const char* key) {
@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, MessagesReachTheirPagesDialogsAndPreview) {
     window->HandleMessage(code, 0, 0);
   window->HandleMessage(WM_USER + 17, 0, 0);
 
-  auto codes = [](const RecordingPage& page) {
+  auto codes = [](const SpyPage& page) {
     std::vector<uint32_t> c;
     for (const auto& m : page.messages) {
       if (m.code != WM_SERVICE_STATE) c.push_back(m.code);

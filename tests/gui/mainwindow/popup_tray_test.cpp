@@ -8,6 +8,7 @@
 
 #include "mainwindow/gui/popup_messenger.h"
 #include "mainwindow/gui/tray_icon.h"
+#include "support/wait_for.h"
 
 namespace orvane {
 namespace {
@@ -134,7 +135,7 @@ TEST(TrayIconTest, AnimationFramesHintAndClickStopsAnimation) {
   EXPECT_EQ(tray.CurrentIcon().cacheKey(), first.cacheKey());
 
   // The timer moves on to the next frame.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return tray.Frame() != 0; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tray.Frame() != 0; }, test::kDeadlineMs));
   EXPECT_EQ(tray.Frame(), 1);
   EXPECT_EQ(tray.CurrentIcon().cacheKey(), second.cacheKey());
 

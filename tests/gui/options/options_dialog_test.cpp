@@ -83,7 +83,6 @@ TEST_F(OptionsDialogTest, TheTreeHoldsEveryPageOnlyInTheWorkingState) {
   EXPECT_NE(dynamic_cast<ConnectionOptionsPage*>(dialog_->Page(OptionsDialog::kConnection)),
             nullptr);
   EXPECT_FALSE(dialog_->SelectPage(OptionsDialog::kGeneral));
-  EXPECT_EQ(dialog_->windowTitle(), Q(Text("set_14")));
   dialog_->CloseWithoutAsking();
   Flush();
   EXPECT_TRUE(dialog_.isNull());

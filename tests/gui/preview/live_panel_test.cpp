@@ -22,13 +22,14 @@
 #include "support/service_link_rig.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 #include "support/window_thread_link.h"
 #include "widgets/message_boxes.h"
 
 namespace orvane {
 namespace {
 
-constexpr int kDeadlineMs = 20000;
+using test::kDeadlineMs;
 
 class LivePanelTest : public ::testing::Test {
  protected:

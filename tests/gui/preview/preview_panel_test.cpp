@@ -18,17 +18,17 @@
 #include "servicelink/status_tracker.h"
 #include "support/picture_compare.h"
 #include "support/picture_stream.h"
-#include "support/recording_link.h"
+#include "support/spy_link.h"
 #include "support/temp_dir.h"
 #include "widgets/message_boxes.h"
 
 namespace orvane {
 namespace {
 
-using test::RecordingLink;
+using test::SpyLink;
 
 // A page that records what the picture and the view buttons tell it.
-class RecordingPage : public IPreviewPage {
+class SpyPage : public IPreviewPage {
  public:
   std::vector<int> tiles;
   std::vector<int> views;
@@ -58,7 +58,7 @@ class PreviewPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitFolders();
-    link.SetHandler([this](const RecordingLink::Message& m) {
+    link.SetHandler([this](const SpyLink::Message& m) {
       return panel.HandleServiceMessage(m.code, m.wParam, m.lParam) ? 1 : 0;
     });
     panel.SetComposer(&composer);
@@ -78,13 +78,13 @@ class PreviewPanelTest : public ::testing::Test {
   }
 
   test::IsolatedEnvironment env;
-  RecordingLink link;
+  SpyLink link;
   InterfaceGate gate;
   std::vector<std::string> queued;
   StatusTracker status{link, gate, [] { return true; }, ""};
   PreviewComposer composer{link, [this](const std::string& c) { queued.push_back(c); },
                            [this](std::string_view r) { status.SetMotionRecord(r); }};
-  RecordingPage page;
+  SpyPage page;
   QObject pageOwner;
   PreviewPanel panel;
 };

@@ -20,6 +20,7 @@
 #include "recordings/video_codecs.h"
 #include "servicelink/day_record.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 #include "widgets/message_boxes.h"
 
 namespace orvane {
@@ -123,22 +124,22 @@ TEST_F(ExportTest, TheProgressWindowFollowsTheServicesReplies) {
   const std::string target = (folder / "clip.avi").string();
   ASSERT_TRUE(job.Start("PY camera=0", target));
   progress.PostReply("started");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return progress.isVisible(); }, 10000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return queued.back() == "PY stop=0"; }, 10000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return progress.isVisible(); }, test::kDeadlineMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return queued.back() == "PY stop=0"; }, test::kDeadlineMs))
       << "the timer asks for progress";
   progress.PostReply("progress 400");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return progress.Bar()->value() == 400; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return progress.Bar()->value() == 400; }, test::kDeadlineMs));
   QTest::mouseClick(progress.CancelButton(), Qt::LeftButton);
   EXPECT_EQ(queued.back(), "PY stop=1");
 
   folder.write("clip.avi", "frames");
   progress.PostReply("success");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !job.Exporting(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !job.Exporting(); }, test::kDeadlineMs));
   EXPECT_FALSE(progress.isVisible());
   ASSERT_FALSE(MessageBoxes::History().empty());
   EXPECT_EQ(MessageBoxes::History().back().text.toStdString(), Text("videoExport_result_success"));
   EXPECT_EQ(MessageBoxes::History().back().title.toStdString(), Text("videoExport_Title"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !progress.Timer().isActive(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !progress.Timer().isActive(); }, test::kDeadlineMs));
 }
 
 TEST(ExportDialogTest, OffersTheCamerasAndKeepsTheChosenCodec) {

@@ -13,7 +13,7 @@
 #include "servicelink/interface_gate.h"
 #include "servicelink/preview_composer.h"
 #include "servicelink/status_tracker.h"
-#include "support/recording_link.h"
+#include "support/spy_link.h"
 #include "support/temp_dir.h"
 #include "widgets/message_boxes.h"
 
@@ -33,7 +33,7 @@ class RecordingsPageFixture : public ::testing::Test {
     InitFolders();
     MessageBoxes::SetTestMode(true);
     MessageBoxes::ClearTestState();
-    link.SetHandler([this](const RecordingLink::Message& m) -> intptr_t {
+    link.SetHandler([this](const SpyLink::Message& m) -> intptr_t {
       if (m.code == WM_RECORD_LIST || m.code == WM_RECORD_PARAMETERS ||
           m.code == WM_RELIST_RECORDINGS) {
         return page.HandleServiceMessage(m.code, m.wParam, m.lParam);
@@ -58,7 +58,7 @@ class RecordingsPageFixture : public ::testing::Test {
   }
 
   IsolatedEnvironment env;
-  RecordingLink link;
+  SpyLink link;
   InterfaceGate gate;
   std::vector<std::string> queued;
   StatusTracker status{link, gate, [] { return true; }, ""};

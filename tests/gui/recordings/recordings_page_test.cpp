@@ -20,6 +20,7 @@
 #include "servicelink/day_record.h"
 #include "support/picture_stream.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 #include "widgets/seek_slider.h"
 #include "widgets/window_helpers.h"
 
@@ -198,7 +199,8 @@ TEST_F(RecordingsPageTest, DeleteAsksThenRemovesTheRunsFilesAfterTheServiceLetsG
   Click(B::kDelete);
   EXPECT_EQ(queued.back(), "E");
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return !std::filesystem::exists(folder / (TodayKey("0710") + ".avi")); }, 10000));
+      [&] { return !std::filesystem::exists(folder / (TodayKey("0710") + ".avi")); },
+      test::kDeadlineMs));
   EXPECT_TRUE(std::filesystem::exists(folder / (TodayKey("0740") + ".avi")));
   EXPECT_EQ(queued.back(), "L " + TodayKey(":0:0"));
   EXPECT_EQ(MessageBoxes::History().size(), 2u) << "no failure to report";

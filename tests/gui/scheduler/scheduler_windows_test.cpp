@@ -20,6 +20,7 @@
 #include "scheduler/gui/schedule_viewer_dialog.h"
 #include "scheduler/gui/schedule_wizard_dialog.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 #include "widgets/message_boxes.h"
 
 namespace orvane {
@@ -182,7 +183,7 @@ TEST_F(SchedulerWindowsTest, RunningRepliesShowStatesAndAreAskedAgainAfterEachRe
   EXPECT_TRUE(viewer_->RefreshTimer()->isActive());
   EXPECT_EQ(viewer_->RefreshTimer()->interval(), ScheduleViewerDialog::kRefreshMs);
   viewer_->RefreshTimer()->start(0);
-  EXPECT_TRUE(QTest::qWaitFor([this] { return !sent_.empty(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !sent_.empty(); }, test::kDeadlineMs));
   EXPECT_EQ(sent_, (std::vector<std::string>{"PH1"}));
 
   Select(0);

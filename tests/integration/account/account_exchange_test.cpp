@@ -1,6 +1,7 @@
 #include "account/account_exchange.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <fstream>
 #include <thread>
@@ -115,18 +116,34 @@ TEST_F(AccountExchangeTest, RefusesAServerNoTrustedAuthoritySigned) {
       << webService.lastErrorText;
 }
 
-TEST_F(AccountExchangeTest, PlainHttpIsNotUsed) {
-  WebServiceState webService("http://127.0.0.1:" + std::to_string(service_->port()));
-  EXPECT_EQ(Get(webService, webService.FindAccountUrl("ann@mail.example")), 0);
-  EXPECT_EQ(webService.failedStatus, 0);
-  EXPECT_FALSE(webService.lastErrorText.empty());
-}
-
-TEST_F(AccountExchangeTest, UnreachableServiceGivesNoHttpAnswer) {
-  WebServiceState webService("https://127.0.0.1:" + std::to_string(test::FreePort()));
-  EXPECT_EQ(Get(webService, webService.FindAccountUrl("a@b.c")), 0);
-  EXPECT_EQ(webService.failedStatus, 0);
-  EXPECT_FALSE(webService.lastErrorText.empty());
+// Neither a service on plain HTTP nor a closed port gives an HTTP answer. The plain one is the
+// service double itself without TLS, which answers the same request with 200: only the refusal of
+// plain HTTP can fail it.
+TEST_F(AccountExchangeTest, PlainHttpAndAnUnreachableServiceGiveNoHttpAnswer) {
+  WebDouble plain(Fixture(), nullptr, WebDouble::Transport::kPlainHttp);
+  {
+    WebServiceState probe(plain.baseUrl());
+    httplib::Client client("127.0.0.1", plain.port());
+    client.set_basic_auth(kServiceUser, kGuestAccessCode);
+    const auto answer =
+        client.Get(probe.FindAccountUrl("ann@mail.example").substr(plain.baseUrl().size()));
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << "the plain listener must be one that would answer";
+  }
+  const struct {
+    const char* name;
+    std::string baseUrl;
+  } cases[] = {
+      {"plain http", plain.baseUrl()},
+      {"closed port", "https://127.0.0.1:" + std::to_string(test::FreePort())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WebServiceState webService(c.baseUrl);
+    EXPECT_EQ(Get(webService, webService.FindAccountUrl("ann@mail.example")), 0);
+    EXPECT_EQ(webService.failedStatus, 0);
+    EXPECT_FALSE(webService.lastErrorText.empty());
+  }
 }
 
 TEST_F(AccountExchangeTest, AbortEndsABlockedRequest) {

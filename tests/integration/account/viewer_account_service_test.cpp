@@ -6,9 +6,9 @@
 #include "base/settings.h"
 #include "servicelink/viewer_account.h"
 #include "support/loopback_socket.h"
-#include "support/recording_link.h"
 #include "support/service_link_rig.h"
 #include "support/service_process.h"
+#include "support/spy_link.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
 
@@ -35,7 +35,7 @@ class ViewerAccountServiceTest : public ::testing::Test {
 
   test::IsolatedEnvironment env;
   test::ServiceProcess service{test::FreePort()};
-  test::RecordingLink link;
+  test::SpyLink link;
   std::unique_ptr<test::ServiceLinkRig> rig;
 };
 

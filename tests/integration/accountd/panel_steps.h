@@ -11,7 +11,7 @@
 #include "base/settings.h"
 #include "base/window_messages.h"
 #include "support/account_service.h"
-#include "support/recording_account_views.h"
+#include "support/spy_account_views.h"
 #include "support/temp_dir.h"
 
 namespace orvane::test {
@@ -38,7 +38,7 @@ class AccountServiceTest : public ::testing::Test {
   // The sign-in dialog's logic with the e-mail and password typed and OK pressed; returns its
   // result after the window closed.
   uint8_t SignIn(WebServiceState& webService, const std::string& password = kPassword) {
-    RecordingSignInView view;
+    SpySignInView view;
     orvane::SignIn dialog(webService, view, frame_);
     dialog.OnShow();
     view.email = kEmail;
@@ -57,8 +57,8 @@ class AccountServiceTest : public ::testing::Test {
 
   // The desktop list at start-up with the first active desktop preselected, OK pressed; returns the
   // bind result as the dialog saw it.
-  RecordingDialogView::Posted BindFirstDesktop(WebServiceState& webService) {
-    RecordingDesktopListView view;
+  SpyDialogView::Posted BindFirstDesktop(WebServiceState& webService) {
+    SpyDesktopListView view;
     DesktopListLogic dialog(webService, view, frame_);
     dialog.SetPasswordSource([] { return std::string(kPassword); });
     dialog.OnShow();
@@ -75,7 +75,7 @@ class AccountServiceTest : public ::testing::Test {
   // The start-up account check of the next start of the panel; its result.
   uint8_t StartUpCheck() {
     WebServiceState webService(ReadSetting(cfg::kRegService));
-    RecordingDialogView view;
+    SpyDialogView view;
     RegistrationCheck check(webService, view, frame_);
     check.OnShow();
     auto posted = view.TakePosted();
@@ -97,7 +97,7 @@ class AccountServiceTest : public ::testing::Test {
 
   IsolatedEnvironment environment_;
   AccountService service_;
-  RecordingFrame frame_;
+  SpyFrame frame_;
   std::string lastStatus_;
 };
 

@@ -77,7 +77,7 @@ TEST_F(PanelSwitchesTest, SecondStartAsksTheRunningPanelToComeForwardAndEnds) {
                          (dir / "messages.txt").string()});
   ASSERT_TRUE(running.valid());
   EXPECT_EQ(RunPanel(""), 0);
-  EXPECT_TRUE(test::WaitUntil([&] { return dir.read("messages.txt") == "1050 0 0\n"; }))
+  EXPECT_TRUE(test::WaitFor([&] { return dir.read("messages.txt") == "1050 0 0\n"; }))
       << dir.read("messages.txt");
   EXPECT_TRUE(running.IsRunning());
   running.Terminate();
@@ -86,7 +86,7 @@ TEST_F(PanelSwitchesTest, SecondStartAsksTheRunningPanelToComeForwardAndEnds) {
   ChildProcess first;
   std::string error;
   ASSERT_TRUE(ChildProcess::Launch(PanelProgram(), {}, LaunchMode::kHidden, first, error));
-  ASSERT_TRUE(test::WaitUntil([] { return FindRunningPanel().has_value(); }));
+  ASSERT_TRUE(test::WaitFor([] { return FindRunningPanel().has_value(); }));
   EXPECT_EQ(FindRunningPanel()->pid, first.pid());
   EXPECT_EQ(RunPanel("/OSRUN"), 0);
   EXPECT_TRUE(first.IsRunning());
@@ -102,16 +102,16 @@ TEST_F(PanelSwitchesTest, RestartedPanelCreatesNoWindowWhileTheOldOneLives) {
   ASSERT_TRUE(ChildProcess::Launch(PanelProgram(), {}, LaunchMode::kHidden, next, error));
   // It takes the single-instance mutex, then waits.
   NamedMutex single(kSingleInstanceMutexName);
-  ASSERT_TRUE(test::WaitUntil([&] {
+  ASSERT_TRUE(test::WaitFor([&] {
     if (!single.TryAcquire()) return true;
     single.Release();
     return false;
   }));
   EXPECT_FALSE(
-      test::WaitUntil([] { return FindRunningPanel().has_value(); }, std::chrono::seconds(1)))
+      test::WaitFor([] { return FindRunningPanel().has_value(); }, std::chrono::seconds(1)))
       << "windows created before the old panel ended";
   ASSERT_TRUE(old.Terminate());
-  EXPECT_TRUE(test::WaitUntil([] { return FindRunningPanel().has_value(); }));
+  EXPECT_TRUE(test::WaitFor([] { return FindRunningPanel().has_value(); }));
   EXPECT_TRUE(next.IsRunning());
   next.Terminate();
 }

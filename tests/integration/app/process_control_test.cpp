@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Records the countdown and message processing of a stop.
-struct RecordingView : IStopWaitView {
+struct SpyView : IStopWaitView {
   std::vector<std::pair<int, int>> shown;
   int processed = 0;
   void ShowStopWaiting(int dots, int secondsLeft) override {
@@ -58,8 +58,8 @@ TEST(ProcessControlTest, StopProcClosesEveryRunningPanel) {
   ASSERT_TRUE(first.valid() && second.valid());
   int posted = CloseRunningPanels([&](std::chrono::milliseconds) {
     // Give the panel that was asked time to go, as the real pause does.
-    test::WaitUntil([&] { return !first.IsRunning() || !second.IsRunning(); });
-    test::WaitUntil([&] { return EnumerateWindows(kMainWindowClass).size() < 2; });
+    test::WaitFor([&] { return !first.IsRunning() || !second.IsRunning(); });
+    test::WaitFor([&] { return EnumerateWindows(kMainWindowClass).size() < 2; });
   });
   EXPECT_GE(posted, 2);
   EXPECT_TRUE(first.WaitForExit(15000));
@@ -82,7 +82,7 @@ TEST(ProcessControlTest, StopProcGivesUpOnAPanelThatStaysAfterElevenRequests) {
   EXPECT_EQ(pauses, 11);
   std::string expected;
   for (int i = 0; i < 11; ++i) expected += "16 0 0\n";
-  EXPECT_TRUE(test::WaitUntil([&] { return dir.read("messages.txt") == expected; }))
+  EXPECT_TRUE(test::WaitFor([&] { return dir.read("messages.txt") == expected; }))
       << dir.read("messages.txt");
   EXPECT_TRUE(stubborn.Terminate());
 }
@@ -97,7 +97,7 @@ TEST(ProcessControlTest, SecondInstanceBringsTheFirstToTheFront) {
 
   PanelInstance second;
   EXPECT_FALSE(second.ClaimSingleInstance());
-  ASSERT_TRUE(test::WaitUntil([&] { return !inbox.codes().empty(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return !inbox.codes().empty(); }));
   EXPECT_EQ(inbox.codes(), std::vector<uint32_t>{WM_BRING_TO_FRONT});
 }
 
@@ -131,14 +131,14 @@ TEST(ProcessControlTest, ServiceThatClosesQuicklyShowsNoCountdown) {
   test::IsolatedEnvironment env;
   test::TempDir dir;
   LocalServiceProcess service(WriteServiceScript(dir), [](std::chrono::milliseconds) {
-    test::WaitUntil([] { return !LocalServiceProcess::WindowExists(); });
+    test::WaitFor([] { return !LocalServiceProcess::WindowExists(); });
   });
   EXPECT_FALSE(LocalServiceProcess::WindowExists());
   std::string error;
   ASSERT_TRUE(service.Launch(error)) << error;
-  ASSERT_TRUE(test::WaitUntil([] { return LocalServiceProcess::WindowExists(); }));
+  ASSERT_TRUE(test::WaitFor([] { return LocalServiceProcess::WindowExists(); }));
 
-  RecordingView view;
+  SpyView view;
   EXPECT_EQ(service.Stop(view), ServiceStopResult::kClosed);
   EXPECT_TRUE(view.shown.empty());
   EXPECT_EQ(view.processed, 3);
@@ -155,9 +155,9 @@ TEST(ProcessControlTest, ServiceIgnoringCloseIsKilledAfterTheCountdown) {
                               [](std::chrono::milliseconds ms) { EXPECT_EQ(ms, 330ms); });
   std::string error;
   ASSERT_TRUE(service.Launch(error)) << error;
-  ASSERT_TRUE(test::WaitUntil([] { return LocalServiceProcess::WindowExists(); }));
+  ASSERT_TRUE(test::WaitFor([] { return LocalServiceProcess::WindowExists(); }));
 
-  RecordingView view;
+  SpyView view;
   EXPECT_EQ(service.Stop(view), ServiceStopResult::kTerminated);
   std::vector<std::pair<int, int>> expected;
   for (int pass = 5; pass <= 16; ++pass) expected.emplace_back((pass - 5) % 4, 17 - pass);
@@ -174,7 +174,7 @@ TEST(ProcessControlTest, ServiceNotLaunchedByUsCannotBeKilled) {
   ChildProcess foreign;
   std::string error;
   ASSERT_TRUE(ChildProcess::Launch(script, {}, LaunchMode::kHidden, foreign, error));
-  ASSERT_TRUE(test::WaitUntil([] { return LocalServiceProcess::WindowExists(); }));
+  ASSERT_TRUE(test::WaitFor([] { return LocalServiceProcess::WindowExists(); }));
 
   // A panel whose own service ended long ago must not take the foreign one for its own.
   LocalServiceProcess service((dir / "prog/true").string(), [](std::chrono::milliseconds) {});
@@ -183,7 +183,7 @@ TEST(ProcessControlTest, ServiceNotLaunchedByUsCannotBeKilled) {
   ASSERT_TRUE(service.Launch(error));
   ASSERT_TRUE(service.process().WaitForExit(15000));
 
-  RecordingView view;
+  SpyView view;
   EXPECT_EQ(service.Stop(view), ServiceStopResult::kTerminateFailed);
   EXPECT_TRUE(foreign.IsRunning());
   EXPECT_TRUE(foreign.Terminate());

@@ -53,7 +53,7 @@ std::string WriteService(const test::TempDir& dir, bool ignoreClose) {
 }
 
 void WaitWhileServiceRuns(std::chrono::milliseconds) {
-  test::WaitUntil([] { return !LocalServiceProcess::WindowExists(); });
+  test::WaitFor([] { return !LocalServiceProcess::WindowExists(); });
 }
 
 class ServiceControlTest : public ::testing::Test {
@@ -69,7 +69,7 @@ TEST_F(ServiceControlTest, AbsentServiceIsLaunchedAndPresentOneOnlyNoted) {
   ServiceController control(rec_, rec_, service);
   control.StartLocalService();
   EXPECT_EQ(rec_.log, (std::vector<std::string>{"starting" + starting_, "update"}));
-  ASSERT_TRUE(test::WaitUntil([] { return LocalServiceProcess::WindowExists(); }));
+  ASSERT_TRUE(test::WaitFor([] { return LocalServiceProcess::WindowExists(); }));
 
   rec_.log.clear();
   control.StartLocalService();
@@ -96,7 +96,7 @@ TEST_F(ServiceControlTest, ExitStopsThePollerBeforeClosingTheService) {
   ServiceController control(rec_, rec_, service);
   std::string error;
   ASSERT_TRUE(service.Launch(error));
-  ASSERT_TRUE(test::WaitUntil([] { return LocalServiceProcess::WindowExists(); }));
+  ASSERT_TRUE(test::WaitFor([] { return LocalServiceProcess::WindowExists(); }));
 
   control.StopLocalService(false);
   EXPECT_EQ(rec_.log, (std::vector<std::string>{"begin exit", "stop poller", "disable pages",
@@ -109,7 +109,7 @@ TEST_F(ServiceControlTest, RestartStartsThePollerAgainOnceTheServiceIsGone) {
   ServiceController control(rec_, rec_, service);
   std::string error;
   ASSERT_TRUE(service.Launch(error));
-  ASSERT_TRUE(test::WaitUntil([] { return LocalServiceProcess::WindowExists(); }));
+  ASSERT_TRUE(test::WaitFor([] { return LocalServiceProcess::WindowExists(); }));
 
   control.StopLocalService(true);
   ASSERT_GE(rec_.log.size(), 7u);
@@ -127,7 +127,7 @@ TEST_F(ServiceControlTest, ServiceThatCannotBeEndedIsReportedAndNotRestarted) {
   std::string error;
   ASSERT_TRUE(
       ChildProcess::Launch(WriteService(dir_, true), {}, LaunchMode::kHidden, foreign, error));
-  ASSERT_TRUE(test::WaitUntil([] { return LocalServiceProcess::WindowExists(); }));
+  ASSERT_TRUE(test::WaitFor([] { return LocalServiceProcess::WindowExists(); }));
   LocalServiceProcess service((dir_ / "prog/orvane_server").string(),
                               [](std::chrono::milliseconds) {});
   ServiceController control(rec_, rec_, service);

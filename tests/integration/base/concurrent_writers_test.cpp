@@ -5,14 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/profile_file.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 
 extern char** environ;
 
@@ -48,8 +47,9 @@ struct WriterMode {
 } writerMode;
 
 pid_t StartWriter(const std::string& path, const std::string& prefix, int count) {
-  std::string var =
-      std::string(kWriterVariable) + "=" + path + "|" + prefix + "|" + std::to_string(count);
+  // Appended piece by piece: GCC 12 takes the chained operator+ for an overflow at -O2.
+  std::string var(kWriterVariable);
+  var.append("=").append(path).append("|").append(prefix).append("|").append(std::to_string(count));
   std::vector<char*> env;
   for (char** e = environ; *e; ++e) env.push_back(*e);
   env.push_back(var.data());
@@ -91,10 +91,8 @@ TEST(ConcurrentWriters, KilledWriterLeavesAWholeFile) {
   std::string path = (dir / "orvane_server.ini").string();
   pid_t writer = StartWriter(path, "k", 1000000);
   // Let it get well into its writes before killing it.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!ProfileRead(path, Section(200), KeyName("k", 200)) &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  test::WaitFor([&] { return ProfileRead(path, Section(200), KeyName("k", 200)); },
+                4 * test::kDeadline);
   kill(writer, SIGKILL);
   ASSERT_EQ(WaitExit(writer), 128 + SIGKILL);
 

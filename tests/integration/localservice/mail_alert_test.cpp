@@ -64,7 +64,7 @@ TEST_F(MailAlertServiceTest, AnAlertWithASmallPictureArrivesAndTheIntervalHoldsB
   ASSERT_TRUE(service.listening());
 
   const fs::path first = mails_ / "mail-1.eml";
-  ASSERT_TRUE(test::WaitFor([&] { return fs::exists(first); }, 40s));
+  ASSERT_TRUE(test::WaitFor([&] { return fs::exists(first); }, 2 * test::kDeadline));
   const std::string mail = ReadFile(first);
   EXPECT_NE(mail.find("To: owner@example.com\r\n"), std::string::npos);
   EXPECT_NE(mail.find("From: cameras@home.example\r\n"), std::string::npos);
@@ -98,7 +98,7 @@ TEST_F(MailAlertServiceTest, AnAlertWithASmallPictureArrivesAndTheIntervalHoldsB
         return session.Execute("", motion, type) && motion.size() == 8 && (motion[3] & 1) &&
                std::chrono::steady_clock::now() > after;
       },
-      30s));
+      test::kDeadline));
   const std::string log = env_.appdata().read("Orvane/Orvane/orvane_server.log");
   EXPECT_NE(log.find("Alert mail sent to owner@example.com"), std::string::npos);
   EXPECT_EQ(CountMails(mails_), 1);

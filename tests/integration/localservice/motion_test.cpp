@@ -18,7 +18,6 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 class MotionServiceTest : public ::testing::Test {
  protected:
@@ -72,7 +71,7 @@ TEST_F(MotionServiceTest, MotionInsideAnAreaRecordsAndMotionOutsideDoesNot) {
         motion = Exchange(session, "", 200);
         return motion.size() == 8 && (motion[3] & 1);
       },
-      30s))
+      test::kDeadline))
       << env_.appdata().read("Orvane/Orvane/orvane_server.log") << "levels "
       << int(uint8_t(motion[4])) << " " << int(uint8_t(motion[5]));
   EXPECT_EQ(motion[3] & 2, 0);
@@ -80,7 +79,7 @@ TEST_F(MotionServiceTest, MotionInsideAnAreaRecordsAndMotionOutsideDoesNot) {
   EXPECT_LE(static_cast<uint8_t>(motion[5]), 10);
 
   // The service records on its own, without the panel asking for pictures.
-  ASSERT_TRUE(test::WaitFor([&] { return MotionFileExists(); }, 15s));
+  ASSERT_TRUE(test::WaitFor([&] { return MotionFileExists(); }));
   const std::string status = Exchange(session, "PS");
   ASSERT_GE(status.size(), 16u);
   EXPECT_EQ(status[3 + 8], '1') << "detection on";

@@ -10,6 +10,7 @@
 #include "servicelink/camera_test_reply.h"
 #include "servicelink/command_catalogue.h"
 #include "servicelink/service_session.h"
+#include "support/http_proxy.h"
 #include "support/ip_camera_double.h"
 #include "support/loopback_socket.h"
 #include "support/service_process.h"
@@ -140,8 +141,6 @@ TEST_F(NetworkCameraTest, TimeoutsProxiesAndCancelling) {
   test::IpCameraDouble slow({"--mode", "slow"});
   test::HttpProxy proxy;
   test::HttpProxy guarded("proxyuser", "proxypass");
-  ASSERT_TRUE(proxy.ready());
-  ASSERT_TRUE(guarded.ready());
   StartService();
 
   // A test runs at a time: a second one is refused, a cancel ends the first with 301.

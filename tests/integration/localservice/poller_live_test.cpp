@@ -16,8 +16,8 @@
 #include "servicelink/service_poller.h"
 #include "servicelink/status_tracker.h"
 #include "support/jpeg_decode.h"
-#include "support/recording_link.h"
 #include "support/service_process.h"
+#include "support/spy_link.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -49,7 +49,7 @@ class PanelSide {
             link_, [this](const std::string& command) { poller_->Enqueue(command); },
             [this](std::string_view record) { status_.SetMotionRecord(record); }),
         poller_(std::make_unique<ServicePoller>(status_, &composer_, port)) {
-    link_.SetHandler([this](const test::RecordingLink::Message& m) -> intptr_t {
+    link_.SetHandler([this](const test::SpyLink::Message& m) -> intptr_t {
       if (m.code == WM_PICTURE_TILE) {
         (test::DecodeJpegOfSize(composer_.PendingTile(), 160, 120) ? goodTiles_ : badTiles_)++;
       }
@@ -66,7 +66,7 @@ class PanelSide {
   const StatusTracker& status() const { return status_; }
 
  private:
-  test::RecordingLink link_;
+  test::SpyLink link_;
   InterfaceGate gate_;
   StatusTracker status_;
   PreviewComposer composer_;

@@ -14,9 +14,9 @@
 #include "recording/recording_names.h"
 #include "servicelink/service_session.h"
 #include "support/orvanectl_runner.h"
-#include "support/recording_link.h"
 #include "support/service_link_rig.h"
 #include "support/service_process.h"
+#include "support/spy_link.h"
 #include "support/temp_dir.h"
 #include "support/tile_decoder.h"
 
@@ -192,7 +192,7 @@ TEST_F(RecordingTest, ExportsWithTwoCodecsIntoFilesFFmpegReadsWhole) {
           state = Exchange("PY stop=0").second;
           return state.rfind("PY progress ", 0) != 0;
         },
-        60s));
+        2 * test::kDeadline));
     EXPECT_EQ(state, "PY success") << c.codec;
 
     const auto probe =
@@ -286,10 +286,10 @@ TEST_F(RecordingTest, ThePanelsComposerPlaysForwardsBackwardsAndSingleFrames) {
   const std::string key = Record(20);
   session_.reset();
 
-  test::RecordingLink link;
+  test::SpyLink link;
   test::ServiceLinkRig rig(link, port_);
   std::atomic<int> badTiles{0};
-  link.SetHandler([&](const test::RecordingLink::Message& m) -> intptr_t {
+  link.SetHandler([&](const test::SpyLink::Message& m) -> intptr_t {
     if (m.code == WM_PICTURE_TILE) {
       const std::string jpeg = rig.composer.PendingTile();
       tjhandle handle = tjInitDecompress();

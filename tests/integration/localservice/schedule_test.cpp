@@ -18,7 +18,6 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 class ScheduleRunTest : public ::testing::Test {
  protected:
@@ -68,7 +67,7 @@ TEST_F(ScheduleRunTest, AnItemOfTheCurrentMinuteRecordsItsCamerasOnlyAndStopsAtI
   ASSERT_TRUE(test::WaitFor([&] { return !ScheduledFiles().empty(); }));
 
   // The schedule clock reaches 09:01 within seconds: the item ends, and its file is finished.
-  ASSERT_TRUE(test::WaitFor([&] { return Exchange("PH1") == "PH "; }, 30s));
+  ASSERT_TRUE(test::WaitFor([&] { return Exchange("PH1") == "PH "; }));
   EXPECT_EQ(Flag(kFlagScheduledRecording), '0');
   ASSERT_TRUE(test::WaitFor([&] { return Log().find("Recorded ") != std::string::npos; }));
   EXPECT_NE(Log().find("Schedule item 2109000901 ended"), std::string::npos);

@@ -75,7 +75,7 @@ TEST_F(ServiceTest, ServesStatusCamerasAndQuadPictures) {
   // even while the shapes rest): each decodes into four tiles.
   std::vector<test::PictureReader> pictures;
   auto reply = Exchange(session, "S 0 0 320 240 320 240 0");
-  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  const auto deadline = std::chrono::steady_clock::now() + test::kDeadline;
   do {
     if (!pictures.empty()) reply = Exchange(session, "", 1);
     test::PictureReader reader;
@@ -331,7 +331,7 @@ TEST_F(ServiceTest, CommandLineClientSavesTheFourMovingScenes) {
   ASSERT_TRUE(service_.listening());
   // Saves pictures until time has moved the scenes on, within a deadline.
   std::vector<std::vector<uint8_t>> pictures;
-  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  const auto deadline = std::chrono::steady_clock::now() + test::kDeadline;
   do {
     const std::string path =
         (env_.appdata().path() / ("picture" + std::to_string(pictures.size()) + ".jpg")).string();

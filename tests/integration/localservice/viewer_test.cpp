@@ -166,7 +166,7 @@ TEST_F(ViewerTest, ClientsThatSendNothingAreDroppedAndOthersAreServedAfterThem) 
     ASSERT_TRUE(silent.back().valid());
   }
   EXPECT_EQ(test::RunOrvanectlOn(service_->port(), {"status"}).exitCode, 0);
-  for (auto& socket : silent) EXPECT_TRUE(socket.Dropped(std::chrono::seconds(60)));
+  for (auto& socket : silent) EXPECT_TRUE(socket.Dropped(2 * test::kDeadline));
   EXPECT_EQ(Get("/slot/2.jpg", "default:right").status, 200);
 }
 

@@ -17,15 +17,15 @@
 #include "support/jpeg_decode.h"
 #include "support/null_camera_list_host.h"
 #include "support/orvanectl_runner.h"
-#include "support/recording_link.h"
 #include "support/service_link_rig.h"
 #include "support/service_process.h"
+#include "support/spy_link.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
 namespace {
 
-using test::RecordingLink;
+using test::SpyLink;
 
 // The main window's share, as far as the camera list and the preview need it: preview control
 // starts and stops the composer, tiles are drawn into the canvas, complete pictures are kept.
@@ -63,7 +63,7 @@ TEST(LivePreview, ACheckedCameraIsComposedLikeTheServicesOwnPicture) {
   test::ServiceProcess service(test::FreePort());
   ASSERT_TRUE(service.listening());
 
-  RecordingLink link;
+  SpyLink link;
   test::ServiceLinkRig rig(link, service.port());
   auto& [gate, status, composer, poller] = rig;
   PanelStandIn panel(*poller, composer, gate);
@@ -72,7 +72,7 @@ TEST(LivePreview, ACheckedCameraIsComposedLikeTheServicesOwnPicture) {
   std::vector<uint8_t> lastPicture;
   std::mutex mutex;  // the logic and the pictures belong to the "window thread" below
 
-  link.SetHandler([&](const RecordingLink::Message& m) -> intptr_t {
+  link.SetHandler([&](const SpyLink::Message& m) -> intptr_t {
     std::lock_guard lock(mutex);
     if (m.code == WM_CAMERA_LISTS && m.wParam == 0)
       cameras.RebuildCameraList(status.CameraListText());

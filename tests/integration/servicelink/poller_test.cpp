@@ -18,7 +18,7 @@
 #include "support/manual_clock.h"
 #include "support/picture_stream.h"
 #include "support/raw_session_peer.h"
-#include "support/recording_link.h"
+#include "support/spy_link.h"
 #include "support/temp_dir.h"
 #include "support/test_peer.h"
 #include "support/wait_for.h"
@@ -110,7 +110,7 @@ struct PollerFixture : ::testing::Test {
 
   test::IsolatedEnvironment env;
   test::ManualClock clock;
-  test::RecordingLink link;
+  test::SpyLink link;
   InterfaceGate gate;
   std::atomic<bool> windowExists{true};
   StatusTracker status{link, gate, [this] { return windowExists.load(); }, ""};
@@ -260,7 +260,7 @@ TEST_F(PollerFixture, RepliesAreDispatchedByType) {
     std::lock_guard lock(seenLock);
     pySeen = a;
   });
-  link.SetHandler([&](const test::RecordingLink::Message& m) {
+  link.SetHandler([&](const test::SpyLink::Message& m) {
     if (m.code == WM_PICTURE_TILE) drawn += composer.PendingTile().size() > 6000;
     return intptr_t{0};
   });
@@ -403,7 +403,7 @@ TEST_F(PollerFixture, StopEndsABlockedExchangeAndServesAWaitingMessage) {
   block = false;
 
   // The thread waits in a synchronous message to the window; the stop serves it while waiting.
-  link.SetHandler([&](const test::RecordingLink::Message& m) {
+  link.SetHandler([&](const test::SpyLink::Message& m) {
     if (m.code == WM_SERVICE_RUNNING) {
       while (!served) std::this_thread::sleep_for(1ms);
     }
@@ -428,7 +428,7 @@ TEST_F(PollerFixture, StopThatTimesOutLeavesTheThreadToEndByItself) {
   // stop's wait moves the test clock on by a second.
   std::atomic<bool> release{false};
   StopGuard guard{*this};
-  link.SetHandler([&](const test::RecordingLink::Message& m) {
+  link.SetHandler([&](const test::SpyLink::Message& m) {
     if (m.code == WM_SERVICE_RUNNING) {
       while (!release) std::this_thread::sleep_for(1ms);
     }
@@ -451,7 +451,7 @@ TEST(PollerReconnectTest, ReplyAnnouncingMoreThan16MiBFailsTheExchangeAndTheSess
   InitFolders();
   test::ManualClock clock;
   clock.PassSleepsAtOnce();
-  test::RecordingLink link;
+  test::SpyLink link;
   InterfaceGate gate;
   StatusTracker status(
       link, gate, [] { return true; }, "");

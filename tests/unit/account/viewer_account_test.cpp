@@ -37,7 +37,8 @@ TEST(ViewerAccount, ReadsTheRecordTheServiceSeals) {
       {"!!!! not base64 ****", ""},
       {Base64Encode("sixteen bytes...not sealed......"), ""},
       {Base64Encode("short"), ""},
-      {Base64Encode(Seal(cipher, exactly24)), ""},  // no room for more than the digest
+      {Base64Encode(Seal(cipher, exactly24)), ""},           // no room for more than the digest
+      {SealViewerAccount(0, std::string(16, 'x'), ""), ""},  // no name
       {Base64Encode(Seal(cipher, exactly24 + "d")), exactly24.substr(8, 16)},
   };
   for (const auto& [acc1, expected] : cases) {

@@ -3,22 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "base/sorted_unique_list.h"
+#include "support/spy_shell.h"
 
 namespace orvane {
 namespace {
 
-class RecordingShell : public IShell {
- public:
-  bool Open(const std::string& target) override {
-    opened.push_back(target);
-    return answer;
-  }
-  std::vector<std::string> opened;
-  bool answer = true;
-};
-
 TEST(Shell, OpenAddressChoosesMailOrWeb) {
-  RecordingShell shell;
+  test::SpyShell shell;
   SetShell(&shell);
   struct Case {
     const char* address;

@@ -12,7 +12,7 @@ using std::string_literals::operator""s;
 using ::testing::ElementsAre;
 
 // Records what the camera list asks of its surroundings, one line per call.
-class RecordingHost : public ICameraListHost {
+class SpyHost : public ICameraListHost {
  public:
   std::vector<std::string> calls;
   std::array<bool, 4> views{};
@@ -76,7 +76,7 @@ std::vector<std::string> Texts(const CameraListLogic& logic) {
 
 class CameraListLogicTest : public ::testing::Test {
  protected:
-  RecordingHost host;
+  SpyHost host;
   CameraListLogic logic{host};
 };
 

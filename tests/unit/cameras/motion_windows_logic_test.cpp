@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::string_literals;
 
-class RecordingSettingsHost : public ICameraSettingsHost {
+class SpySettingsHost : public ICameraSettingsHost {
  public:
   void QueueCommand(const std::string& command) override { commands.push_back(command); }
   std::string WriteSetting(const std::string& section, const std::string& key,
@@ -38,7 +38,7 @@ const std::string kSettings =
     "11|Mirror|0|1|0|1|0|"s;
 
 TEST(CameraSettingsLogicTest, ChangesGoOutAtOnceAndCloseRestoresWhatWasNotSaved) {
-  RecordingSettingsHost host;
+  SpySettingsHost host;
   CameraSettingsLogic logic(host);
   std::vector<size_t> added;
   ASSERT_TRUE(logic.Load(kSettings, 2, &added));
@@ -69,7 +69,7 @@ TEST(CameraSettingsLogicTest, ChangesGoOutAtOnceAndCloseRestoresWhatWasNotSaved)
 }
 
 TEST(CameraSettingsLogicTest, SaveStoresEveryRowAndAChangedInput) {
-  RecordingSettingsHost host;
+  SpySettingsHost host;
   CameraSettingsLogic logic(host);
   ASSERT_TRUE(logic.Load(kSettings, 1));
   logic.LoadInputs("0|Main;Second");
@@ -86,7 +86,7 @@ TEST(CameraSettingsLogicTest, SaveStoresEveryRowAndAChangedInput) {
 
   // A failing write skips the remaining rows but still stores the input; closing then restores
   // the rows that were not stored.
-  RecordingSettingsHost failing;
+  SpySettingsHost failing;
   failing.failAfter = 0;
   CameraSettingsLogic other(failing);
   other.Load(kSettings, 1);
@@ -97,7 +97,7 @@ TEST(CameraSettingsLogicTest, SaveStoresEveryRowAndAChangedInput) {
 }
 
 TEST(CameraSettingsLogicTest, BadTextsLeaveTheWindowAsItIs) {
-  RecordingSettingsHost host;
+  SpySettingsHost host;
   CameraSettingsLogic logic(host);
   EXPECT_FALSE(logic.Load("x|Desk cam\0"s, 1));
   EXPECT_FALSE(logic.Load("3|\0"s, 1));

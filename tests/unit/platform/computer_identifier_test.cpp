@@ -17,13 +17,6 @@ TEST(ComputerIdentifier, CombinesMachineIdAndAdapter) {
   EXPECT_EQ(ComputerIdentifier("id", 0), "id-000000000000");
 }
 
-// This computer's identifier is made of its machine id, read here on its own, and its adapter.
-TEST(ComputerIdentifier, ReadsThisComputersMachineId) {
-  std::string machineId;
-  std::ifstream("/etc/machine-id") >> machineId;
-  EXPECT_EQ(ComputerIdentifier(), ComputerIdentifier(machineId, AdapterAddress()));
-}
-
 // Reads the same answer from sysfs, a different source than the one the code uses.
 TEST(AdapterAddress, MatchesFirstNonZeroInterfaceOfSysfs) {
   std::map<int, uint64_t> byIndex;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "support/blocked_thread.h"
 #include "support/helper_window.h"
 #include "support/temp_dir.h"
 
@@ -31,17 +33,24 @@ TEST(NamedMutexTest, ExcludesOtherHoldersUntilReleased) {
   EXPECT_TRUE(b.TryAcquire());
 }
 
-TEST(NamedMutexTest, BlockingAcquireReturnsWhenTheHolderReleases) {
+TEST(NamedMutexTest, BlockingAcquireWaitsUntilTheHolderReleases) {
   test::IsolatedEnvironment env;
   NamedMutex holder("restart");
   ASSERT_TRUE(holder.TryAcquire());
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(100ms);
-    holder.Release();
-  });
   NamedMutex waiter("restart");
-  EXPECT_TRUE(waiter.Acquire(std::chrono::milliseconds(-1)));
-  releaser.join();
+  std::atomic<pid_t> waiterThread{0};
+  std::atomic<bool> acquired{false};
+  std::thread waiting([&] {
+    waiterThread = test::CurrentThreadId();
+    acquired = waiter.Acquire(std::chrono::milliseconds(-1));
+  });
+  // The waiter must be asleep in Acquire, not merely not yet started.
+  EXPECT_TRUE(test::WaitFor([&] { return waiterThread != 0; }) &&
+              test::WaitUntilBlocked(waiterThread));
+  EXPECT_FALSE(acquired) << "Acquire returned while the mutex was held";
+  holder.Release();
+  waiting.join();
+  EXPECT_TRUE(acquired);
 }
 
 TEST(NamedMutexTest, DeathOfTheHoldingProcessFreesIt) {

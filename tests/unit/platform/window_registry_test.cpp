@@ -45,7 +45,7 @@ TEST(WindowRegistryTest, FindsByClassAndTitleAndDeliversMessagesInOrder) {
   std::vector<WindowMessage> sent = {
       {0x41a, 0, 0}, {0, 0x3035, -1}, {0xFFFFFFFF, ~0ull, INT64_MIN}, {kClose, 7, 9}};
   for (const auto& m : sent) ASSERT_TRUE(PostWindowMessage(*found, m.code, m.wParam, m.lParam));
-  ASSERT_TRUE(test::WaitUntil([&] { return inbox.messages().size() == sent.size(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return inbox.messages().size() == sent.size(); }));
   auto got = inbox.messages();
   for (size_t i = 0; i < sent.size(); ++i) {
     EXPECT_EQ(got[i].code, sent[i].code);

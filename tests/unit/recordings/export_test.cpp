@@ -82,7 +82,7 @@ TEST(ExportPlan, TheDialogOffersTheEnabledViewsAndTheStoredCodec) {
   EXPECT_TRUE(ExportPathUsable("/tmp/a=b.avi"));
 }
 
-struct RecordingView : IExportView {
+struct SpyView : IExportView {
   std::vector<std::string> calls;
   void PrepareProgress() override { calls.push_back("prepare"); }
   void ShowProgress() override { calls.push_back("show"); }
@@ -100,7 +100,7 @@ class ExportJobTest : public ::testing::Test {
   }
   test::TempDir folder;
   std::vector<std::string> queued;
-  RecordingView view;
+  SpyView view;
   ExportJob job{[this](const std::string& c) { queued.push_back(c); }};
 };
 

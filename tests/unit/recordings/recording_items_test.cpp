@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <set>
-#include <tuple>
-
-#include "mainwindow/hot_keys.h"
 #include "recordings/day_grid.h"
 #include "recordings/selection_moves.h"
 
@@ -143,36 +138,6 @@ TEST(SelectionMoves, MovesSkipHourItemsAndFindTheNearestRun) {
         << c.action << " from " << c.from;
   }
   EXPECT_EQ(FindMove({}, -1, RecordingsMoveFor("ActionHome")), -1);
-}
-
-// The cursor keys of the recordings page: each moves by one step along one axis, every direction
-// has its key, the first of each pair goes back, and no other action moves.
-TEST(HotKeysTest, RecordingsMovesCoverEveryDirectionOnce) {
-  const std::pair<std::string_view, std::string_view> pairs[] = {
-      {"ActionHome", "ActionEnd"},
-      {"ActionCursorUp", "ActionCursorDown"},
-      {"ActionCursorLeft", "ActionCursorRight"}};
-  std::set<std::string_view> movers;
-  std::set<std::tuple<int, int, int>> moves;
-  for (const auto& [back, forward] : pairs) {
-    const RecordingsMove b = RecordingsMoveFor(back), f = RecordingsMoveFor(forward);
-    EXPECT_EQ(std::abs(b.neighbour) + std::abs(b.end) + std::abs(b.hour), 1) << back;
-    EXPECT_EQ(b, (RecordingsMove{-f.neighbour, -f.end, -f.hour})) << back << " " << forward;
-    EXPECT_EQ(b.neighbour + b.end + b.hour, -1) << back;
-    moves.emplace(b.neighbour, b.end, b.hour);
-    moves.emplace(f.neighbour, f.end, f.hour);
-    movers.insert({back, forward});
-  }
-  EXPECT_EQ(moves.size(), 6u) << "two pairs move along the same axis";
-  for (const auto& a : HotKeyActions()) {
-    if (movers.contains(a.name)) {
-      EXPECT_EQ(a.page, HotKeyPage::kRecordings) << a.name;
-      movers.erase(a.name);
-    } else {
-      EXPECT_EQ(RecordingsMoveFor(a.name), RecordingsMove{}) << a.name;
-    }
-  }
-  EXPECT_TRUE(movers.empty()) << "moves of actions that have no key";
 }
 
 }  // namespace

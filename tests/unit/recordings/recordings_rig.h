@@ -8,7 +8,7 @@
 #include "recordings/recordings_logic.h"
 #include "servicelink/preview_composer.h"
 #include "support/picture_stream.h"
-#include "support/recording_link.h"
+#include "support/spy_link.h"
 
 namespace orvane::test {
 
@@ -23,7 +23,7 @@ class RecordingsRig : public IRecordingsHost {
     bool operator==(const Control&) const = default;
   };
 
-  RecordingLink link;
+  SpyLink link;
   std::vector<std::string> queued;
   PreviewComposer composer{link, [this](const std::string& c) { queued.push_back(c); }, {}};
   RecordingsLogic logic{*this};

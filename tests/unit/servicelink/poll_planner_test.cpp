@@ -8,7 +8,7 @@
 #include "servicelink/poll_planner.h"
 #include "servicelink/preview_composer.h"
 #include "servicelink/status_tracker.h"
-#include "support/recording_link.h"
+#include "support/spy_link.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -20,7 +20,7 @@ struct ChoiceFixture : ::testing::Test {
   ChoiceFixture() { InitFolders(); }
 
   test::IsolatedEnvironment env;
-  test::RecordingLink link;
+  test::SpyLink link;
   InterfaceGate gate;
   StatusTracker status{link, gate, [] { return true; }, ""};
   CommandQueue queue;

@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "preview/picture_canvas.h"
 #include "servicelink/preview_composer.h"
 #include "support/picture_stream.h"
-#include "support/recording_link.h"
+#include "support/spy_link.h"
 
 namespace orvane {
 namespace {
@@ -21,7 +20,7 @@ std::string Header(size_t size = PreviewComposer::kMinHeaderSize) {
 }
 
 struct ComposerFixture : ::testing::Test {
-  test::RecordingLink link;
+  test::SpyLink link;
   std::vector<std::string> queued;
   std::vector<std::string> motion;
   PreviewComposer composer{link, [this](const std::string& c) { queued.push_back(c); },
@@ -34,7 +33,7 @@ TEST_F(ComposerFixture, TilesAreRebuiltFromTheTemplateAndHandedOverOneByOne) {
     intptr_t x, y;
   };
   std::vector<Seen> seen;
-  link.SetHandler([&](const test::RecordingLink::Message& m) {
+  link.SetHandler([&](const test::SpyLink::Message& m) {
     if (m.code == WM_PICTURE_TILE)
       seen.push_back({composer.PendingTile(), intptr_t(m.wParam), m.lParam});
     return intptr_t{0};
@@ -196,24 +195,6 @@ TEST_F(ComposerFixture, RefusalShowsItsTextAndEndsThePreview) {
   EXPECT_EQ(link.Count(WM_PREVIEW_TEXT), 1u);
   EXPECT_EQ(composer.ActiveOrNone(), nullptr);
   EXPECT_EQ(queued.back(), "E");
-}
-
-TEST(PictureCanvasTest, DecodesTilesIntoPlaceAndClipsAtTheEdges) {
-  PictureCanvas canvas;
-  std::string tile = test::MakeJpeg(160, 120, 3, 95);
-  ASSERT_TRUE(canvas.DrawTile(tile, 160, 120));
-  auto pixel = [&](int x, int y) {
-    const uint8_t* p = &canvas.Rgb()[(size_t(y) * PictureCanvas::kWidth + x) * 3];
-    return int(p[0]) + int(p[1]) + int(p[2]);
-  };
-  EXPECT_EQ(pixel(10, 10), 0) << "outside the tile stays untouched";
-  EXPECT_GT(pixel(250, 200), 0);
-
-  PictureCanvas clipped;
-  EXPECT_TRUE(clipped.DrawTile(tile, 250, -60));  // mostly outside
-  EXPECT_GT(clipped.Rgb()[(0 * 320 + 260) * 3 + 2], 0);
-  EXPECT_FALSE(clipped.DrawTile("not a jpeg", 0, 0));
-  EXPECT_FALSE(clipped.DrawTile(tile.substr(0, 100), 0, 0));
 }
 
 }  // namespace

@@ -260,7 +260,7 @@ TEST_F(ExchangeTest, CloseFromAnotherThreadEndsABlockedExecute) {
   const Served served = Serve([&seen, released](LoopbackSocket& connection) {
     if (ReadCommand(connection).text == "PS") seen.set_value();
     // Never answers on its own; lets go at the latest well after the test stopped waiting.
-    released.wait_for(3 * test::kSocketDeadline);
+    released.wait_for(3 * test::kDeadline);
   });
   std::atomic<pid_t> executor{0};
   auto executing = std::async(std::launch::async, [&] {
@@ -271,10 +271,10 @@ TEST_F(ExchangeTest, CloseFromAnotherThreadEndsABlockedExecute) {
   });
   // Close only once Execute really waits for the reply: a Close before it would fail it without a
   // wake-up.
-  ASSERT_EQ(commandSeen.wait_for(test::kSocketDeadline), std::future_status::ready);
+  ASSERT_EQ(commandSeen.wait_for(test::kDeadline), std::future_status::ready);
   ASSERT_TRUE(test::WaitUntilBlocked(executor));
   session_->Close();
-  const bool ended = executing.wait_for(test::kSocketDeadline) == std::future_status::ready;
+  const bool ended = executing.wait_for(test::kDeadline) == std::future_status::ready;
   release.set_value();  // the peer lets go, which would end an Execute that Close left blocked
   EXPECT_TRUE(ended) << "Close did not wake the blocked Execute";
   EXPECT_FALSE(executing.get());

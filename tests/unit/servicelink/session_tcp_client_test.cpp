@@ -98,7 +98,7 @@ TEST(TcpClient, CloseFromAnotherThreadCutsABlockedReceive) {
   // the test stopped waiting).
   RawPeer peer([&](LoopbackSocket& connection) {
     if (connection.Read(7) == "waiting") seen.set_value();
-    released.wait_for(3 * test::kSocketDeadline);
+    released.wait_for(3 * test::kDeadline);
   });
   TcpClient client;
   client.SetRemoteAddress("127.0.0.1:" + std::to_string(peer.port()));
@@ -111,10 +111,10 @@ TEST(TcpClient, CloseFromAnotherThreadCutsABlockedReceive) {
     return ok && !data.empty();
   });
   // Close only once the receive really waits: a Close before it would fail it without a wake-up.
-  ASSERT_EQ(announced.wait_for(test::kSocketDeadline), std::future_status::ready);
+  ASSERT_EQ(announced.wait_for(test::kDeadline), std::future_status::ready);
   ASSERT_TRUE(test::WaitUntilBlocked(receiver));
   client.Close();
-  const bool ended = receiving.wait_for(test::kSocketDeadline) == std::future_status::ready;
+  const bool ended = receiving.wait_for(test::kDeadline) == std::future_status::ready;
   release.set_value();  // the peer lets go, which would end a receive that Close left blocked
   EXPECT_TRUE(ended) << "Close did not wake the blocked receive";
   EXPECT_FALSE(receiving.get());

@@ -8,7 +8,7 @@
 #include "base/settings.h"
 #include "base/settings_catalogue.h"
 #include "servicelink/status_tracker.h"
-#include "support/recording_link.h"
+#include "support/spy_link.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -25,7 +25,7 @@ struct StatusFixture : ::testing::Test {
   StatusFixture() { InitFolders(); }
 
   test::IsolatedEnvironment env;
-  test::RecordingLink link;
+  test::SpyLink link;
   InterfaceGate gate;
   std::atomic<bool> windowExists{true};
   int windowChecks = 0;
@@ -42,8 +42,8 @@ struct StatusFixture : ::testing::Test {
         arg);
     return *status;
   }
-  std::vector<test::RecordingLink::Message> Only(uint32_t code) {
-    std::vector<test::RecordingLink::Message> out;
+  std::vector<test::SpyLink::Message> Only(uint32_t code) {
+    std::vector<test::SpyLink::Message> out;
     for (const auto& m : link.Messages())
       if (m.code == code) out.push_back(m);
     return out;
@@ -204,7 +204,7 @@ TEST_F(StatusFixture, StoredTextsAreAnnouncedWithTheirMessage) {
     link.Clear();
     std::string seen;
     // The window reads the value while the poller waits in Send.
-    link.SetHandler([&](const test::RecordingLink::Message&) {
+    link.SetHandler([&](const test::SpyLink::Message&) {
       seen = ((*status).*c.get)();
       return intptr_t{0};
     });

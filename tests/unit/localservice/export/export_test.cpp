@@ -18,7 +18,6 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 constexpr uint32_t kXvid = 0x44495658;  // "XVID"
 const auto kStart = FromLocalStamp({2024, 5, 6, 14, 29, 58, 0});
@@ -94,7 +93,7 @@ class ExportTest : public ::testing::Test {
           reply = exporter_.Stop("PY stop=0");
           return reply.rfind("PY progress ", 0) != 0;
         },
-        60s));
+        2 * test::kDeadline));
     return reply;
   }
 

@@ -15,6 +15,7 @@
 #include "service_event_log.h"
 #include "servicelink/motion_settings_text.h"
 #include "session/command_handler.h"
+#include "support/manual_clock.h"
 #include "support/recording_files.h"
 #include "support/temp_dir.h"
 
@@ -67,7 +68,7 @@ class NoPictures : public FrameSource {
   }
 };
 
-class RecordingAlerts : public MotionAlertSink {
+class SpyAlerts : public MotionAlertSink {
  public:
   void Motion(unsigned slots, const MotionActionSettings&, SteadyTime) override {
     calls.push_back(slots);
@@ -82,7 +83,7 @@ class MotionActionsTest : public ::testing::Test {
   RecordingEngine engine_{(env_.dataFolder() / "rec").string(), source_, nullptr};
   MotionActionSettings settings_;
   MotionActions actions_{engine_, nullptr, [this] { return settings_; }};
-  RecordingAlerts alerts_;
+  SpyAlerts alerts_;
   SteadyTime t0_{std::chrono::hours(1)};
 };
 
@@ -107,7 +108,7 @@ TEST_F(MotionActionsTest, ActionsFireWhenSwitchedOnOrArmedBySchedule) {
       s.mail = c.mail;
       return s;
     });
-    RecordingAlerts alerts;
+    SpyAlerts alerts;
     actions.SetAlertSink(&alerts);
     actions.SetScheduledMotionSlots(c.scheduled);
     actions.Update(c.motion, t0_);
@@ -151,8 +152,8 @@ class MotionCommandTest : public ::testing::Test {
 
   test::IsolatedEnvironment env_;
   ServiceEventLog log_{(env_.dataFolder() / "orvane_server.log").string()};
-  SteadyTime now_{std::chrono::hours(1)};
-  LocalServiceState state_{CameraList::Build(4, {}), &log_, [this] { return now_; }};
+  test::ManualClock clock_;
+  LocalServiceState state_{CameraList::Build(4, {}), &log_, clock_};
   Recordings recordings_{state_, log_, test::RecordingsIn(env_.dataFolder() / "rec")};
   CommandHandler handler_{state_, log_, recordings_};
 };
@@ -210,16 +211,16 @@ TEST_F(MotionCommandTest, StatusFlagsFollowDetectionAndMotion) {
   Send("M" + BuildMotionSettings(s));
   EXPECT_EQ(Send("PS").substr(3 + 8, 2), "10");
   state_.Motion(moving);
-  now_ += LocalServiceState::kMotionInterval;
+  clock_.Advance(LocalServiceState::kMotionInterval);
   EXPECT_EQ(state_.Motion(moving + milliseconds(400)).flags & 1, 1);
   // Motion itself shows in the motion record; flag 9 belongs to the schedules.
   EXPECT_EQ(Send("PS").substr(3 + 8, 2), "10");
 
   // A preview of an area where nothing moves quietens the camera without storing anything.
   Send("M" + BuildAreaPreview(1, "1|1|1|0|24|40|44"));
-  now_ += LocalServiceState::kMotionInterval;
+  clock_.Advance(LocalServiceState::kMotionInterval);
   state_.Motion(moving + milliseconds(800));
-  now_ += LocalServiceState::kMotionInterval;
+  clock_.Advance(LocalServiceState::kMotionInterval);
   EXPECT_EQ(state_.Motion(moving + milliseconds(1200)).flags & 1, 0);
   EXPECT_EQ(Send("PS").substr(3 + 8, 2), "10");
   EXPECT_EQ(ReadSetting(cfg::MotionsSection("Demo camera 1"), cfg::kMotionArea, "x"),

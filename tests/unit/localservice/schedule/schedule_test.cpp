@@ -12,6 +12,7 @@
 #include "servicelink/command_catalogue.h"
 #include "session/command_handler.h"
 #include "session/schedule_commands.h"
+#include "support/manual_clock.h"
 #include "support/recording_files.h"
 #include "support/temp_dir.h"
 
@@ -159,19 +160,17 @@ TEST_F(ScheduleServiceTest, StoppingTheRunnerEndsScheduledRecording) {
 }
 
 TEST(ScheduleClock, StartsAtTheGivenLocalTimeAndRunsOn) {
-  const auto realNow = std::chrono::system_clock::now();
-  ScheduleClock clock;
-  ASSERT_TRUE(clock.StartAt("2024-03-06 09:15", realNow));
-  const ScheduleMoment moment = ScheduleClock::MomentOf(realNow + clock.offset());
-  EXPECT_EQ(moment.date, (ScheduleDate{2024, 3, 6}));
-  EXPECT_EQ(moment.minute, 9 * 60 + 15);
-  const ScheduleMoment later =
-      ScheduleClock::MomentOf(realNow + clock.offset() + std::chrono::minutes(50));
-  EXPECT_EQ(later.minute, 10 * 60 + 5);
-  ASSERT_TRUE(clock.StartAt("2024-03-06T23:59:30", realNow));
+  test::ManualClock base;
+  ScheduleClock clock(base);
+  ASSERT_TRUE(clock.StartAt("2024-03-06 09:15"));
+  EXPECT_EQ(clock.Moment().date, (ScheduleDate{2024, 3, 6}));
+  EXPECT_EQ(clock.Moment().minute, 9 * 60 + 15);
+  base.Advance(std::chrono::minutes(50));
+  EXPECT_EQ(clock.Moment().minute, 10 * 60 + 5);
+  ASSERT_TRUE(clock.StartAt("2024-03-06T23:59:30"));
   for (const char* bad : {"2024-02-30 09:00", "2024-03-06 24:00", "2024-03-06", "09:00",
                           "2024-03-06 09:00:61", "2024/03/06 09:00", "x"}) {
-    EXPECT_FALSE(clock.StartAt(bad, realNow)) << bad;
+    EXPECT_FALSE(clock.StartAt(bad)) << bad;
     EXPECT_EQ(clock.offset().count(), 0) << bad;
   }
 }

@@ -17,6 +17,7 @@
 #include "local_service_state.h"
 #include "recordings.h"
 #include "service_event_log.h"
+#include "support/manual_clock.h"
 #include "support/recording_files.h"
 #include "support/temp_dir.h"
 #include "support/tile_decoder.h"
@@ -324,11 +325,11 @@ TEST_F(CommandHandlerTest, MotionHonoursIgnoreAndThreshold) {
     if (c.threshold) {
       WriteSetting(cfg::MotionsSection("Demo camera 1"), cfg::kMotionLevel, c.threshold);
     }
-    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
-    LocalServiceState state(CameraList::Build(4, {}), nullptr, [&now] { return now; });
+    test::ManualClock clock;
+    LocalServiceState state(CameraList::Build(4, {}), nullptr, clock);
     state.Motion(moving);
     // Measurements are spaced by at least the motion interval.
-    now += LocalServiceState::kMotionInterval;
+    clock.Advance(LocalServiceState::kMotionInterval);
     const MotionRecord record = state.Motion(moving + milliseconds(400));
     EXPECT_GT(record.levels[0], 20) << (c.ignore ? c.ignore : "-");
     EXPECT_EQ((record.flags & 1) != 0, c.flagged)

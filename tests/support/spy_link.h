@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "base/window_messages.h"
+#include "support/wait_for.h"
 
 namespace orvane::test {
 
 // A main window stand-in that records every message. A test may install a handler that runs inside
 // Send (on the sending thread, like the window's handler would run while the sender waits), for
 // instance to read a stored tile before the next one replaces it.
-class RecordingLink : public IMainWindowLink {
+class SpyLink : public IMainWindowLink {
  public:
   struct Message {
     uint32_t code;
@@ -65,8 +66,7 @@ class RecordingLink : public IMainWindowLink {
     messages_.clear();
   }
   // Waits until at least n messages with this code were recorded; false after the deadline.
-  bool WaitFor(uint32_t code, size_t n = 1,
-               std::chrono::milliseconds deadline = std::chrono::seconds(20)) const {
+  bool WaitFor(uint32_t code, size_t n = 1, std::chrono::milliseconds deadline = kDeadline) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, deadline, [&] {
       size_t count = 0;

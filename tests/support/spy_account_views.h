@@ -13,7 +13,7 @@
 namespace orvane::test {
 
 // Records what the account dialogs' logic asks of the program frame.
-struct RecordingFrame : IProgramFrame {
+struct SpyFrame : IProgramFrame {
   int restarts = 0;
   int serviceLinks = 0;
   int ends = 0;
@@ -25,7 +25,7 @@ struct RecordingFrame : IProgramFrame {
 // A window of an account dialog without a toolkit: it keeps what the logic shows, answers message
 // boxes with OK, and holds the result a worker posts until the test hands it to the logic, as the
 // window thread would.
-class RecordingDialogView : public virtual IAccountDialogView {
+class SpyDialogView : public virtual IAccountDialogView {
  public:
   struct Posted {
     uint32_t code;
@@ -55,7 +55,7 @@ class RecordingDialogView : public virtual IAccountDialogView {
           taken.swap(posted_);
           return taken.has_value();
         },
-        std::chrono::seconds(60));
+        2 * kDeadline);
     return taken;
   }
 
@@ -70,7 +70,7 @@ class RecordingDialogView : public virtual IAccountDialogView {
   std::optional<Posted> posted_;
 };
 
-class RecordingSignInView : public RecordingDialogView, public ISignInView {
+class SpySignInView : public SpyDialogView, public ISignInView {
  public:
   std::string Email() const override { return email; }
   void SetEmail(const std::string& text) override { email = text; }
@@ -86,7 +86,7 @@ class RecordingSignInView : public RecordingDialogView, public ISignInView {
   bool okEnabled = false;
 };
 
-class RecordingDesktopListView : public RecordingDialogView, public IDesktopListView {
+class SpyDesktopListView : public SpyDialogView, public IDesktopListView {
  public:
   void ShowDesktops(const DesktopChoice& shown) override { choice = shown; }
   int SelectedEntry() const override { return choice.selected; }
