@@ -32,6 +32,19 @@ endfunction()
 set(ORVANE_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map> <memory>
     <functional> <thread> <chrono> <atomic> <mutex>)
 
+# orvane_test_program_defaults(target): what test and benchmark programs share: our warnings, the
+# test helpers' folder, the paths of the test data, sources and build, and the programs they start.
+function(orvane_test_program_defaults target)
+  orvane_target_defaults(${target})
+  target_compile_options(${target} PRIVATE ${ORVANE_TEST_WARNINGS})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  add_dependencies(${target} orvane_programs)
+  target_compile_definitions(${target} PRIVATE
+    ORVANE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+    ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+endfunction()
+
 # orvane_tests(SOURCES file... [LIBS lib...]): the test program <kind>_<folder> of the folder this is
 # called from (tests/<kind>/<folder>/CMakeLists.txt), labelled <kind> for ctest. Every program of a
 # kind links ORVANE_TEST_LIBS_<kind> (set in tests/CMakeLists.txt), LIBS adds to them. Suites whose
@@ -52,14 +65,7 @@ function(orvane_tests)
     add_executable(${target} ${arg_SOURCES})
     target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gmock GTest::gtest_main)
   endif()
-  orvane_target_defaults(${target})
-  target_compile_options(${target} PRIVATE ${ORVANE_TEST_WARNINGS})
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  add_dependencies(${target} orvane_programs)
-  target_compile_definitions(${target} PRIVATE
-    ORVANE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-    ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  orvane_test_program_defaults(${target})
   # Window test programs differ in their compile definitions (Qt Test's build folder), which a
   # shared header would have to match: they go without.
   if(NOT kind STREQUAL "gui")
@@ -88,14 +94,7 @@ function(orvane_benchmarks)
   set(target bench_${folder})
   add_executable(${target} ${arg_SOURCES})
   target_link_libraries(${target} PRIVATE ${ORVANE_TEST_LIBS_bench} ${arg_LIBS} benchmark::benchmark)
-  orvane_target_defaults(${target})
-  target_compile_options(${target} PRIVATE ${ORVANE_TEST_WARNINGS})
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  add_dependencies(${target} orvane_programs)
-  target_compile_definitions(${target} PRIVATE
-    ORVANE_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-    ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  orvane_test_program_defaults(${target})
 endfunction()
 
 # orvane_glob(OUT dir...): the .cpp files directly inside each folder. Being replaced by listed
