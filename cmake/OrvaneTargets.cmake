@@ -96,14 +96,3 @@ function(orvane_benchmarks)
   target_link_libraries(${target} PRIVATE ${ORVANE_TEST_LIBS_bench} ${arg_LIBS} benchmark::benchmark)
   orvane_test_program_defaults(${target})
 endfunction()
-
-# orvane_glob(OUT dir...): the .cpp files directly inside each folder. Being replaced by listed
-# sources.
-function(orvane_glob out)
-  set(files)
-  foreach(dir ${ARGN})
-    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
-    list(APPEND files ${found})
-  endforeach()
-  set(${out} ${files} PARENT_SCOPE)
-endfunction()
