@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "recording/recording_names.h"
@@ -14,17 +15,6 @@ namespace {
 long long MinuteKey(const LocalStamp& t) {
   return (((static_cast<long long>(t.year) * 100 + t.month) * 100 + t.day) * 100 + t.hour) * 100 +
          t.minute;
-}
-
-bool SameTracks(const std::vector<RecordedTrack>& a, const std::vector<RecordedTrack>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].slot != b[i].slot || a[i].camera != b[i].camera || a[i].width != b[i].width ||
-        a[i].height != b[i].height) {
-      return false;
-    }
-  }
-  return true;
 }
 
 bool Exists(const std::string& path) {
@@ -115,14 +105,27 @@ void RecordingEngine::Tick(std::chrono::system_clock::time_point now) {
   }
   std::vector<RecordedTrack> tracks;
   std::vector<std::string> jpegs;
+  std::vector<std::vector<StreamPacket>> packets;  // by track; empty for JPEG tracks
+  bool streams = false;
   for (int slot = 1; slot <= 4; ++slot) {
     if (!(recorded & (1u << (slot - 1)))) continue;
+    StreamTrack stream;
+    std::vector<StreamPacket> received;
+    if (packets_ && packets_->Take(slot, stream, received)) {
+      tracks.push_back(TrackOfStream(stream));
+      tracks.back().slot = slot;
+      packets.push_back(std::move(received));
+      streams = true;
+      continue;
+    }
     auto picture = source_.Capture(slot, now);
-    RecordedTrack track{slot, {}, 0, 0};
+    RecordedTrack track;
+    track.slot = slot;
     if (!picture || !decoder_.Size(picture->jpeg, track.width, track.height)) continue;
     track.camera = std::move(picture->camera);
     tracks.push_back(std::move(track));
     jpegs.push_back(std::move(picture->jpeg));
+    packets.emplace_back();
   }
   if (tracks.empty()) {
     Close();
@@ -133,27 +136,60 @@ void RecordingEngine::Tick(std::chrono::system_clock::time_point now) {
     if (motion & (1u << (track.slot - 1))) kind = kKindMotion;
   }
   const long long minute = MinuteKey(ToLocalStamp(now));
-  if (writer_.isOpen() &&
-      (minute != fileMinute_ || kind != fileKind_ || !SameTracks(tracks, writer_.tracks()))) {
+  if (writer_->isOpen() && tracks != writer_->tracks()) {
     Close();
+  } else if (writer_->isOpen() && (minute != fileMinute_ || kind != fileKind_)) {
+    if (streams) {
+      // The streams move over at their next key frames; the JPEG cameras at once.
+      Finish(previous_);
+      previous_ = std::move(writer_);
+      writer_ = std::make_unique<MinuteFileWriter>();
+    } else {
+      Close();
+    }
   }
-  if (!writer_.isOpen()) {
+  if (!writer_->isOpen()) {
     if (failing_ && minute == failedMinute_) return;
     if (!OpenFile(now, kind, tracks)) {
       failedMinute_ = minute;
+      Finish(previous_);
       return;
     }
     fileMinute_ = minute;
     fileKind_ = kind;
   }
   std::string error;
-  if (!writer_.Write(now, jpegs, error)) {
-    const std::string path = writer_.path();
+  if (!WriteAll(now, jpegs, packets, error)) {
+    const std::string path = writer_->path();
     Close();
     if (!failing_) Report("icoECannot write the recording " + path + ": " + error);
     failing_ = true;
     failedMinute_ = minute;
   }
+}
+
+bool RecordingEngine::WriteAll(std::chrono::system_clock::time_point now,
+                               const std::vector<std::string>& jpegs,
+                               const std::vector<std::vector<StreamPacket>>& packets,
+                               std::string& error) {
+  // The packets arrived before this moment, so they go first.
+  for (size_t track = 0; track < packets.size(); ++track) {
+    for (const StreamPacket& packet : packets[track]) {
+      MinuteFileWriter& into =
+          previous_ && previous_->isOpen() && !writer_->started(track) && !packet.key ? *previous_
+                                                                                      : *writer_;
+      if (!into.WritePacket(track, packet, error)) return false;
+    }
+  }
+  if (!jpegs.empty() && !writer_->Write(now, jpegs, error)) return false;
+  if (previous_ && previous_->isOpen()) {
+    bool moved = true;
+    for (size_t track = 0; track < packets.size(); ++track) {
+      if (writer_->tracks()[track].packets() && !writer_->started(track)) moved = false;
+    }
+    if (moved) Finish(previous_);
+  }
+  return true;
 }
 
 bool RecordingEngine::OpenFile(std::chrono::system_clock::time_point now, int kind,
@@ -167,7 +203,7 @@ bool RecordingEngine::OpenFile(std::chrono::system_clock::time_point now, int ki
     if (!Exists(folder_ + name)) break;
   }
   std::string error;
-  if (!writer_.Open(folder_ + name, now, tracks, error)) {
+  if (!writer_->Open(folder_ + name, now, tracks, error)) {
     if (!failing_) Report("icoECannot record into " + folder_ + ": " + error);
     failing_ = true;
     return false;
@@ -179,13 +215,30 @@ bool RecordingEngine::OpenFile(std::chrono::system_clock::time_point now, int ki
   return true;
 }
 
-void RecordingEngine::Close() {
-  if (!writer_.isOpen()) return;
-  const std::string path = writer_.path();
-  const uint32_t frames = writer_.frames();
+void RecordingEngine::Finish(std::unique_ptr<MinuteFileWriter>& writer) {
+  if (!writer || !writer->isOpen()) return;
+  const std::string path = writer->path();
+  const uint32_t frames = writer->frames();
+  const uint32_t packets = writer->packets();
   std::string error;
-  if (!writer_.Close(error) && log_) log_->Write("Cannot finish " + path + ": " + error);
-  if (log_) log_->Write("Recorded " + std::to_string(frames) + " frames into " + path);
+  if (!writer->Close(error) && log_) log_->Write("Cannot finish " + path + ": " + error);
+  if (frames == 0 && packets == 0) {
+    // Opened for streams that never sent a key frame: nothing to keep.
+    std::remove(path.c_str());
+    return;
+  }
+  if (log_) {
+    log_->Write("Recorded " + std::to_string(frames) + " frames" +
+                (packets ? " and " + std::to_string(packets) + " stream packets" : std::string()) +
+                " into " + path);
+  }
+}
+
+void RecordingEngine::Close() {
+  Finish(previous_);
+  previous_.reset();
+  if (!writer_->isOpen()) return;
+  Finish(writer_);
   std::lock_guard lock(mutex_);
   activeName_.clear();
 }
