@@ -12,6 +12,7 @@
 #include "base/netcam_catalogue.h"
 #include "base/settings.h"
 #include "capture/network_cameras.h"
+#include "capture/rtsp_cameras.h"
 #include "capture/webcam_capture.h"
 #include "local_service_state.h"
 #include "media/jpeg_tile_encoder.h"
@@ -20,6 +21,7 @@
 #include "motion/motion_actions.h"
 #include "motion/motion_monitor.h"
 #include "presence.h"
+#include "recording/stream_packets.h"
 #include "recordings.h"
 #include "schedule/schedule_clock.h"
 #include "schedule/schedule_runner.h"
@@ -59,18 +61,28 @@ int main() {
     if (!device.empty()) webcams.emplace_back(index, device);
   }
   std::vector<NetworkCameras::Camera> networkCameras;
+  std::vector<std::pair<int, IpCameraRecord>> rtspRecords;
   for (const IpCameraRecord& record : ReadNetworkCameraRecords(&log)) {
     for (int i = 0; i < cameraList.size(); ++i) {
       if (cameraList.cameras()[i].network && cameraList.cameras()[i].name == record.name) {
-        networkCameras.push_back({i, record});
+        if (RtspMainAddress(record).empty()) {
+          networkCameras.push_back({i, record});
+        } else {
+          rtspRecords.emplace_back(i, record);
+        }
       }
     }
   }
   LocalServiceState state(std::move(cameraList), &log);
   NetworkCameras network(state, &log);
-  state.SetNetworkPictures(
-      [&network](int index, RgbFrame& frame) { return network.Draw(index, frame); });
+  // The coded streams of the RTSP cameras wait here for the recorder.
+  StreamPackets streamPackets(&log);
+  RtspCameras rtsp(state, &log, &streamPackets);
+  state.SetNetworkPictures([&network, &rtsp](int index, RgbFrame& frame) {
+    return rtsp.Has(index) ? rtsp.Draw(index, frame) : network.Draw(index, frame);
+  });
   network.Start(std::move(networkCameras));
+  rtsp.Start(RtspCameras::FromRecords(rtspRecords));
   // Real webcams, each captured on its own thread; one that fails shows no signal until it works
   // again.
   std::vector<std::unique_ptr<WebcamCapture>> captures;
@@ -94,6 +106,7 @@ int main() {
   if (!viewer.Prepare(viewerError)) log.Write("Viewer endpoint off: " + viewerError);
   state.SetViewerCounter([&viewer] { return viewer.ViewerCount(); });
   Recordings recordings(state, log, ReadRecordingSettings(&log));
+  recordings.engine().SetStreamPackets(&streamPackets);
   recordings.StartThread();
   MotionActions motionActions(recordings.engine(), &log);
   MailAlerts mailAlerts(
@@ -177,6 +190,7 @@ int main() {
   recordings.Stop();
   captures.clear();
   network.Stop();
+  rtsp.Stop();
   presence.Stop();
   log.Write("Service stopped");
   return 0;

@@ -572,6 +572,10 @@ bool RtspPictureDecoder::Scale(int width, int height, bool bgr, uint8_t* out) {
                    strides) == height;
 }
 
+bool RtspPictureDecoder::ShareLast(AVFrame* target) const {
+  return state_->haveFrame && av_frame_ref(target, state_->frame) == 0;
+}
+
 void RtspPictureDecoder::Reset() {
   if (state_->codec) avcodec_flush_buffers(state_->codec);
   state_->haveFrame = false;

@@ -13,6 +13,7 @@
 
 struct AVCodecParameters;
 struct AVFormatContext;
+struct AVFrame;
 struct AVPacket;
 
 namespace orvane {
@@ -121,6 +122,8 @@ class RtspPictureDecoder {
   // key frame. Returns FFmpeg's error for a packet that does not decode, else 0.
   int Decode(const AVPacket* packet,
              const std::function<void(int width, int height, bool key)>& onPicture);
+  // Makes `target` a reference to the picture last decoded (FFmpeg's AVFrame); false when none.
+  bool ShareLast(AVFrame* target) const;
   // Scales the picture last decoded into `out` (width * height * 3 bytes).
   bool Scale(int width, int height, bool bgr, uint8_t* out);
   void Reset();
