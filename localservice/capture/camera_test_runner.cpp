@@ -72,7 +72,10 @@ std::string CameraTestRunner::Start(const std::string& recordText) {
             permille_ = p;
           });
       std::lock_guard lock(mutex_);
-      if (!final_) final_ = FinalPayload(outcome.code, outcome.bgr, outcome.text);
+      // The text travels behind the picture: a failure's reason goes only to the log.
+      if (!final_) {
+        final_ = FinalPayload(outcome.code, outcome.bgr, outcome.bgr.empty() ? "" : outcome.text);
+      }
       if (log_ && !outcome.probes.empty()) {
         const RtspProbe& last = outcome.probes.back();
         log_->Write("Camera test ended with code " + std::to_string(outcome.code) + " at " +
