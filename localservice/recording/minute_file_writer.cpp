@@ -111,6 +111,8 @@ bool MinuteFileWriter::Open(const std::string& path, std::chrono::system_clock::
     }
     av_dict_set(&stream->metadata, "title", track.camera.c_str(), 0);
     av_dict_set(&stream->metadata, "SLOT", std::to_string(track.slot).c_str(), 0);
+    // Tells readers that the track's times are the stream's, not one shared frame clock.
+    if (track.packets()) av_dict_set(&stream->metadata, "STREAM", "1", 0);
   }
   result = avio_open(&context_->pb, path.c_str(), AVIO_FLAG_WRITE);
   if (result < 0) {

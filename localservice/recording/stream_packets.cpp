@@ -11,6 +11,7 @@ void StreamPackets::Describe(const StreamTrack& track) {
     // Packets of the former stream are not decodable with the new description.
     queue.packets.clear();
     queue.bytes = 0;
+    queue.needKey = true;
   }
   queue.track = track;
   queue.live = true;
@@ -23,6 +24,7 @@ void StreamPackets::End(const std::string& camera) {
   it->second.live = false;
   it->second.packets.clear();
   it->second.bytes = 0;
+  it->second.needKey = true;
 }
 
 void StreamPackets::DropFirstGroup(Queue& queue) {
@@ -44,12 +46,14 @@ void StreamPackets::Push(const std::string& camera, StreamPacket packet) {
       queue.packets.clear();
       queue.bytes = 0;
     }
-    // A queue never starts with a picture that needs an earlier one.
-    if (queue.packets.empty() && !packet.key) return;
+    // After a loss, nothing is kept before the next key frame.
+    if (packet.key) queue.needKey = false;
+    if (queue.needKey) return;
     queue.bytes += packet.bytes.size();
     queue.packets.push_back(std::move(packet));
     if (queue.bytes > kMaxQueuedBytes) {
       while (queue.bytes > kMaxQueuedBytes && !queue.packets.empty()) DropFirstGroup(queue);
+      queue.needKey = queue.packets.empty();
       logOverflow = recorded && !queue.overflowLogged;
       queue.overflowLogged = true;
     } else if (queue.bytes < kMaxQueuedBytes / 2) {

@@ -77,6 +77,7 @@ class StreamPackets : public PacketSink {
     std::deque<StreamPacket> packets;
     size_t bytes = 0;
     bool live = false;
+    bool needKey = true;  // packets were lost: the next one kept must be a key frame
     bool overflowLogged = false;
     std::chrono::steady_clock::time_point taken;
   };
