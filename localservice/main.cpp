@@ -65,7 +65,7 @@ int main() {
   for (const IpCameraRecord& record : ReadNetworkCameraRecords(&log)) {
     for (int i = 0; i < cameraList.size(); ++i) {
       if (cameraList.cameras()[i].network && cameraList.cameras()[i].name == record.name) {
-        if (RtspMainAddress(record).empty()) {
+        if (RtspMainAddresses(record).empty()) {
           networkCameras.push_back({i, record});
         } else {
           rtspRecords.emplace_back(i, record);

@@ -40,13 +40,16 @@ std::string RtspSubStreamAddress(std::string_view mainAddress, std::string_view 
   return std::string(mainAddress.substr(0, pathStart)) + "/" + std::string(setting);
 }
 
-std::string RtspMainAddress(const IpCameraRecord& record) {
+std::vector<std::string> RtspMainAddresses(const IpCameraRecord& record) {
   const IpCameraAddresses addresses = ParseAddressList(record.addressList);
-  if (IsRtspAddress(addresses.base)) {
-    std::vector<std::string> urls = CameraTestUrls(addresses.base, addresses.paths);
-    return urls.size() > 1 ? urls[1] : urls[0];
+  if (!IsRtspAddress(addresses.base)) {
+    if (IsRtspAddress(record.address)) return {record.address};
+    return {};
   }
-  return IsRtspAddress(record.address) ? record.address : std::string();
+  std::vector<std::string> urls = CameraTestUrls(addresses.base, addresses.paths);
+  // A path that worked (the only one left after the test) goes first.
+  if (urls.size() == 2) std::swap(urls[0], urls[1]);
+  return urls;
 }
 
 // One camera: its readers and what they share with Draw.
@@ -95,15 +98,15 @@ std::vector<RtspCameras::Camera> RtspCameras::FromRecords(
     const std::vector<std::pair<int, IpCameraRecord>>& records) {
   std::vector<Camera> cameras;
   for (const auto& [index, record] : records) {
-    const std::string main = RtspMainAddress(record);
-    if (main.empty()) continue;
+    const std::vector<std::string> mains = RtspMainAddresses(record);
+    if (mains.empty()) continue;
     Camera camera;
     camera.index = index;
     camera.name = record.name;
-    camera.main = RtspAddressWithoutLogin(main);
+    for (const std::string& main : mains) camera.mains.push_back(RtspAddressWithoutLogin(main));
     camera.login = CameraLogin{record.authorization, record.login, record.password};
     camera.sub = RtspAddressWithoutLogin(RtspSubStreamAddress(
-        camera.main, ReadSetting(cfg::CameraSection(record.name), kRtspSubStreamKey, "")));
+        camera.mains.front(), ReadSetting(cfg::CameraSection(record.name), kRtspSubStreamKey, "")));
     camera.udp = RtspTransportIsUdp(record.name);
     cameras.push_back(std::move(camera));
   }
@@ -112,6 +115,7 @@ std::vector<RtspCameras::Camera> RtspCameras::FromRecords(
 
 void RtspCameras::Start(std::vector<Camera> cameras) {
   for (Camera& camera : cameras) {
+    if (camera.mains.empty()) continue;
     auto worker = std::make_unique<Worker>();
     worker->camera = std::move(camera);
     workers_.push_back(std::move(worker));
@@ -119,7 +123,10 @@ void RtspCameras::Start(std::vector<Camera> cameras) {
   for (auto& worker : workers_) {
     Worker* w = worker.get();
     if (log_) {
-      log_->Write(w->camera.name + " streams from " + w->camera.main +
+      log_->Write(w->camera.name + " streams from " + w->camera.mains.front() +
+                  (w->camera.mains.size() > 1
+                       ? " (or " + std::to_string(w->camera.mains.size() - 1) + " more)"
+                       : "") +
                   (w->camera.sub.empty() ? "" : ", sub-stream " + w->camera.sub) + " over " +
                   (w->camera.udp ? "UDP" : "TCP"));
     }
@@ -326,12 +333,13 @@ void RtspCameras::RunMain(Worker& worker) {
   options.login = camera.login;
   options.udp = camera.udp;
   auto retry = kFirstRetry;
+  size_t next = 0;
   while (!worker.stop) {
     RtspInput input;
     RtspProbe probe;
     bool delivered = false;
     std::string reason;
-    if (input.Open(camera.main, options, worker.stop, probe)) {
+    if (input.Open(camera.mains[next], options, worker.stop, probe)) {
       ++worker.opened;
       if (log_) log_->Write(camera.name + ": " + probe.text + " from " + probe.url);
       delivered = ReadStream(worker, input, true);
@@ -343,6 +351,7 @@ void RtspCameras::RunMain(Worker& worker) {
     }
     state_.ReportCameraHealth(camera.index, false, reason);
     worker.ClearPicture();
+    if (!delivered) next = (next + 1) % camera.mains.size();
     if (delivered) retry = kFirstRetry;
     if (Sleep(worker, retry)) break;
     retry = std::min(retry * 2, kLongestRetry);

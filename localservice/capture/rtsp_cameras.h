@@ -31,9 +31,10 @@ bool RtspTransportIsUdp(const std::string& cameraName);
 // The sub-stream address of a camera from its setting: a full rtsp:// address as it is, a path
 // joined to the scheme, host and port of the main address; empty when there is none.
 std::string RtspSubStreamAddress(std::string_view mainAddress, std::string_view setting);
-// The main stream address of a network camera record when it streams over RTSP, else empty: the
-// path that worked at the test (or the first candidate) on the base address, or the address.
-std::string RtspMainAddress(const IpCameraRecord& record);
+// The addresses to try in turn for the main stream of a network camera record that streams over
+// RTSP (none for another camera): the path that worked at the test on the base address, then the
+// base; or the base, then each candidate path on it.
+std::vector<std::string> RtspMainAddresses(const IpCameraRecord& record);
 
 // The network cameras that stream over RTSP, each read on a thread of its own. The main stream's
 // packets go to the recorder's packet sink as they arrive, never decoded for it. Pictures are
@@ -55,8 +56,8 @@ class RtspCameras {
   struct Camera {
     int index = -1;  // in the camera list
     std::string name;
-    std::string main;  // rtsp:// address without login
-    std::string sub;   // empty: none
+    std::vector<std::string> mains;  // rtsp:// addresses without login, tried in turn
+    std::string sub;                 // empty: none
     CameraLogin login;
     bool udp = false;
   };

@@ -56,6 +56,42 @@ IpCameraRecord Record(const std::string& addressList, const std::string& user = 
   return record;
 }
 
+// Which addresses a record streams from, in the order they are tried, and where its sub-stream is.
+TEST(RtspCameraAddresses, FromTheRecordAndTheSubStreamSetting) {
+  const struct {
+    std::string addressList;
+    std::string address;
+    std::vector<std::string> mains;
+  } records[] = {
+      {"?rtsp://10.0.0.5:554/live", "", {"rtsp://10.0.0.5:554/live"}},
+      {"?rtsp://10.0.0.5^ch1/main", "", {"rtsp://10.0.0.5/ch1/main", "rtsp://10.0.0.5"}},
+      {"?rtsp://10.0.0.5/^a^b", "", {"rtsp://10.0.0.5/", "rtsp://10.0.0.5/a", "rtsp://10.0.0.5/b"}},
+      {"", "rtsp://cam/stream1", {"rtsp://cam/stream1"}},
+      {"?http://10.0.0.5^snapshot.jpg", "10.0.0.5", {}},
+      {"?http://rtsp://cam", "rtsp://cam", {"rtsp://cam"}},
+  };
+  for (const auto& r : records) {
+    SCOPED_TRACE(r.addressList + " " + r.address);
+    IpCameraRecord record;
+    record.addressList = r.addressList;
+    record.address = r.address;
+    EXPECT_EQ(RtspMainAddresses(record), r.mains);
+  }
+  const struct {
+    std::string main;
+    std::string setting;
+    std::string sub;
+  } subs[] = {
+      {"rtsp://10.0.0.5:8554/ch1/main", "ch1/sub", "rtsp://10.0.0.5:8554/ch1/sub"},
+      {"rtsp://10.0.0.5", " /sub ", "rtsp://10.0.0.5/sub"},
+      {"rtsp://10.0.0.5/main", "rtsp://10.0.0.6/other", "rtsp://10.0.0.6/other"},
+      {"rtsp://10.0.0.5/main", "", ""},
+  };
+  for (const auto& c : subs) {
+    EXPECT_EQ(RtspSubStreamAddress(c.main, c.setting), c.sub) << c.main << " + " << c.setting;
+  }
+}
+
 // What the recorder would get.
 class RecordingSink : public PacketSink {
  public:
@@ -117,7 +153,8 @@ TEST_F(RtspCameraTest, StreamsAreCopiedAlwaysAndDecodedOnlyForThoseWhoLook) {
   RtspCameras::Camera main;
   main.index = 0;
   main.name = "Network camera #1";
-  main.main = camera.url("stream1");
+  // The first address has no stream: the next one is tried.
+  main.mains = {camera.url("nothere"), camera.url("stream1")};
   RtspCameras::Camera withSub = main;
   withSub.index = 1;
   withSub.name = "Network camera #2";
@@ -294,9 +331,13 @@ TEST_F(RtspServiceTest, LiveViewShowsTheCameraThroughItsFailureAndReturn) {
         return tiles.size() == 2 && Blueness(tiles[1].rgb) > 20;
       },
       40s));
-  const std::string after = Exchange("PS");
-  ASSERT_GE(after.size(), 3u + kStatusFlagCount);
-  EXPECT_EQ(after[3 + kFlagFailure], '0');
+  // The main stream may come back after the sub-stream: the camera works again with it.
+  ASSERT_TRUE(test::WaitFor(
+      [&] {
+        const std::string after = Exchange("PS");
+        return after.size() >= 3u + kStatusFlagCount && after[3 + kFlagFailure] == '0';
+      },
+      40s));
 }
 
 }  // namespace
