@@ -14,6 +14,7 @@ extern "C" {
 #include <filesystem>
 #include <memory>
 
+#include "export/video_exporter.h"
 #include "media/media_support.h"
 #include "recording/recording_engine.h"
 #include "recording/recording_reader.h"
@@ -22,12 +23,14 @@ extern "C" {
 #include "service_event_log.h"
 #include "support/recording_files.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 
 namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
+using namespace std::chrono_literals;
 
 constexpr int kFps = 15;
 constexpr int kGop = 15;  // a key frame every second
@@ -306,6 +309,74 @@ TEST_F(StreamRecordingTest, StreamsPlayFrameExactlyAcrossFilesBesideJpegCameras)
     EXPECT_EQ(FrameNumber(frame.jpegs[0]), static_cast<int>(i)) << "frame " << i;
     EXPECT_FALSE(frame.jpegs[1].empty()) << "the JPEG camera's latest picture, frame " << i;
   }
+}
+
+TEST_F(StreamRecordingTest, ExportsAsRecordedByCopyingOrReencodes) {
+  EncodedStream stream = Encode("libx264", 60, 640, 360, kStart + milliseconds(500));
+  ASSERT_EQ(stream.packets.size(), 60u);
+  cameras_.SetCameras(2);
+  engine_.SetStreamPackets(&packets_);
+  engine_.Start(RecordingCause::kManual, 0b11);
+  Record(stream, 1);
+
+  VideoExporter exporter(store_, &log_);
+  auto command = [&](int camera, uint32_t codec, bool asRecorded, const std::string& file) {
+    return "PY camera=" + std::to_string(camera) + "|codecFCC=" + std::to_string(codec) +
+           (asRecorded ? "|asRecorded=1" : "") + "|window=1|filename=" + dir_.str() + "/" + file +
+           "|records=202405061429|hour=0|textRecording=R|textStartedAt=S|textDuration=D";
+  };
+  auto outcome = [&] {
+    std::string reply;
+    EXPECT_TRUE(test::WaitFor(
+        [&] {
+          reply = exporter.Stop("PY stop=0");
+          return reply.rfind("PY progress ", 0) != 0;
+        },
+        60s));
+    return reply;
+  };
+  constexpr uint32_t kXvid = 0x44495658;
+  struct Case {
+    const char* what;
+    std::string command;
+    AVCodecID codec;
+    int width, height;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"as recorded", command(1, VideoExporter::kAsRecordedFourCC, true, "copy.avi"),
+       AV_CODEC_ID_H264, 640, 360, true},
+      {"re-encoded", command(1, kXvid, false, "xvid.avi"), AV_CODEC_ID_MPEG4, 320, 240, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(exporter.Start(c.command), "PY started");
+    ASSERT_EQ(outcome(), "PY success");
+    const fs::path file = dir_ / (c.copied ? "copy.avi" : "xvid.avi");
+    const std::vector<FileTrack> tracks = Probe(file);
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0].codec, c.codec);
+    EXPECT_EQ(tracks[0].width, c.width);
+    EXPECT_EQ(tracks[0].height, c.height);
+    ASSERT_EQ(tracks[0].bytes.size(), 60u) << "every picture of the run";
+    if (!c.copied) continue;
+    for (size_t i = 0; i < 60; ++i) {
+      // The picture's own units unchanged; the copy may put the parameter sets before key frames.
+      std::vector<std::string> units = NalUnits(tracks[0].bytes[i], false);
+      for (const std::string& unit : NalUnits(stream.packets[i].bytes, false)) {
+        EXPECT_NE(std::find(units.begin(), units.end(), unit), units.end()) << "picture " << i;
+      }
+    }
+  }
+
+  // Only one camera's H.264 pictures can be copied.
+  for (const std::string& refused : {command(2, VideoExporter::kAsRecordedFourCC, true, "jpeg.avi"),
+                                     command(0, VideoExporter::kAsRecordedFourCC, true, "quad.avi"),
+                                     command(1, kXvid, true, "other.avi")}) {
+    const std::string reply = exporter.Start(refused);
+    EXPECT_EQ(reply.rfind("PY error ", 0), 0u) << refused << ": " << reply;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "jpeg.avi"));
 }
 
 }  // namespace
