@@ -318,7 +318,8 @@ bool RtspCameras::ReadStream(Worker& worker, RtspInput& input, bool main) {
     } else if (decoding) {
       decoder.Reset();
       decoding = false;
-      worker.ClearPicture();
+      // Handing over to the sub-stream keeps the picture until its own comes.
+      if (picturesHere) worker.ClearPicture();
     }
     av_packet_unref(packet);
   }
@@ -375,7 +376,7 @@ void RtspCameras::RunSub(Worker& worker) {
       worker.subLive = false;
       reason = input.TimedOut() ? "stopped" : "ended";
     } else {
-      reason = probe.error;
+      reason = "fails: " + probe.error;
     }
     if (worker.stop) break;
     worker.ClearPicture();

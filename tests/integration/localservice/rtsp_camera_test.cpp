@@ -158,11 +158,12 @@ TEST_F(RtspCameraTest, StreamsAreCopiedAlwaysAndDecodedOnlyForThoseWhoLook) {
   RtspCameras::Camera withSub = main;
   withSub.index = 1;
   withSub.name = "Network camera #2";
+  withSub.mains = {camera.url("stream1")};
   withSub.sub = camera.url("stream2");
   cameras.Start({main, withSub});
 
   ASSERT_TRUE(test::WaitFor(
-      [&] { return sink.packets(main.name) >= 40 && sink.packets(withSub.name) >= 40; }));
+      [&] { return sink.packets(main.name) >= 40 && sink.packets(withSub.name) >= 40; }, 40s));
   EXPECT_EQ(cameras.CountsOf(0).decoded, 0u);
   EXPECT_EQ(cameras.CountsOf(1).decoded, 0u);
   EXPECT_GE(sink.keys(main.name), 1);
