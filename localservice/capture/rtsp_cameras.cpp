@@ -234,6 +234,7 @@ bool RtspCameras::ReadStream(Worker& worker, RtspInput& input, bool main) {
   AVPacket* packet = av_packet_alloc();
   RtspPictureDecoder decoder;
   bool decoderReady = false;
+  bool decoderFailed = false;
   bool decoding = false;
   bool any = false;
   auto lookedAt = Steady::now() - kLookAround;
@@ -293,11 +294,12 @@ bool RtspCameras::ReadStream(Worker& worker, RtspInput& input, bool main) {
     const bool picturesHere = !main || !worker.subLive;
     if (picturesHere && PicturesWanted(worker, now)) {
       const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0 || intraOnly;
-      if (!decoding && key) {
+      if (!decoding && key && !decoderFailed) {
         std::string error;
-        if (!decoderReady && !(decoderReady = decoder.Start(video, error)) && log_) {
+        if (!decoderReady) decoderReady = decoder.Start(video, error);
+        decoderFailed = !decoderReady;
+        if (decoderFailed && log_)
           log_->Write(camera.name + ": cannot decode the stream: " + error);
-        }
         decoding = decoderReady;
       }
       bool skip = !decoding;
