@@ -206,7 +206,7 @@ bool MinuteFileWriter::WritePacket(size_t track, const StreamPacket& packet, std
     anchor.dts = packet.dts;
   }
   // Times only go forward within a track, and a picture is never shown before it is decoded.
-  const int64_t dts = std::max(fileTime(packet.dts), anchor.lastDts);
+  const int64_t dts = std::max(fileTime(packet.dts), anchor.lastDts + 1);
   const int64_t pts = std::max(fileTime(packet.pts), dts);
   std::unique_ptr<AVPacket, MediaPacketFreer> out(av_packet_alloc());
   if (!out || av_new_packet(out.get(), static_cast<int>(packet.bytes.size())) < 0) {

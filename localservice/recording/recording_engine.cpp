@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -150,7 +151,19 @@ void RecordingEngine::Tick(std::chrono::system_clock::time_point now) {
   }
   if (!writer_->isOpen()) {
     if (failing_ && minute == failedMinute_) return;
-    if (!OpenFile(now, kind, tracks)) {
+    // A stream's queue holds the pictures since its latest key frame: the file begins with them,
+    // at their moments, though not before the minute.
+    auto start = now;
+    if (!previous_) {
+      LocalStamp minuteStart = ToLocalStamp(now);
+      minuteStart.second = 0;
+      minuteStart.millisecond = 0;
+      for (const std::vector<StreamPacket>& stream : packets) {
+        if (!stream.empty() && stream.front().key) start = std::min(start, stream.front().received);
+      }
+      start = std::max(start, FromLocalStamp(minuteStart));
+    }
+    if (!OpenFile(start, kind, tracks)) {
       failedMinute_ = minute;
       Finish(previous_);
       return;

@@ -1,8 +1,39 @@
 #include "recording/stream_packets.h"
 
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
+
+#include <algorithm>
+
 #include "service_event_log.h"
 
 namespace orvane {
+
+namespace {
+
+// Whether an H.264 or H.265 packet with start codes holds (a slice of) a picture rather than only
+// parameter sets or supplemental information; other packets count as pictures.
+bool HoldsPicture(int codecId, const std::string& bytes) {
+  if (codecId != AV_CODEC_ID_H264 && codecId != AV_CODEC_ID_HEVC) return true;
+  bool units = false;
+  for (size_t at = bytes.find(std::string("\0\0\1", 3));
+       at != std::string::npos && at + 3 < bytes.size();
+       at = bytes.find(std::string("\0\0\1", 3), at + 3)) {
+    units = true;
+    const auto header = static_cast<uint8_t>(bytes[at + 3]);
+    if (codecId == AV_CODEC_ID_H264 ? (header & 0x1F) >= 1 && (header & 0x1F) <= 5
+                                    : ((header >> 1) & 0x3F) < 32) {
+      return true;
+    }
+  }
+  return !units;
+}
+
+// Parameter sets held for the picture that follows them, at most this much.
+constexpr size_t kMaxPrefix = 64 << 10;
+
+}  // namespace
 
 void StreamPackets::Describe(const StreamTrack& track) {
   std::lock_guard lock(mutex_);
@@ -12,6 +43,7 @@ void StreamPackets::Describe(const StreamTrack& track) {
     queue.packets.clear();
     queue.bytes = 0;
     queue.needKey = true;
+    queue.prefix.clear();
   }
   queue.track = track;
   queue.live = true;
@@ -41,6 +73,15 @@ void StreamPackets::Push(const std::string& camera, StreamPacket packet) {
     const auto it = queues_.find(camera);
     if (it == queues_.end() || !it->second.live) return;
     Queue& queue = it->second;
+    // Parameter sets sent apart from the picture they precede go into that picture's packet.
+    if (!HoldsPicture(queue.track.codecId, packet.bytes)) {
+      if (queue.prefix.size() + packet.bytes.size() <= kMaxPrefix) queue.prefix += packet.bytes;
+      return;
+    }
+    if (!queue.prefix.empty()) {
+      packet.bytes.insert(0, queue.prefix);
+      queue.prefix.clear();
+    }
     const bool recorded = std::chrono::steady_clock::now() - queue.taken < kTakenRecently;
     if (packet.key && !recorded) {
       queue.packets.clear();
@@ -50,7 +91,16 @@ void StreamPackets::Push(const std::string& camera, StreamPacket packet) {
     if (packet.key) queue.needKey = false;
     if (queue.needKey) return;
     queue.bytes += packet.bytes.size();
-    queue.packets.push_back(std::move(packet));
+    if (!queue.packets.empty() && queue.packets.back().dts == packet.dts &&
+        queue.packets.back().pts == packet.pts) {
+      // One picture delivered in parts (parameter sets apart from the slices): stored as one.
+      StreamPacket& picture = queue.packets.back();
+      picture.bytes += packet.bytes;
+      picture.key = picture.key || packet.key;
+      picture.duration = std::max(picture.duration, packet.duration);
+    } else {
+      queue.packets.push_back(std::move(packet));
+    }
     if (queue.bytes > kMaxQueuedBytes) {
       while (queue.bytes > kMaxQueuedBytes && !queue.packets.empty()) DropFirstGroup(queue);
       queue.needKey = queue.packets.empty();

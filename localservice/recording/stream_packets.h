@@ -54,7 +54,9 @@ class PacketSink {
 // queue: while the recorder takes a camera's packets and falls behind, the oldest whole group of
 // pictures (a key frame and what follows it up to the next) is dropped, logged once until the
 // queue has room again; while nobody takes them, only the packets since the latest key frame are
-// kept, so that recording can begin at once with a key frame.
+// kept, so that recording can begin at once with a key frame. Parameter sets that arrive in a
+// packet of their own go into the packet of the picture that follows, and parts of one picture that
+// arrive as separate packets with the same times are joined into one packet.
 class StreamPackets : public PacketSink {
  public:
   static constexpr size_t kMaxQueuedBytes = 16u << 20;
@@ -78,6 +80,7 @@ class StreamPackets : public PacketSink {
     size_t bytes = 0;
     bool live = false;
     bool needKey = true;  // packets were lost: the next one kept must be a key frame
+    std::string prefix;   // parameter sets waiting for their picture
     bool overflowLogged = false;
     std::chrono::steady_clock::time_point taken;
   };
