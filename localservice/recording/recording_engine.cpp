@@ -115,10 +115,28 @@ void RecordingEngine::Tick(std::chrono::system_clock::time_point now) {
     if (packets_ && packets_->Take(slot, stream, received)) {
       tracks.push_back(TrackOfStream(stream));
       tracks.back().slot = slot;
-      packets.push_back(std::move(received));
+      // Parts of one picture (times that do not go forward) become one packet; the newest waits.
+      std::optional<StreamPacket>& held = held_[slot - 1];
+      std::vector<StreamPacket> joined;
+      if (held) joined.push_back(std::move(*held));
+      held.reset();
+      for (StreamPacket& packet : received) {
+        if (!joined.empty() && packet.dts <= joined.back().dts) {
+          joined.back().bytes += packet.bytes;
+          joined.back().key = joined.back().key || packet.key;
+        } else {
+          joined.push_back(std::move(packet));
+        }
+      }
+      if (!joined.empty()) {
+        held = std::move(joined.back());
+        joined.pop_back();
+      }
+      packets.push_back(std::move(joined));
       streams = true;
       continue;
     }
+    held_[slot - 1].reset();
     auto picture = source_.Capture(slot, now);
     RecordedTrack track;
     track.slot = slot;
@@ -248,6 +266,32 @@ void RecordingEngine::Finish(std::unique_ptr<MinuteFileWriter>& writer) {
 }
 
 void RecordingEngine::Close() {
+  // The packets kept back end their files' streams.
+  for (std::optional<StreamPacket>& held : held_) {
+    if (!held) continue;
+    const int slot = static_cast<int>(&held - held_.data()) + 1;
+    // The rest of the picture may be waiting in the queue.
+    StreamTrack stream;
+    std::vector<StreamPacket> rest;
+    if (packets_ && packets_->Take(slot, stream, rest)) {
+      for (const StreamPacket& packet : rest) {
+        if (packet.dts > held->dts) break;
+        held->bytes += packet.bytes;
+      }
+    }
+    const std::vector<RecordedTrack>& tracks = writer_->tracks();
+    for (size_t track = 0; writer_->isOpen() && track < tracks.size(); ++track) {
+      if (tracks[track].packets() &&
+          tracks[track].slot == static_cast<int>(&held - held_.data()) + 1) {
+        MinuteFileWriter& into =
+            previous_ && previous_->isOpen() && !writer_->started(track) && !held->key ? *previous_
+                                                                                       : *writer_;
+        std::string error;
+        into.WritePacket(track, *held, error);
+      }
+    }
+    held.reset();
+  }
   Finish(previous_);
   previous_.reset();
   if (!writer_->isOpen()) return;

@@ -91,6 +91,9 @@ class RecordingEngine {
 
   // The recording thread's own.
   std::unique_ptr<MinuteFileWriter> writer_ = std::make_unique<MinuteFileWriter>();
+  // Per slot, a stream's newest packet, kept back until the next one shows that no further part of
+  // its picture follows.
+  std::array<std::optional<StreamPacket>, 4> held_;
   // The former file while streams go on into it up to their next key frame; null otherwise.
   std::unique_ptr<MinuteFileWriter> previous_;
   int fileKind_ = 0;

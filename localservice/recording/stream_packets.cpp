@@ -82,6 +82,16 @@ void StreamPackets::Push(const std::string& camera, StreamPacket packet) {
       packet.bytes.insert(0, queue.prefix);
       queue.prefix.clear();
     }
+    if (!queue.packets.empty() && packet.dts <= queue.packets.back().dts) {
+      // One picture delivered in parts (its slices in several packets, which a stream's first
+      // picture may even carry with times that go back): stored as one.
+      StreamPacket& picture = queue.packets.back();
+      queue.bytes += packet.bytes.size();
+      picture.bytes += packet.bytes;
+      picture.key = picture.key || packet.key;
+      picture.duration = std::max(picture.duration, packet.duration);
+      return;
+    }
     const bool recorded = std::chrono::steady_clock::now() - queue.taken < kTakenRecently;
     if (packet.key && !recorded) {
       queue.packets.clear();
@@ -91,16 +101,7 @@ void StreamPackets::Push(const std::string& camera, StreamPacket packet) {
     if (packet.key) queue.needKey = false;
     if (queue.needKey) return;
     queue.bytes += packet.bytes.size();
-    if (!queue.packets.empty() && queue.packets.back().dts == packet.dts &&
-        queue.packets.back().pts == packet.pts) {
-      // One picture delivered in parts (parameter sets apart from the slices): stored as one.
-      StreamPacket& picture = queue.packets.back();
-      picture.bytes += packet.bytes;
-      picture.key = picture.key || packet.key;
-      picture.duration = std::max(picture.duration, packet.duration);
-    } else {
-      queue.packets.push_back(std::move(packet));
-    }
+    queue.packets.push_back(std::move(packet));
     if (queue.bytes > kMaxQueuedBytes) {
       while (queue.bytes > kMaxQueuedBytes && !queue.packets.empty()) DropFirstGroup(queue);
       queue.needKey = queue.packets.empty();

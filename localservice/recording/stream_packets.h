@@ -56,7 +56,7 @@ class PacketSink {
 // queue has room again; while nobody takes them, only the packets since the latest key frame are
 // kept, so that recording can begin at once with a key frame. Parameter sets that arrive in a
 // packet of their own go into the packet of the picture that follows, and parts of one picture that
-// arrive as separate packets with the same times are joined into one packet.
+// arrive as separate packets (times that do not go forward) are joined into one packet.
 class StreamPackets : public PacketSink {
  public:
   static constexpr size_t kMaxQueuedBytes = 16u << 20;

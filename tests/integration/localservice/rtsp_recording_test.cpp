@@ -161,8 +161,9 @@ TEST_F(RtspRecordingTest, RecordsTheStreamAsItArrivesPlaysAndExportsIt) {
                 .substr(0, 1),
             "K")
       << "the track begins with a key frame";
+  // Every picture of the stream decodes whole.
   const auto decode = test::RunCommand(
-      {"ffmpeg", "-v", "error", "-i", minute.string(), "-map", "0", "-f", "null", "-"});
+      {"ffmpeg", "-v", "warning", "-i", minute.string(), "-map", "0:1", "-f", "null", "-"});
   EXPECT_EQ(decode.exitCode, 0);
   EXPECT_EQ(decode.err, "");
 
