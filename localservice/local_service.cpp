@@ -5,6 +5,7 @@
 
 #include "base/netcam_catalogue.h"
 #include "capture/network_cameras.h"
+#include "capture/rtsp_cameras.h"
 #include "capture/scene_renderer.h"
 #include "capture/webcam_capture.h"
 #include "local_service_state.h"
@@ -14,6 +15,7 @@
 #include "motion/motion_actions.h"
 #include "motion/motion_monitor.h"
 #include "presence.h"
+#include "recording/stream_packets.h"
 #include "recordings.h"
 #include "schedule/schedule_runner.h"
 #include "service_event_log.h"
@@ -57,20 +59,30 @@ void LocalService::StartCameras() {
     if (!device.empty()) webcams.emplace_back(index, device);
   }
   std::vector<NetworkCameras::Camera> networkCameras;
+  std::vector<std::pair<int, IpCameraRecord>> rtspRecords;
   for (const IpCameraRecord& record : ReadNetworkCameraRecords(&log_)) {
     for (int i = 0; i < cameraList.size(); ++i) {
       if (cameraList.cameras()[i].network && cameraList.cameras()[i].name == record.name) {
-        networkCameras.push_back({i, record});
+        if (RtspMainAddresses(record).empty()) {
+          networkCameras.push_back({i, record});
+        } else {
+          rtspRecords.emplace_back(i, record);
+        }
       }
     }
   }
   state_ = std::make_unique<LocalServiceState>(std::move(cameraList), &log_);
   LocalServiceState& state = *state_;
   network_ = std::make_unique<NetworkCameras>(state, &log_);
-  state.SetNetworkPictures([network = network_.get()](int index, RgbFrame& frame) {
-    return network->Draw(index, frame);
+  // The coded streams of the RTSP cameras wait in these queues for the recorder.
+  streamPackets_ = std::make_unique<StreamPackets>(&log_);
+  rtsp_ = std::make_unique<RtspCameras>(state, &log_, streamPackets_.get());
+  state.SetNetworkPictures([network = network_.get(), rtsp = rtsp_.get()](int index,
+                                                                         RgbFrame& frame) {
+    return rtsp->Has(index) ? rtsp->Draw(index, frame) : network->Draw(index, frame);
   });
   network_->Start(std::move(networkCameras));
+  rtsp_->Start(RtspCameras::FromRecords(rtspRecords));
   // Real webcams, each captured on its own thread; one that fails shows no signal until it works
   // again.
   for (const auto& [index, device] : webcams) {
@@ -100,6 +112,7 @@ void LocalService::StartViewer() {
 void LocalService::StartRecordingsAndMotion() {
   LocalServiceState& state = *state_;
   recordings_ = std::make_unique<Recordings>(state, log_, ReadRecordingSettings(&log_));
+  recordings_->engine().SetStreamPackets(streamPackets_.get());
   recordings_->StartThread();
   motionActions_ = std::make_unique<MotionActions>(recordings_->engine(), &log_);
   mailAlerts_ = std::make_unique<MailAlerts>(
@@ -214,6 +227,8 @@ void LocalService::Stop() {
   recordings_.reset();
   webcams_.clear();
   network_.reset();
+  rtsp_.reset();
+  streamPackets_.reset();
   presence_.reset();
   state_.reset();
 }

@@ -19,10 +19,12 @@ class MotionMonitor;
 class NetworkCameras;
 class Presence;
 class Recordings;
+class RtspCameras;
 class ScheduleCommands;
 class ScheduleRunner;
 class ServiceEndpoint;
 class ServiceEventLog;
+class StreamPackets;
 class ViewerServer;
 class WebcamCapture;
 
@@ -34,7 +36,8 @@ class WebcamCapture;
 //   the schedule runner (scheduled recording ends, scheduled motion is disarmed);
 //   the motion monitor, then the motion actions (their recording ends) and the mail alerts;
 //   the recordings (the file being written is finished);
-//   the webcams and the network cameras, which feed the state;
+//   the webcams, the network cameras and the RTSP cameras, which feed the state;
+//   the queues of coded stream packets between the RTSP cameras and the recorder;
 //   the service's window; last the state, which every part uses.
 class LocalService {
  public:
@@ -68,6 +71,8 @@ class LocalService {
 
   std::unique_ptr<LocalServiceState> state_;
   std::unique_ptr<Presence> presence_;
+  std::unique_ptr<StreamPackets> streamPackets_;
+  std::unique_ptr<RtspCameras> rtsp_;
   std::unique_ptr<NetworkCameras> network_;
   std::vector<std::unique_ptr<WebcamCapture>> webcams_;
   std::unique_ptr<Recordings> recordings_;

@@ -1,6 +1,7 @@
 #include "capture/camera_test_runner.h"
 
 #include "base/ip_camera_record.h"
+#include "capture/rtsp_cameras.h"
 #include "service_event_log.h"
 
 namespace orvane {
@@ -52,13 +53,43 @@ std::string CameraTestRunner::Start(const std::string& recordText) {
   permille_ = -1;
   final_.reset();
   IpCameraAddresses addresses = ParseAddressList(record.addressList);
-  if (addresses.base.empty()) addresses.base = record.address;
+  if (addresses.base.empty() || (IsRtspAddress(record.address) && !IsRtspAddress(addresses.base)))
+    addresses.base = record.address;
+  const CameraLogin login{record.authorization, record.login, record.password};
+  if (IsRtspAddress(addresses.base)) {
+    RtspOptions options = rtspOptions_;
+    options.login = login;
+    options.udp = RtspTransportIsUdp(record.name);
+    if (log_) {
+      log_->Write("Camera test of " + RtspAddressWithoutLogin(addresses.base) + " over " +
+                  std::to_string(addresses.paths.size() + 1) + " addresses, RTSP over " +
+                  (options.udp ? "UDP" : "TCP"));
+    }
+    worker_ = std::thread([this, addresses = std::move(addresses), options] {
+      const RtspTestOutcome outcome =
+          RunRtspCameraTest(addresses.base, addresses.paths, options, cancel_, [this](int p) {
+            std::lock_guard lock(mutex_);
+            permille_ = p;
+          });
+      std::lock_guard lock(mutex_);
+      // The text travels behind the picture: a failure's reason goes only to the log.
+      if (!final_) {
+        final_ = FinalPayload(outcome.code, outcome.bgr, outcome.bgr.empty() ? "" : outcome.text);
+      }
+      if (log_ && !outcome.probes.empty()) {
+        const RtspProbe& last = outcome.probes.back();
+        log_->Write("Camera test ended with code " + std::to_string(outcome.code) + " at " +
+                    last.url + ": " + (last.error.empty() ? last.text : last.error));
+      }
+      running_ = false;
+    });
+    return std::string(kStart);
+  }
   if (log_) {
     log_->Write("Camera test of " + addresses.base + " over " +
                 std::to_string(addresses.paths.size() + 1) + " addresses");
   }
-  worker_ = std::thread([this, addresses = std::move(addresses),
-                         login = CameraLogin{record.authorization, record.login, record.password}] {
+  worker_ = std::thread([this, addresses = std::move(addresses), login] {
     const CameraTestOutcome outcome =
         RunCameraTest(addresses.base, addresses.paths, login, limits_, cancel_, [this](int p) {
           std::lock_guard lock(mutex_);

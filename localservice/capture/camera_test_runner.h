@@ -8,18 +8,21 @@
 
 #include "servicelink/camera_probe.h"
 #include "servicelink/camera_test_reply.h"
+#include "servicelink/rtsp_probe.h"
 
 namespace orvane {
 
 class ServiceEventLog;
 
 // The connection test of a network camera that the panel starts with "PX": one test at a time for
-// the whole service, run on a worker thread over the record's address list. Answers each "PX"
-// command with the payload of its reply (what follows "PX ").
+// the whole service, run on a worker thread over the record's address list (over HTTP, or with the
+// RTSP probe for an rtsp:// address). Answers each "PX" command with the payload of its reply (what
+// follows "PX ").
 class CameraTestRunner {
  public:
-  explicit CameraTestRunner(ServiceEventLog* log, CameraFetchLimits limits = CameraFetchLimits())
-      : log_(log), limits_(limits) {}
+  explicit CameraTestRunner(ServiceEventLog* log, CameraFetchLimits limits = CameraFetchLimits(),
+                            RtspOptions rtspOptions = RtspOptions())
+      : log_(log), limits_(limits), rtspOptions_(rtspOptions) {}
   ~CameraTestRunner();
   CameraTestRunner(const CameraTestRunner&) = delete;
   CameraTestRunner& operator=(const CameraTestRunner&) = delete;
@@ -32,6 +35,7 @@ class CameraTestRunner {
 
   ServiceEventLog* log_;
   CameraFetchLimits limits_;
+  RtspOptions rtspOptions_;  // the limits; login and transport come from the record
   std::mutex mutex_;
   std::thread worker_;
   std::atomic<bool> cancel_{false};

@@ -232,11 +232,15 @@ bool VerifyAvi(const std::string& path, uint32_t frames, int width, int height,
   bool stopped = false;
   auto receive = [&]() -> bool {
     while ((result = avcodec_receive_frame(decoder.get(), picture.get())) >= 0) {
-      const bool fits = picture->width == width && picture->height == height &&
-                        !(picture->flags & AV_FRAME_FLAG_CORRUPT) && !picture->decode_error_flags;
+      const bool sized = picture->width == width && picture->height == height;
+      const bool whole = !(picture->flags & AV_FRAME_FLAG_CORRUPT) && !picture->decode_error_flags;
+      const std::string size =
+          std::to_string(picture->width) + " x " + std::to_string(picture->height);
       av_frame_unref(picture.get());
-      if (!fits) {
-        error = "picture " + std::to_string(decoded) + " is damaged or of the wrong size";
+      if (!sized || !whole) {
+        error = "picture " + std::to_string(decoded) +
+                (sized ? " is damaged" : " is " + size + " instead of " + std::to_string(width) +
+                                             " x " + std::to_string(height));
         return false;
       }
       ++decoded;

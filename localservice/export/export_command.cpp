@@ -51,6 +51,8 @@ bool ParseExportCommand(std::string_view command, ExportRequest& request, std::s
     } else if (name == "codecFCC") {
       haveCodec = ParseUnsigned(value, UINT32_MAX, number);
       request.codecFourCC = static_cast<uint32_t>(number);
+    } else if (name == "asRecorded") {
+      request.asRecorded = value == "1";
     } else if (name == "window") {
       if (ParseUnsigned(value, UINT64_MAX, number)) request.window = number;
     } else if (name == "filename") {

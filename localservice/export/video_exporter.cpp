@@ -13,6 +13,7 @@
 #include "export/avi_writer.h"
 #include "export/export_command.h"
 #include "export/export_picture.h"
+#include "export/recorded_copy.h"
 #include "recording/recording_reader.h"
 #include "recording/recording_store.h"
 #include "service_event_log.h"
@@ -73,6 +74,8 @@ struct VideoExporter::Job {
   std::unique_ptr<RecordingReader> reader;
   int width = 0;
   int height = 0;
+  std::vector<StoredRecording> files;
+  RecordedCopyPlan copy;  // for an export as recorded
 };
 
 VideoExporter::VideoExporter(RecordingStore& store, ServiceEventLog* log)
@@ -129,12 +132,27 @@ std::string VideoExporter::Start(std::string_view command) {
   }
   if (access(folder.c_str(), W_OK) != 0) return refuse("the folder " + folder + " is not writable");
   std::string encoder;
-  if (!FindAviEncoder(request.codecFourCC, encoder)) {
-    return refuse("no encoder for the codec " + FourCCText(request.codecFourCC));
+  uint64_t needed = 0;
+  if (request.asRecorded) {
+    if (request.camera == 0 || request.codecFourCC != kAsRecordedFourCC) {
+      return refuse("a copy as recorded takes one camera and the codec H264");
+    }
+    if (!PlanRecordedCopy(files, request.camera, job->copy, error)) {
+      return refuse("the recording cannot be copied as recorded: " + error);
+    }
+    encoder = "no re-encoding";
+    job->width = job->copy.width;
+    job->height = job->copy.height;
+    needed = EstimateExportBytes(request.codecFourCC, false, job->copy.pictures, job->width,
+                                 job->height, 0) +
+             job->copy.bytes;
+  } else {
+    if (!FindAviEncoder(request.codecFourCC, encoder)) {
+      return refuse("no encoder for the codec " + FourCCText(request.codecFourCC));
+    }
+    needed = EstimateExportBytes(request.codecFourCC, IsLosslessAviCodec(request.codecFourCC),
+                                 job->reader->frameCount(), job->width, job->height, recordedBytes);
   }
-  const uint64_t needed =
-      EstimateExportBytes(request.codecFourCC, IsLosslessAviCodec(request.codecFourCC),
-                          job->reader->frameCount(), job->width, job->height, recordedBytes);
   struct statvfs space {};
   if (statvfs(folder.c_str(), &space) == 0) {
     const uint64_t free = static_cast<uint64_t>(space.f_bavail) * space.f_frsize;
@@ -145,9 +163,12 @@ std::string VideoExporter::Start(std::string_view command) {
     }
   }
 
+  job->files = std::move(files);
   if (log_) {
-    log_->Write("Export of " + std::to_string(job->reader->frameCount()) + " frames to " +
-                request.fileName + " with " + encoder + " started");
+    log_->Write(
+        "Export of " +
+        std::to_string(request.asRecorded ? job->copy.pictures : job->reader->frameCount()) +
+        " frames to " + request.fileName + " with " + encoder + " started");
   }
   std::lock_guard lock(mutex_);
   if (worker_.joinable()) worker_.join();  // a finished export whose result was taken
@@ -185,7 +206,7 @@ std::string VideoExporter::Stop(std::string_view command) {
 void VideoExporter::Run(std::unique_ptr<Job> job) {
   const ExportRequest& request = job->request;
   RecordingReader& reader = *job->reader;
-  const uint32_t frames = reader.frameCount();
+  const uint32_t frames = request.asRecorded ? job->copy.pictures : reader.frameCount();
   const uint32_t steps = 2 * frames;
   StepHook hook;
   {
@@ -209,6 +230,21 @@ void VideoExporter::Run(std::unique_ptr<Job> job) {
 
   std::string outcome = "success";
   std::string error;
+  if (request.asRecorded) {
+    bool ok =
+        CopyRecordedToAvi(job->files, request.camera, job->copy, request.fileName, step, error);
+    if (!ok && cancel_) {
+      outcome = "stopped";
+    } else if (!ok) {
+      outcome = "error " + error;
+    } else if (!VerifyAvi(
+                   request.fileName, frames, job->width, job->height,
+                   [&](uint32_t decoded) { return step(frames + decoded); }, error)) {
+      outcome = cancel_ ? "stopped" : "error the written file is damaged: " + error;
+    }
+    Finish(request.fileName, outcome);
+    return;
+  }
   AviWriter writer;
   ExportPicture painter(request.camera);
   RecordingReader::Frame frame;
@@ -236,8 +272,12 @@ void VideoExporter::Run(std::unique_ptr<Job> job) {
   } else if (!ok) {
     outcome = "error " + error;
   }
-  if (outcome != "success") std::remove(request.fileName.c_str());
-  if (log_) log_->Write("Export to " + request.fileName + ": " + outcome);
+  Finish(request.fileName, outcome);
+}
+
+void VideoExporter::Finish(const std::string& fileName, const std::string& outcome) {
+  if (outcome != "success") std::remove(fileName.c_str());
+  if (log_) log_->Write("Export to " + fileName + ": " + outcome);
   std::lock_guard lock(mutex_);
   progress_ = 1000;
   result_ = outcome;

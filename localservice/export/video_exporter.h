@@ -20,12 +20,17 @@ class ServiceEventLog;
 // codec has an encoder and that the free space holds the estimated size, and answers "PY started"
 // or "PY error" with the reason. The worker paints every frame (labels included), encodes it,
 // then opens the written file again and decodes every picture; only a file that holds them all
-// counts as a success. A cancelled or failed export leaves no file behind.
+// counts as a success. A cancelled or failed export leaves no file behind. An export "as recorded"
+// (one camera, codec "H264", asRecorded=1) copies that camera's H.264 packets instead of painting
+// and encoding (see recorded_copy.h), when every file holds the camera as H.264 of one size; the
+// written file is checked by decoding all the same.
 class VideoExporter {
  public:
   static constexpr int kFramesPerSecond = 5;
   // Room kept free beyond the estimate.
   static constexpr uint64_t kFreeSpaceMargin = 16ull << 20;
+  // The AVI FourCC an export as recorded names: "H264".
+  static constexpr uint32_t kAsRecordedFourCC = 0x34363248;
 
   // Called on the worker before each step (painting and encoding a frame, or checking one), with
   // the steps done and the steps in all; a hook may pause there.
@@ -48,6 +53,8 @@ class VideoExporter {
  private:
   struct Job;
   void Run(std::unique_ptr<Job> job);
+  // Removes the file of an export that did not succeed, logs and publishes the outcome.
+  void Finish(const std::string& fileName, const std::string& outcome);
   // The final reply, after which no export is known; the caller holds mutex_.
   std::string TakeResultLocked();
 

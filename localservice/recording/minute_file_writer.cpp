@@ -5,7 +5,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -30,7 +32,24 @@ std::string CreationTime(std::chrono::system_clock::time_point when) {
   return text;
 }
 
+// A stream whose times stray this far from the moments its key frames arrive was restarted or
+// its clock jumped; it is placed on the file's time line afresh.
+constexpr int64_t kMaxStrayMilliseconds = 5000;
+
 }  // namespace
+
+RecordedTrack TrackOfStream(const StreamTrack& stream) {
+  RecordedTrack track;
+  track.slot = stream.slot;
+  track.camera = stream.camera;
+  track.width = stream.width;
+  track.height = stream.height;
+  track.codecId = stream.codecId;
+  track.extradata = stream.extradata;
+  track.timeBaseNum = stream.timeBaseNum;
+  track.timeBaseDen = stream.timeBaseDen;
+  return track;
+}
 
 MinuteFileWriter::~MinuteFileWriter() {
   std::string ignored;
@@ -68,15 +87,32 @@ bool MinuteFileWriter::Open(const std::string& path, std::chrono::system_clock::
       return false;
     }
     stream->time_base = {1, 1000};
-    stream->avg_frame_rate = {1000, kFrameMilliseconds};
     AVCodecParameters* par = stream->codecpar;
     par->codec_type = AVMEDIA_TYPE_VIDEO;
-    par->codec_id = AV_CODEC_ID_MJPEG;
     par->width = track.width;
     par->height = track.height;
-    par->format = AV_PIX_FMT_YUVJ420P;
+    if (track.packets()) {
+      par->codec_id = static_cast<AVCodecID>(track.codecId);
+      if (!track.extradata.empty()) {
+        par->extradata = static_cast<uint8_t*>(
+            av_mallocz(track.extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!par->extradata) {
+          Abandon();
+          error = "out of memory";
+          return false;
+        }
+        std::memcpy(par->extradata, track.extradata.data(), track.extradata.size());
+        par->extradata_size = static_cast<int>(track.extradata.size());
+      }
+    } else {
+      stream->avg_frame_rate = {1000, kFrameMilliseconds};
+      par->codec_id = AV_CODEC_ID_MJPEG;
+      par->format = AV_PIX_FMT_YUVJ420P;
+    }
     av_dict_set(&stream->metadata, "title", track.camera.c_str(), 0);
     av_dict_set(&stream->metadata, "SLOT", std::to_string(track.slot).c_str(), 0);
+    // Tells readers that the track's times are the stream's, not one shared frame clock.
+    if (track.packets()) av_dict_set(&stream->metadata, "STREAM", "1", 0);
   }
   result = avio_open(&context_->pb, path.c_str(), AVIO_FLAG_WRITE);
   if (result < 0) {
@@ -103,12 +139,16 @@ bool MinuteFileWriter::Open(const std::string& path, std::chrono::system_clock::
   start_ = start;
   lastPts_ = -1;
   frames_ = 0;
+  packets_ = 0;
+  anchors_.assign(tracks.size(), Anchor{});
   return true;
 }
 
 bool MinuteFileWriter::Write(std::chrono::system_clock::time_point captured,
                              const std::vector<std::string>& jpegs, std::string& error) {
-  if (!context_ || jpegs.size() != tracks_.size()) {
+  size_t jpegTracks = 0;
+  for (const RecordedTrack& track : tracks_) jpegTracks += track.packets() ? 0 : 1;
+  if (!context_ || jpegs.size() != jpegTracks) {
     error = "no file is open for these cameras";
     return false;
   }
@@ -120,8 +160,9 @@ bool MinuteFileWriter::Write(std::chrono::system_clock::time_point captured,
     error = "out of memory";
     return false;
   }
-  for (size_t track = 0; track < jpegs.size(); ++track) {
-    const std::string& jpeg = jpegs[track];
+  size_t track = 0;
+  for (const std::string& jpeg : jpegs) {
+    while (tracks_[track].packets()) ++track;
     if (av_new_packet(packet.get(), static_cast<int>(jpeg.size())) < 0) {
       error = "out of memory";
       return false;
@@ -137,9 +178,54 @@ bool MinuteFileWriter::Write(std::chrono::system_clock::time_point captured,
       error = MediaErrorText(result);
       return false;
     }
+    ++track;
   }
   lastPts_ = pts;
   ++frames_;
+  return true;
+}
+
+bool MinuteFileWriter::WritePacket(size_t track, const StreamPacket& packet, std::string& error) {
+  if (!context_ || track >= tracks_.size() || !tracks_[track].packets()) {
+    error = "no file is open for this camera";
+    return false;
+  }
+  const AVRational base{tracks_[track].timeBaseNum, tracks_[track].timeBaseDen};
+  constexpr AVRational kMs{1, 1000};
+  const int64_t receivedMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(packet.received - start_).count();
+  Anchor& anchor = anchors_[track];
+  if (!anchor.set && !packet.key) return true;
+  auto fileTime = [&](int64_t t) {
+    return anchor.fileMs + av_rescale_q(t - anchor.dts, base, kMs);
+  };
+  if (!anchor.set ||
+      (packet.key && std::abs(fileTime(packet.dts) - receivedMs) > kMaxStrayMilliseconds)) {
+    anchor.set = true;
+    anchor.fileMs = std::max<int64_t>({receivedMs, 0, anchor.lastDts + 1});
+    anchor.dts = packet.dts;
+  }
+  // Times only go forward within a track, and a picture is never shown before it is decoded.
+  const int64_t dts = std::max(fileTime(packet.dts), anchor.lastDts + 1);
+  const int64_t pts = std::max(fileTime(packet.pts), dts);
+  std::unique_ptr<AVPacket, MediaPacketFreer> out(av_packet_alloc());
+  if (!out || av_new_packet(out.get(), static_cast<int>(packet.bytes.size())) < 0) {
+    error = "out of memory";
+    return false;
+  }
+  std::memcpy(out->data, packet.bytes.data(), packet.bytes.size());
+  out->stream_index = static_cast<int>(track);
+  out->dts = dts;
+  out->pts = pts;
+  out->duration = av_rescale_q(packet.duration, base, kMs);
+  if (packet.key) out->flags |= AV_PKT_FLAG_KEY;
+  const int result = av_write_frame(context_, out.get());
+  if (result < 0) {
+    error = MediaErrorText(result);
+    return false;
+  }
+  anchor.lastDts = dts;
+  ++packets_;
   return true;
 }
 

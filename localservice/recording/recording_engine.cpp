@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "recording/recording_names.h"
@@ -14,17 +16,6 @@ namespace {
 long long MinuteKey(const LocalStamp& t) {
   return (((static_cast<long long>(t.year) * 100 + t.month) * 100 + t.day) * 100 + t.hour) * 100 +
          t.minute;
-}
-
-bool SameTracks(const std::vector<RecordedTrack>& a, const std::vector<RecordedTrack>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].slot != b[i].slot || a[i].camera != b[i].camera || a[i].width != b[i].width ||
-        a[i].height != b[i].height) {
-      return false;
-    }
-  }
-  return true;
 }
 
 bool Exists(const std::string& path) {
@@ -115,14 +106,45 @@ void RecordingEngine::Tick(std::chrono::system_clock::time_point now) {
   }
   std::vector<RecordedTrack> tracks;
   std::vector<std::string> jpegs;
+  std::vector<std::vector<StreamPacket>> packets;  // by track; empty for JPEG tracks
+  bool streams = false;
   for (int slot = 1; slot <= 4; ++slot) {
     if (!(recorded & (1u << (slot - 1)))) continue;
+    StreamTrack stream;
+    std::vector<StreamPacket> received;
+    if (packets_ && packets_->Take(slot, stream, received)) {
+      tracks.push_back(TrackOfStream(stream));
+      tracks.back().slot = slot;
+      // Parts of one picture (times that do not go forward) become one packet; the newest waits.
+      std::optional<StreamPacket>& held = held_[slot - 1];
+      std::vector<StreamPacket> joined;
+      if (held) joined.push_back(std::move(*held));
+      held.reset();
+      for (StreamPacket& packet : received) {
+        if (!joined.empty() && packet.dts <= joined.back().dts) {
+          joined.back().bytes += packet.bytes;
+          joined.back().key = joined.back().key || packet.key;
+        } else {
+          joined.push_back(std::move(packet));
+        }
+      }
+      if (!joined.empty()) {
+        held = std::move(joined.back());
+        joined.pop_back();
+      }
+      packets.push_back(std::move(joined));
+      streams = true;
+      continue;
+    }
+    held_[slot - 1].reset();
     auto picture = source_.Capture(slot, now);
-    RecordedTrack track{slot, {}, 0, 0};
+    RecordedTrack track;
+    track.slot = slot;
     if (!picture || !decoder_.Size(picture->jpeg, track.width, track.height)) continue;
     track.camera = std::move(picture->camera);
     tracks.push_back(std::move(track));
     jpegs.push_back(std::move(picture->jpeg));
+    packets.emplace_back();
   }
   if (tracks.empty()) {
     Close();
@@ -133,27 +155,72 @@ void RecordingEngine::Tick(std::chrono::system_clock::time_point now) {
     if (motion & (1u << (track.slot - 1))) kind = kKindMotion;
   }
   const long long minute = MinuteKey(ToLocalStamp(now));
-  if (writer_.isOpen() &&
-      (minute != fileMinute_ || kind != fileKind_ || !SameTracks(tracks, writer_.tracks()))) {
+  if (writer_->isOpen() && tracks != writer_->tracks()) {
     Close();
+  } else if (writer_->isOpen() && (minute != fileMinute_ || kind != fileKind_)) {
+    if (streams) {
+      // The streams move over at their next key frames; the JPEG cameras at once.
+      Finish(previous_);
+      previous_ = std::move(writer_);
+      writer_ = std::make_unique<MinuteFileWriter>();
+    } else {
+      Close();
+    }
   }
-  if (!writer_.isOpen()) {
+  if (!writer_->isOpen()) {
     if (failing_ && minute == failedMinute_) return;
-    if (!OpenFile(now, kind, tracks)) {
+    // A stream's queue holds the pictures since its latest key frame: the file begins with them,
+    // at their moments, though not before the minute.
+    auto start = now;
+    if (!previous_) {
+      LocalStamp minuteStart = ToLocalStamp(now);
+      minuteStart.second = 0;
+      minuteStart.millisecond = 0;
+      for (const std::vector<StreamPacket>& stream : packets) {
+        if (!stream.empty() && stream.front().key) start = std::min(start, stream.front().received);
+      }
+      start = std::max(start, FromLocalStamp(minuteStart));
+    }
+    if (!OpenFile(start, kind, tracks)) {
       failedMinute_ = minute;
+      Finish(previous_);
       return;
     }
     fileMinute_ = minute;
     fileKind_ = kind;
   }
   std::string error;
-  if (!writer_.Write(now, jpegs, error)) {
-    const std::string path = writer_.path();
+  if (!WriteAll(now, jpegs, packets, error)) {
+    const std::string path = writer_->path();
     Close();
     if (!failing_) Report("icoECannot write the recording " + path + ": " + error);
     failing_ = true;
     failedMinute_ = minute;
   }
+}
+
+bool RecordingEngine::WriteAll(std::chrono::system_clock::time_point now,
+                               const std::vector<std::string>& jpegs,
+                               const std::vector<std::vector<StreamPacket>>& packets,
+                               std::string& error) {
+  // The packets arrived before this moment, so they go first.
+  for (size_t track = 0; track < packets.size(); ++track) {
+    for (const StreamPacket& packet : packets[track]) {
+      MinuteFileWriter& into =
+          previous_ && previous_->isOpen() && !writer_->started(track) && !packet.key ? *previous_
+                                                                                      : *writer_;
+      if (!into.WritePacket(track, packet, error)) return false;
+    }
+  }
+  if (!jpegs.empty() && !writer_->Write(now, jpegs, error)) return false;
+  if (previous_ && previous_->isOpen()) {
+    bool moved = true;
+    for (size_t track = 0; track < packets.size(); ++track) {
+      if (writer_->tracks()[track].packets() && !writer_->started(track)) moved = false;
+    }
+    if (moved) Finish(previous_);
+  }
+  return true;
 }
 
 bool RecordingEngine::OpenFile(std::chrono::system_clock::time_point now, int kind,
@@ -167,7 +234,7 @@ bool RecordingEngine::OpenFile(std::chrono::system_clock::time_point now, int ki
     if (!Exists(folder_ + name)) break;
   }
   std::string error;
-  if (!writer_.Open(folder_ + name, now, tracks, error)) {
+  if (!writer_->Open(folder_ + name, now, tracks, error)) {
     if (!failing_) Report("icoECannot record into " + folder_ + ": " + error);
     failing_ = true;
     return false;
@@ -179,13 +246,56 @@ bool RecordingEngine::OpenFile(std::chrono::system_clock::time_point now, int ki
   return true;
 }
 
-void RecordingEngine::Close() {
-  if (!writer_.isOpen()) return;
-  const std::string path = writer_.path();
-  const uint32_t frames = writer_.frames();
+void RecordingEngine::Finish(std::unique_ptr<MinuteFileWriter>& writer) {
+  if (!writer || !writer->isOpen()) return;
+  const std::string path = writer->path();
+  const uint32_t frames = writer->frames();
+  const uint32_t packets = writer->packets();
   std::string error;
-  if (!writer_.Close(error) && log_) log_->Write("Cannot finish " + path + ": " + error);
-  if (log_) log_->Write("Recorded " + std::to_string(frames) + " frames into " + path);
+  if (!writer->Close(error) && log_) log_->Write("Cannot finish " + path + ": " + error);
+  if (frames == 0 && packets == 0) {
+    // Opened for streams that never sent a key frame: nothing to keep.
+    std::remove(path.c_str());
+    return;
+  }
+  if (log_) {
+    log_->Write("Recorded " + std::to_string(frames) + " frames" +
+                (packets ? " and " + std::to_string(packets) + " stream packets" : std::string()) +
+                " into " + path);
+  }
+}
+
+void RecordingEngine::Close() {
+  // The packets kept back end their files' streams.
+  for (std::optional<StreamPacket>& held : held_) {
+    if (!held) continue;
+    const int slot = static_cast<int>(&held - held_.data()) + 1;
+    // The rest of the picture may be waiting in the queue.
+    StreamTrack stream;
+    std::vector<StreamPacket> rest;
+    if (packets_ && packets_->Take(slot, stream, rest)) {
+      for (const StreamPacket& packet : rest) {
+        if (packet.dts > held->dts) break;
+        held->bytes += packet.bytes;
+      }
+    }
+    const std::vector<RecordedTrack>& tracks = writer_->tracks();
+    for (size_t track = 0; writer_->isOpen() && track < tracks.size(); ++track) {
+      if (tracks[track].packets() &&
+          tracks[track].slot == static_cast<int>(&held - held_.data()) + 1) {
+        MinuteFileWriter& into =
+            previous_ && previous_->isOpen() && !writer_->started(track) && !held->key ? *previous_
+                                                                                       : *writer_;
+        std::string error;
+        into.WritePacket(track, *held, error);
+      }
+    }
+    held.reset();
+  }
+  Finish(previous_);
+  previous_.reset();
+  if (!writer_->isOpen()) return;
+  Finish(writer_);
   std::lock_guard lock(mutex_);
   activeName_.clear();
 }

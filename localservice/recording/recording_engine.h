@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "media/jpeg_decoder.h"
 #include "recording/minute_file_writer.h"
 #include "recording/recording_status.h"
+#include "recording/stream_packets.h"
 
 namespace orvane {
 
@@ -33,10 +35,13 @@ class FrameSource {
 
 // Records the cameras of the slots that some cause wants recorded. Every frame period the owner
 // calls Tick, which captures a picture of each such camera and appends them, with their capture
-// time, to the file of the current minute. A new file begins with each minute and whenever the
-// recorded cameras or the kind of recording change; it is named after its first frame (see
-// recording_names.h). Start, Stop and Status are safe from any thread; Tick and Close belong to
-// one thread.
+// time, to the file of the current minute; a camera that delivers a coded stream (see
+// stream_packets.h) has the packets received since the last tick appended as they are instead. A
+// new file begins with each minute and whenever the recorded cameras or the kind of recording
+// change; it is named after its first frame (see recording_names.h). At a new minute or kind, a
+// stream goes on into the former file up to its next key frame, which begins its track in the new
+// file; the former file is finished when every stream has moved. Start, Stop and Status are safe
+// from any thread; Tick and Close belong to one thread.
 class RecordingEngine {
  public:
   using StatusListener = std::function<void(const RecordingStatus&)>;
@@ -50,6 +55,8 @@ class RecordingEngine {
   // works again), with a text for the user.
   void SetStatusListener(StatusListener listener);
   void SetProblemListener(ProblemListener listener);
+  // Where the coded streams of cameras wait; none by default. Set before the first Tick.
+  void SetStreamPackets(StreamPackets* packets) { packets_ = packets; }
 
   // slots: bit s - 1 for slot s.
   void Start(RecordingCause cause, unsigned slots);
@@ -67,10 +74,14 @@ class RecordingEngine {
   bool OpenFile(std::chrono::system_clock::time_point now, int kind,
                 const std::vector<RecordedTrack>& tracks);
   void Report(const std::string& problem);
+  void Finish(std::unique_ptr<MinuteFileWriter>& writer);
+  bool WriteAll(std::chrono::system_clock::time_point now, const std::vector<std::string>& jpegs,
+                const std::vector<std::vector<StreamPacket>>& packets, std::string& error);
 
   std::string folder_;
   FrameSource& source_;
   ServiceEventLog* log_;
+  StreamPackets* packets_ = nullptr;
 
   mutable std::mutex mutex_;  // guards the members up to activeName_
   std::array<unsigned, kRecordingCauses> slotsOf_{};
@@ -79,7 +90,12 @@ class RecordingEngine {
   std::string activeName_;
 
   // The recording thread's own.
-  MinuteFileWriter writer_;
+  std::unique_ptr<MinuteFileWriter> writer_ = std::make_unique<MinuteFileWriter>();
+  // Per slot, a stream's newest packet, kept back until the next one shows that no further part of
+  // its picture follows.
+  std::array<std::optional<StreamPacket>, 4> held_;
+  // The former file while streams go on into it up to their next key frame; null otherwise.
+  std::unique_ptr<MinuteFileWriter> previous_;
   int fileKind_ = 0;
   long long fileMinute_ = -1;    // YYYYMMDDhhmm of the file being written
   long long failedMinute_ = -1;  // no new file is tried again within a minute that failed

@@ -81,7 +81,8 @@ std::string ListRecordings(int year, int month, int day);
 struct ExportRequest {
   int camera = 0;  // 0 = all four cameras, else 1-4
   uint32_t codecFourCC = 0;
-  uint64_t window = 0;  // main window id
+  bool asRecorded = false;  // copy H.264 as recorded ("asRecorded=1", codec FourCC "H264")
+  uint64_t window = 0;      // main window id
   std::string fileName;
   std::vector<std::string> recordKeys;
   bool wholeHour = false;

@@ -22,11 +22,12 @@ namespace orvane::test {
 // A server program run for one test on a loopback port it chooses: once it accepts connections it
 // writes "port N" and then "ready" as lines on its standard output (the lines before them are
 // kept). Its standard error goes to `errorFile` when one is named. Stop (or the end of the object)
-// ends it with SIGTERM. Throws when it does not announce itself within 30 s.
+// ends it with SIGTERM. Throws when it does not announce itself within 30 s. With `input`, its
+// standard input is a pipe that WriteLine feeds (and that closes with the object).
 class PortAnnouncingProcess {
  public:
   PortAnnouncingProcess(const std::string& program, const std::vector<std::string>& arguments,
-                        const std::string& errorFile = {}) {
+                        const std::string& errorFile = {}, bool input = false) {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -35,6 +36,11 @@ class PortAnnouncingProcess {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    int in[2] = {-1, -1};
+    if (input) {
+      if (pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+      posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    }
     if (!errorFile.empty()) {
       posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
                                        O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -42,8 +48,14 @@ class PortAnnouncingProcess {
     int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
+    if (input) {
+      close(in[0]);
+      stdin_ = in[1];
+    }
     if (rc != 0) {
       close(out[0]);
+      if (stdin_ >= 0) close(stdin_);
+      stdin_ = -1;
       pid_ = -1;
       throw std::runtime_error("cannot start " + program);
     }
@@ -60,6 +72,7 @@ class PortAnnouncingProcess {
   ~PortAnnouncingProcess() {
     Stop();
     if (stdout_ >= 0) close(stdout_);
+    if (stdin_ >= 0) close(stdin_);
   }
   PortAnnouncingProcess(const PortAnnouncingProcess&) = delete;
   PortAnnouncingProcess& operator=(const PortAnnouncingProcess&) = delete;
@@ -74,6 +87,13 @@ class PortAnnouncingProcess {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Writes a line to the program's standard input; false without an input pipe.
+  bool WriteLine(const std::string& line) {
+    const std::string text = line + "\n";
+    return stdin_ >= 0 &&
+           write(stdin_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+
   int port() const { return port_; }
   // What the program wrote before its port.
   const std::string& output() const { return output_; }
@@ -84,6 +104,8 @@ class PortAnnouncingProcess {
     Stop();
     close(stdout_);
     stdout_ = -1;
+    if (stdin_ >= 0) close(stdin_);
+    stdin_ = -1;
     throw std::runtime_error(why);
   }
 
@@ -104,6 +126,7 @@ class PortAnnouncingProcess {
 
   pid_t pid_ = -1;
   int stdout_ = -1;
+  int stdin_ = -1;
   int port_ = 0;
   std::string output_;
 };

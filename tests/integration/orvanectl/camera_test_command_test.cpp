@@ -4,6 +4,7 @@
 #include "support/ip_camera_double.h"
 #include "support/loopback_socket.h"
 #include "support/orvanectl_runner.h"
+#include "support/rtsp_camera_double.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -44,6 +45,48 @@ TEST(OrvanectlCameraTest, PrintsOneVerdictPerLayerAndFailsWithTheCamera) {
     SCOPED_TRACE(result.out + result.err);
     EXPECT_EQ(result.exitCode, c.exitCode);
     for (const std::string& line : c.lines) EXPECT_NE(result.out.find(line), std::string::npos);
+  }
+}
+
+// For an rtsp address the layers are the RTSP status, the login, the stream and its first key
+// frame; the login never shows in what is printed.
+TEST(OrvanectlCameraTest, PrintsTheRtspLayers) {
+  if (!test::RtspCameraDouble::Available()) GTEST_SKIP() << test::RtspCameraDouble::kMissing;
+  test::IsolatedEnvironment env;
+  test::RtspCameraDouble camera(
+      {"--size", "640x360", "--auth", "digest", "--user", "admin", "--password", "pw"});
+  const struct {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{camera.base(), "--user", "admin", "--password", "pw", "--path", "nothere", "--path",
+        "stream1"},
+       0,
+       {camera.url("nothere") + "\n", "  RTSP status: 404\n", camera.url("stream1") + "\n",
+        "  address resolved: yes\n", "  TCP connected: yes\n", "  RTSP status: 200\n",
+        "  authentication: accepted\n", "  stream: H.264 640x360 15/s\n",
+        "  first key frame decoded: 640 x 360\n", "result: 300 ip_error_ok (path stream1)\n"}},
+      {{camera.url("h265"), "--user", "admin", "--password", "pw", "--udp"},
+       0,
+       {"  stream: H.265 640x360 15/s\n", "result: 0 ip_error_ok (H.265 640x360 15/s)\n"}},
+      {{camera.url("stream1"), "--user", "admin", "--password", "wrong"},
+       3,
+       {"  RTSP status: 401\n", "  authentication: refused\n",
+        "result: 3 ip_error_authneeded (the login was refused (RTSP 401))\n"}},
+      {{camera.url("audio"), "--user", "admin", "--password", "pw"},
+       3,
+       {"  stream: no video\n", "result: 2 ip_error_urlnotcorrect (the stream holds no video)\n"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"camera-test"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const auto result = test::RunOrvanectl(arguments);
+    SCOPED_TRACE(result.out + result.err);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    for (const std::string& line : c.lines) EXPECT_NE(result.out.find(line), std::string::npos);
+    EXPECT_EQ(result.out.find("pw"), std::string::npos);
+    EXPECT_EQ(result.out.find('@'), std::string::npos);
   }
 }
 

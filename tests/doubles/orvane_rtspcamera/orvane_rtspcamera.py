@@ -1,0 +1,172 @@
+#!/usr/bin/python3
+"""A network camera that streams over RTSP, for the tests, benchmarks and the demo.
+
+Serves a moving test scene on a loopback port with GStreamer's RTSP server:
+  /stream1     main stream, H.264 (--size, --fps, --bitrate)
+  /stream2     sub-stream, H.264 at --sub-size
+  /h265        main stream as H.265
+  /h265sub     sub-stream as H.265
+  /mjpeg       Motion-JPEG at --sub-size
+  /audio       a stream with no video at all (sound only)
+  /nokey       H.264 whose key frames are never sent
+  /growing     H.264 that changes its picture size after a few seconds
+With --user and --password every mount asks for that login (--auth basic, the default, or
+digest). Prints "port N" and then "ready" on stdout once it accepts connections. Lines on stdin:
+"down" closes every session and answers nothing more (as a camera that went away) until "up".
+Runs until stdin closes or it is killed.
+"""
+import argparse
+import sys
+import threading
+
+import gi
+
+gi.require_version('Gst', '1.0')
+gi.require_version('GstRtsp', '1.0')
+gi.require_version('GstRtspServer', '1.0')
+from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
+
+
+def size(text):
+    w, h = text.lower().split('x')
+    return int(w), int(h)
+
+
+def scene(width, height, fps, extra=''):
+    # A ball moving over a plain background: consecutive pictures differ, as motion detection needs.
+    return (f'videotestsrc is-live=true pattern=ball background-color=0xff204060 {extra} ! '
+            f'video/x-raw,width={width},height={height},framerate={fps}/1 ! '
+            f'videoconvert ! video/x-raw,format=I420')
+
+
+def h264(bitrate, fps):
+    return (f'x264enc tune=zerolatency speed-preset=ultrafast bitrate={bitrate} '
+            f'key-int-max={2 * fps} ! video/x-h264,profile=baseline ! '
+            'rtph264pay name=pay0 pt=96 config-interval=-1')
+
+
+def h265(bitrate, fps):
+    return (f'x265enc tune=zerolatency speed-preset=ultrafast bitrate={bitrate} '
+            f'key-int-max={2 * fps} ! rtph265pay name=pay0 pt=96 config-interval=-1')
+
+
+class Camera:
+    def __init__(self, args):
+        self.args = args
+        self.server = GstRtspServer.RTSPServer()
+        self.server.set_address('127.0.0.1')
+        self.server.set_service(str(args.port))
+        self.source_id = None
+        mounts = self.server.get_mount_points()
+        mw, mh = args.size
+        sw, sh = args.sub_size
+        fps = args.fps
+        pipelines = {
+            '/stream1': f'( {scene(mw, mh, fps)} ! {h264(args.bitrate, fps)} )',
+            '/stream2': f'( {scene(sw, sh, fps)} ! {h264(max(args.bitrate // 6, 100), fps)} )',
+            '/h265': f'( {scene(mw, mh, fps)} ! {h265(args.bitrate, fps)} )',
+            '/h265sub': f'( {scene(sw, sh, fps)} ! {h265(max(args.bitrate // 6, 100), fps)} )',
+            '/mjpeg': f'( {scene(sw, sh, fps)} ! jpegenc quality=70 ! rtpjpegpay name=pay0 pt=26 )',
+            '/audio': '( audiotestsrc is-live=true ! audioconvert ! mulawenc ! rtppcmupay name=pay0 )',
+            '/nokey': f'( {scene(sw, sh, fps)} ! x264enc tune=zerolatency speed-preset=ultrafast '
+                      f'key-int-max=100000 ! rtph264pay name=pay0 pt=96 )',
+            '/growing': f'( {scene(sw, sh, fps)} ! videoscale name=scale ! '
+                        f'capsfilter name=caps caps=video/x-raw,width={sw},height={sh} ! '
+                        f'{h264(500, fps)} )',
+        }
+        for path, launch in pipelines.items():
+            factory = GstRtspServer.RTSPMediaFactory()
+            factory.set_launch(launch)
+            factory.set_shared(True)
+            if path == '/nokey':
+                factory.connect('media-configure', self.drop_key_frames)
+            if path == '/growing':
+                factory.connect('media-configure', self.grow_later)
+            if args.user:
+                permissions = GstRtspServer.RTSPPermissions()
+                permissions.add_permission_for_role('camera', 'media.factory.access', True)
+                permissions.add_permission_for_role('camera', 'media.factory.construct', True)
+                factory.set_permissions(permissions)
+            mounts.add_factory(path, factory)
+        if args.user:
+            auth = GstRtspServer.RTSPAuth()
+            token = GstRtspServer.RTSPToken()
+            token.set_string(GstRtspServer.RTSP_TOKEN_MEDIA_FACTORY_ROLE, 'camera')
+            basic = GstRtspServer.RTSPAuth.make_basic(args.user, args.password)
+            auth.add_basic(basic, token)
+            auth.add_digest(args.user, args.password, token)
+            # One method at a time: the bindings cannot pass both as a set.
+            auth.set_supported_methods(GstRtsp.RTSPAuthMethod.DIGEST if args.auth == 'digest'
+                                       else GstRtsp.RTSPAuthMethod.BASIC)
+            self.server.set_auth(auth)
+
+    @staticmethod
+    def drop_key_frames(factory, media):
+        pay = media.get_element().get_by_name('pay0')
+        def probe(pad, info):
+            buffer = info.get_buffer()
+            if not buffer.has_flags(Gst.BufferFlags.DELTA_UNIT):
+                return Gst.PadProbeReturn.DROP
+            return Gst.PadProbeReturn.OK
+        pay.get_static_pad('sink').add_probe(Gst.PadProbeType.BUFFER, probe)
+
+    def grow_later(self, factory, media):
+        caps = media.get_element().get_by_name('caps')
+        w, h = self.args.size
+        def grow():
+            caps.set_property('caps', Gst.Caps.from_string(f'video/x-raw,width={w},height={h}'))
+            return False
+        GLib.timeout_add_seconds(3, grow)
+
+    def up(self):
+        if self.source_id is None:
+            self.source_id = self.server.attach(None)
+        return self.server.get_bound_port()
+
+    def down(self):
+        if self.source_id is not None:
+            GLib.source_remove(self.source_id)
+            self.source_id = None
+        pool = self.server.get_session_pool()
+        def close(_pool, session, _data=None):
+            return GstRtspServer.RTSPFilterResult.REMOVE
+        pool.filter(close, None)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--port', type=int, default=0)
+    parser.add_argument('--size', type=size, default=(1280, 720))
+    parser.add_argument('--sub-size', type=size, default=(320, 240))
+    parser.add_argument('--fps', type=int, default=15)
+    parser.add_argument('--bitrate', type=int, default=1500, help='kbit/s of the main stream')
+    parser.add_argument('--user', default='')
+    parser.add_argument('--password', default='')
+    parser.add_argument('--auth', choices=['basic', 'digest'], default='basic')
+    args = parser.parse_args()
+    Gst.init(None)
+    camera = Camera(args)
+    loop = GLib.MainLoop()
+    port = camera.up()
+    if port <= 0:
+        print('cannot listen', file=sys.stderr)
+        return 1
+    # The port stays the same after "down": the listening socket is kept by the server object.
+    print(f'port {port}', flush=True)
+    print('ready', flush=True)
+
+    def read_commands():
+        for line in sys.stdin:
+            command = line.strip()
+            if command == 'down':
+                GLib.idle_add(lambda: camera.down() and False)
+            elif command == 'up':
+                GLib.idle_add(lambda: camera.up() and False)
+        GLib.idle_add(loop.quit)
+    threading.Thread(target=read_commands, daemon=True).start()
+    loop.run()
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
