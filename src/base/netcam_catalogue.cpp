@@ -21,9 +21,10 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-struct Model {
-  std::string name;
-  std::vector<std::string> paths;  // JPEG paths, then MJPEG paths, in file order
+// A model's paths: JPEG paths, then MJPEG paths, then its streams, each in file order.
+struct ModelPaths {
+  std::vector<std::string> pictures;
+  std::vector<std::pair<std::string, std::string>> streams;  // main path, sub path
 };
 
 void AddPaths(const pugi::xml_node& urls, const char* element, std::vector<std::string>& paths) {
@@ -32,6 +33,39 @@ void AddPaths(const pugi::xml_node& urls, const char* element, std::vector<std::
     if (Trim(text).empty()) continue;
     paths.push_back(NetcamTemplatePath(text));
   }
+}
+
+// <rtsp><main>path</main><sub>path</sub></rtsp>: a stream without a main path is skipped.
+void AddStreams(const pugi::xml_node& model, ModelPaths& paths) {
+  for (const pugi::xml_node& stream : model.children("rtsp")) {
+    std::string main = NetcamTemplatePath(stream.child_value("main"));
+    if (main.empty()) continue;
+    paths.streams.emplace_back(std::move(main), NetcamTemplatePath(stream.child_value("sub")));
+  }
+}
+
+// Whether a row is among those CandidatePaths counts for the manufacturer and model.
+bool Selected(const NetcamCatalogue::Row& row, std::string_view manufacturer,
+              std::string_view model) {
+  if (manufacturer.empty()) return true;
+  if (!model.empty()) {
+    return EqualNoCase(row.manufacturer, manufacturer) && EqualNoCase(row.model, model);
+  }
+  return EqualNoCase(row.manufacturer, manufacturer) ||
+         EqualNoCase(row.manufacturer, NetcamCatalogue::kGeneric);
+}
+
+// Texts by how many times they were counted, most first; among equals, in descending order
+// ignoring case.
+std::vector<std::string> ByCount(const std::map<std::string, int>& counts) {
+  std::vector<std::pair<std::string, int>> ranked(counts.begin(), counts.end());
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    if (a.second != b.second) return a.second > b.second;
+    return CompareNoCase(a.first, b.first) > 0;
+  });
+  std::vector<std::string> texts;
+  for (auto& [text, count] : ranked) texts.push_back(std::move(text));
+  return texts;
 }
 
 std::vector<std::string> Sorted(const SortedUniqueList& list) {
@@ -65,25 +99,32 @@ std::string NetcamCatalogue::Parse(std::string_view xml) {
            std::to_string(parsed.offset) + ").";
   }
   // Manufacturers and their models in name order (ignoring case); paths in file order.
-  std::map<std::string, std::map<std::string, std::vector<std::string>, NoCaseLess>, NoCaseLess>
-      makers;
+  std::map<std::string, std::map<std::string, ModelPaths, NoCaseLess>, NoCaseLess> makers;
   for (const pugi::xml_node& maker : document.document_element().children("manufacturer")) {
     auto& models = makers[Trim(maker.attribute("name").value())];
     for (const pugi::xml_node& model : maker.children("model")) {
-      auto& paths = models[Trim(model.child_value("name"))];
+      ModelPaths& paths = models[Trim(model.child_value("name"))];
       for (const pugi::xml_node& urls : model.children("urls")) {
-        AddPaths(urls, "jpg", paths);
-        AddPaths(urls, "mjpg", paths);
+        AddPaths(urls, "jpg", paths.pictures);
+        AddPaths(urls, "mjpg", paths.pictures);
       }
+      AddStreams(model, paths);
     }
   }
   std::vector<Row> rows;
   for (const auto& [maker, models] : makers) {
     for (const auto& [model, paths] : models) {
-      for (const std::string& path : paths) rows.push_back({maker, model, path});
+      for (const std::string& path : paths.pictures) {
+        rows.push_back({maker, model, path, Kind::kPicture, {}});
+      }
+      for (const auto& [main, sub] : paths.streams) {
+        rows.push_back({maker, model, main, Kind::kRtsp, sub});
+      }
     }
   }
-  if (rows.empty()) return "The camera models file holds no model with a picture address.";
+  if (rows.empty()) {
+    return "The camera models file holds no model with a picture or stream address.";
+  }
   rows_.insert(rows_.end(), rows.begin(), rows.end());
   return {};
 }
@@ -119,26 +160,36 @@ std::vector<std::string> NetcamCatalogue::Models(std::string_view manufacturer) 
   return Sorted(models);
 }
 
-std::vector<std::string> NetcamCatalogue::CandidatePaths(std::string_view manufacturer,
-                                                         std::string_view model) const {
+std::vector<std::string> NetcamCatalogue::Ranked(Kind kind, std::string_view manufacturer,
+                                                 std::string_view model) const {
   std::map<std::string, int> counts;  // exact path -> rows carrying it
   for (const Row& row : rows_) {
-    const bool selected =
-        manufacturer.empty() || (model.empty() ? EqualNoCase(row.manufacturer, manufacturer) ||
-                                                     EqualNoCase(row.manufacturer, kGeneric)
-                                               : EqualNoCase(row.manufacturer, manufacturer) &&
-                                                     EqualNoCase(row.model, model));
-    if (selected) ++counts[row.path];
+    if (row.kind == kind && Selected(row, manufacturer, model)) ++counts[row.path];
   }
-  std::vector<std::pair<std::string, int>> ranked(counts.begin(), counts.end());
-  // Most rows first; among equals, the path text in descending order ignoring case.
-  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-    if (a.second != b.second) return a.second > b.second;
-    return CompareNoCase(a.first, b.first) > 0;
-  });
-  std::vector<std::string> paths;
-  for (auto& [path, count] : ranked) paths.push_back(std::move(path));
-  return paths;
+  return ByCount(counts);
+}
+
+std::vector<std::string> NetcamCatalogue::CandidatePaths(std::string_view manufacturer,
+                                                         std::string_view model) const {
+  return Ranked(Kind::kPicture, manufacturer, model);
+}
+
+std::vector<std::string> NetcamCatalogue::RtspCandidatePaths(std::string_view manufacturer,
+                                                             std::string_view model) const {
+  return Ranked(Kind::kRtsp, manufacturer, model);
+}
+
+std::string NetcamCatalogue::RtspSubPath(std::string_view manufacturer, std::string_view model,
+                                         std::string_view mainPath) const {
+  std::map<std::string, int> counts;
+  for (const Row& row : rows_) {
+    if (row.kind == Kind::kRtsp && row.path == mainPath && !row.subPath.empty() &&
+        Selected(row, manufacturer, model)) {
+      ++counts[row.subPath];
+    }
+  }
+  const std::vector<std::string> ranked = ByCount(counts);
+  return ranked.empty() ? std::string() : ranked.front();
 }
 
 std::string NetcamCataloguePath() {

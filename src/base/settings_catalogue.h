@@ -127,6 +127,9 @@ inline constexpr IntSetting kQuadCam4{kQuad, "Cam_4", -1};
 // ---- [Camera|name]: key = device property number, value = "1"/"0" (automatic) + decimal value;
 // [Crossbar|name] Input = index of the video input ----
 inline constexpr std::string_view kCrossbarInput = "Input";
+// [Camera|name] of an rtsp:// network camera: its sub-stream for the live view and motion
+// detection, as an rtsp:// address or a path on the camera's host; no key when it has none.
+inline constexpr std::string_view kCameraSubStream = "SubStream";
 
 // ---- [Motions|name] ----
 inline constexpr std::string_view kMotionIgnore = "Ignore";  // bool, default true

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cameras/camera_address.h"
+
 namespace orvane {
 
 namespace {
@@ -53,11 +55,17 @@ IpCameraRecord IpCameraForm::GetRecord(const IpCameraFields& f) const {
   IpCameraRecord record;
   record.name = name_;
   record.addressList = addressList_;
-  record.address = f.address;
+  record.address = Trim(f.address);
   const std::string port = Trim(f.port);
-  const std::string_view host =
-      StartsWith(f.address, "http://") ? std::string_view(f.address).substr(7) : f.address;
-  if (!port.empty() && host.find('/') == std::string_view::npos) record.address += ":" + port;
+  if (IsRtspCameraAddress(record.address)) {
+    // The port goes after the host, also when a path follows.
+    record.address = RtspAddressWithPort(record.address, port);
+  } else {
+    const std::string_view host = StartsWith(record.address, "http://")
+                                      ? std::string_view(record.address).substr(7)
+                                      : std::string_view(record.address);
+    if (!port.empty() && host.find('/') == std::string_view::npos) record.address += ":" + port;
+  }
   record.authorization = f.authorization;
   record.login = f.login;
   record.password = f.password;
@@ -73,7 +81,14 @@ IpCameraFields IpCameraForm::LoadRecord(const IpCameraRecord& record) {
   workingPath_ = WorkingPath(record.addressList);
   IpCameraFields f;
   const size_t colon = record.address.rfind(':');
-  if (colon != std::string::npos && record.address.find('/', colon + 1) == std::string::npos) {
+  if (const CameraAddress rtsp = ParseCameraAddress(record.address);
+      rtsp.kind != CameraScheme::kHttp) {
+    // The port field shows the port of an address without a path; the login's ':' is no port.
+    const bool split = rtsp.hasPort && rtsp.path.empty();
+    f.address = split ? rtsp.WithoutPort() : record.address;
+    if (split) f.port = rtsp.port;
+  } else if (colon != std::string::npos &&
+             record.address.find('/', colon + 1) == std::string::npos) {
     f.address = record.address.substr(0, colon);
     f.port = record.address.substr(colon + 1);
   } else {
@@ -88,20 +103,43 @@ IpCameraFields IpCameraForm::LoadRecord(const IpCameraRecord& record) {
   return f;
 }
 
+bool IpCameraForm::Streams(const IpCameraFields& fields) const {
+  return IsRtspCameraAddress(Trim(fields.address));
+}
+
+int IpCameraForm::DefaultPort(const IpCameraFields& fields) const {
+  return DefaultCameraPort(ParseCameraAddress(Trim(fields.address)).kind);
+}
+
 std::string IpCameraForm::BaseAddress(const IpCameraFields& fields) const {
   std::string base = GetRecord(fields).address;
+  const CameraAddress address = ParseCameraAddress(base);
+  if (address.kind != CameraScheme::kHttp) {
+    return RtspAddressWithPort(base, std::to_string(DefaultCameraPort(address.kind)));
+  }
   if (!StartsWith(base, "http://")) base = "http://" + base;
   return base;
 }
 
 std::string IpCameraForm::BuildAddressList(const IpCameraFields& fields) {
-  std::string list = "?" + BaseAddress(fields);
+  const std::string base = BaseAddress(fields);
+  std::string list = "?" + base;
+  const CameraAddress address = ParseCameraAddress(base);
+  const bool rtsp = address.kind != CameraScheme::kHttp;
+  // The service joins each path to the base address: a stream address that names its path
+  // already is tried as it is.
+  if (rtsp && address.path.find_first_not_of('/') != std::string::npos) {
+    addressList_ = list;
+    return list;
+  }
   // The path that worked before is tried first, and only once.
   std::string remembered = WorkingPath(addressList_);
   if (remembered.empty()) remembered = workingPath_;
   if (!remembered.empty()) list += "^" + remembered;
-  for (const std::string& path :
-       catalogue_.CandidatePaths(Known(fields.manufacturer), Known(fields.model))) {
+  const std::string maker = Known(fields.manufacturer);
+  const std::string model = Known(fields.model);
+  for (const std::string& path : rtsp ? catalogue_.RtspCandidatePaths(maker, model)
+                                      : catalogue_.CandidatePaths(maker, model)) {
     if (path != remembered) list += "^" + path;
   }
   addressList_ = list;
@@ -121,6 +159,22 @@ IpCameraRecord IpCameraForm::RecordToSave(const IpCameraFields& fields, bool fou
     record.addressList.resize(IpCameraRecord::kMaxAddressList);
   }
   return record;
+}
+
+std::string IpCameraForm::ProposedSubStream(const IpCameraFields& fields) const {
+  if (!Streams(fields)) return {};
+  // The path typed, else the one the address list names (found by a test, or the only candidate).
+  std::string main = ParseCameraAddress(Trim(fields.address)).path;
+  main.erase(0, main.find_first_not_of('/'));
+  if (main.empty()) main = WorkingPath(addressList_);
+  if (main.empty()) return {};
+  return catalogue_.RtspSubPath(Known(fields.manufacturer), Known(fields.model), main);
+}
+
+std::string IpCameraForm::SubStreamToSave(const IpCameraFields& fields) const {
+  if (!Streams(fields)) return {};
+  const std::string typed = Trim(fields.subStream);
+  return typed.empty() ? ProposedSubStream(fields) : typed;
 }
 
 }  // namespace orvane

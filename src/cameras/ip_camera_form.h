@@ -26,6 +26,9 @@ struct IpCameraFields {
   std::string login;
   std::string password;
   int refreshMs = IpCameraRecord::kDefaultRefreshMs;  // 0 when no choice is selected
+  // Of an rtsp:// camera only: a second, smaller stream (an rtsp:// address or a path on the
+  // camera's host). Kept in the camera's own settings section, not in its record.
+  std::string subStream;
 };
 
 // The network camera window without its widgets: the record being edited, the address list, the
@@ -53,13 +56,24 @@ class IpCameraForm {
   // Takes a record: keeps its name and address list, and gives what the controls show.
   IpCameraFields LoadRecord(const IpCameraRecord& record);
 
+  // Whether the address typed streams over RTSP; the port it uses when the port field is empty.
+  bool Streams(const IpCameraFields& fields) const;
+  int DefaultPort(const IpCameraFields& fields) const;
+
   // The address list for a test of what the controls hold: "?" + base address, the path that
-  // worked before, then the catalogue's candidates for the manufacturer and model.
+  // worked before, then the catalogue's candidates for the manufacturer and model (picture paths
+  // over HTTP; stream paths over RTSP, and only when the address names no path itself).
   std::string BuildAddressList(const IpCameraFields& fields);
   // After a test the user chose to save: the record to store, cut to the stored length. A test
   // that found a working path keeps only that path.
   IpCameraRecord RecordToSave(const IpCameraFields& fields, bool foundPath,
                               const std::string& foundText);
+  // The sub-stream the catalogue documents beside the main stream in use (the path typed, else
+  // the one a test found), for an rtsp:// camera whose sub-stream field is empty.
+  std::string ProposedSubStream(const IpCameraFields& fields) const;
+  // The sub-stream to store with the record: the one typed, else the proposal; none for a camera
+  // that does not stream over RTSP.
+  std::string SubStreamToSave(const IpCameraFields& fields) const;
 
  private:
   std::string Known(const std::string& choice) const { return choice == unknown_ ? "" : choice; }

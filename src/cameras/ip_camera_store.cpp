@@ -26,6 +26,18 @@ void IpCameraStore::Write(const IpCameraRecord& record) {
   if (restartService_) restartService_();
 }
 
+std::string IpCameraStore::ReadSubStream(const std::string& name) const {
+  return ReadSetting(cfg::CameraSection(name), cfg::kCameraSubStream, "");
+}
+
+void IpCameraStore::WriteSubStream(const std::string& name, const std::string& subStream) {
+  if (subStream.empty()) {
+    DeleteSetting(cfg::CameraSection(name), cfg::kCameraSubStream);
+  } else {
+    WriteSetting(cfg::CameraSection(name), cfg::kCameraSubStream, subStream);
+  }
+}
+
 void IpCameraStore::Delete(const std::string& name) {
   const int removed = NetworkCameraNumber(name);
   if (removed < 0) return;

@@ -20,6 +20,10 @@ class IpCameraStore {
   // Counts the record in and writes it under its name.
   void Add(const IpCameraRecord& record);
   void Write(const IpCameraRecord& record);
+  // The sub-stream of the camera (in its "Camera|" section, so the record keeps its nine fields);
+  // writing an empty one removes the key.
+  std::string ReadSubStream(const std::string& name) const;
+  void WriteSubStream(const std::string& name, const std::string& subStream);
   // Deletes the record and renumbers those after it, moving their "Camera|" and "Motions|"
   // sections and the [Quad] tiles with them.
   void Delete(const std::string& name);

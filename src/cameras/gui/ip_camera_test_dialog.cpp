@@ -36,8 +36,16 @@ IpCameraTestDialog::IpCameraTestDialog(QWidget* owner, CameraTestState& state, C
   bar_ = new QProgressBar(this);
   bar_->setRange(0, 100);
   bar_->hide();
+  result_ = new QLabel(this);
+  result_->setWordWrap(true);
+  result_->setMinimumWidth(160);
+  result_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  result_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(pictureTitle_);
-  layout->addWidget(picture_, 0, Qt::AlignHCenter);
+  auto* pictureRow = new QHBoxLayout();
+  pictureRow->addWidget(picture_, 0, Qt::AlignTop);
+  pictureRow->addWidget(result_, 1);
+  layout->addLayout(pictureRow);
   layout->addWidget(status_);
   layout->addWidget(bar_);
 
@@ -118,6 +126,14 @@ void IpCameraTestDialog::Show() {
   save_->setEnabled(view.saveEnabled);
   back_->setEnabled(view.saveEnabled);
   cancelTest_->setEnabled(view.cancelEnabled && !view.finished);
+  // What the service found, or the reason it gives for a failure.
+  if (!view.finished || view.resultText.empty()) {
+    result_->clear();
+  } else if (view.tone == camera_test::ResultTone::kGood) {
+    result_->setText(Q(Text("ip_test_found") + "\n" + view.resultText));
+  } else {
+    result_->setText(Q(view.resultText));
+  }
   if (view.picture.size() == camera_test::kPictureBytes) {
     const QImage image(reinterpret_cast<const uchar*>(view.picture.data()), kPictureWidth,
                        kPictureHeight, kPictureWidth * 3, QImage::Format_BGR888);

@@ -17,8 +17,10 @@ namespace orvane {
 class CameraTestState;
 
 // The modal window of a connection test: progress while the service tests the camera, then the
-// result in its colour with the picture the camera gave. Save closes it accepted, Back to edit
-// rejected; before the end it cannot be closed, and trying to cancels the test.
+// result in its colour with the picture the camera gave and, beside it, what the service found
+// (the stream, as "H.264 1920x1080 25/s", or the picture path that worked). Save closes it
+// accepted, Back to edit rejected; before the end it cannot be closed, and trying to cancels the
+// test.
 class IpCameraTestDialog : public QDialog {
   Q_OBJECT
 
@@ -35,6 +37,7 @@ class IpCameraTestDialog : public QDialog {
   const CameraTestProgress& Progress() const { return progress_; }
   QLabel* StatusLine() const { return status_; }
   QLabel* Picture() const { return picture_; }
+  QLabel* ResultText() const { return result_; }
   QPushButton* SaveButton() const { return save_; }
   QPushButton* BackButton() const { return back_; }
   QPushButton* CancelTestButton() const { return cancelTest_; }
@@ -55,6 +58,7 @@ class IpCameraTestDialog : public QDialog {
   QTimer* timer_ = nullptr;
   QLabel* pictureTitle_ = nullptr;
   QLabel* picture_ = nullptr;
+  QLabel* result_ = nullptr;
   QLabel* status_ = nullptr;
   QProgressBar* bar_ = nullptr;
   QPushButton* save_ = nullptr;

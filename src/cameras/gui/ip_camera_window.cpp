@@ -36,6 +36,8 @@ IpCameraWindow::IpCameraWindow(QWidget* owner, NetcamCatalogue catalogue, Camera
   connect(manufacturer_, &QComboBox::currentIndexChanged, this,
           &IpCameraWindow::ManufacturerChosen);
   connect(authorization_, &QCheckBox::clicked, this, &IpCameraWindow::AuthorizationClicked);
+  connect(address_, &QLineEdit::textChanged, this, &IpCameraWindow::ShowHints);
+  connect(model_, &QComboBox::currentIndexChanged, this, &IpCameraWindow::ShowHints);
   connect(test_, &QPushButton::clicked, this, &IpCameraWindow::TestAndSave);
   connect(cancel_, &QPushButton::clicked, this, &QWidget::hide);
   ApplyTexts();
@@ -58,9 +60,14 @@ void IpCameraWindow::BuildFields(QVBoxLayout* layout) {
   };
   addressTitle_ = new QLabel(this);
   address_ = edit();
+  addressNote_ = new QLabel(this);
+  addressNote_->setWordWrap(true);
+  addressNote_->setEnabled(false);  // a hint, drawn in the muted colour
   portTitle_ = new QLabel(this);
   port_ = edit();
   port_->setMaxLength(5);
+  subStreamTitle_ = new QLabel(this);
+  subStream_ = edit();
   manufacturerTitle_ = new QLabel(this);
   manufacturer_ = new QComboBox(this);
   modelTitle_ = new QLabel(this);
@@ -74,7 +81,9 @@ void IpCameraWindow::BuildFields(QVBoxLayout* layout) {
   refreshTitle_ = new QLabel(this);
   refresh_ = new QComboBox(this);
   grid->addRow(addressTitle_, address_);
+  grid->addRow(QString(), addressNote_);
   grid->addRow(portTitle_, port_);
+  grid->addRow(subStreamTitle_, subStream_);
   grid->addRow(manufacturerTitle_, manufacturer_);
   grid->addRow(modelTitle_, model_);
   grid->addRow(authorization_);
@@ -115,7 +124,9 @@ IpCameraWindow::~IpCameraWindow() {
 void IpCameraWindow::ApplyTexts() {
   setWindowTitle(Q(Text(form_.NewCamera() ? "ip_formNewCaption" : "ip_formCaption")));
   addressTitle_->setText(Q(Text("ip_address") + " (" + Text("ip_address_example") + " )"));
+  addressNote_->setText(Q(Text("ip_address_rtsp")));
   portTitle_->setText(Q(Text("ip_port")));
+  subStreamTitle_->setText(Q(Text("ip_substream")));
   manufacturerTitle_->setText(Q(Text("ip_producer")));
   modelTitle_->setText(Q(Text("ip_model")));
   authorization_->setText(Q(Text("ip_auth")));
@@ -130,6 +141,17 @@ void IpCameraWindow::ApplyTexts() {
   for (int i = 0; i < refresh_->count(); ++i) {
     refresh_->setItemText(i, Q(RefreshChoiceText(refresh_->itemData(i).toInt(), second, seconds)));
   }
+  ShowHints();
+}
+
+void IpCameraWindow::ShowHints() {
+  const IpCameraFields fields = Fields();
+  port_->setPlaceholderText(QString::number(form_.DefaultPort(fields)));
+  const bool streams = form_.Streams(fields);
+  subStreamTitle_->setEnabled(streams);
+  subStream_->setEnabled(streams);
+  const std::string proposed = form_.ProposedSubStream(fields);
+  subStream_->setPlaceholderText(Q(proposed.empty() ? Text("ip_substream_hint") : proposed));
 }
 
 void IpCameraWindow::SetNewCamera() {
@@ -150,10 +172,11 @@ void IpCameraWindow::FillModels(const std::string& manufacturer) {
 void IpCameraWindow::ManufacturerChosen() {
   if (loading_) return;
   FillModels(manufacturer_->currentText().toStdString());
+  ShowHints();
 }
 
 void IpCameraWindow::AuthorizationClicked() {
-  LoadRecord(GetRecord());
+  ShowFields(form_.LoadRecord(GetRecord()));
 }
 
 IpCameraFields IpCameraWindow::Fields() const {
@@ -166,6 +189,7 @@ IpCameraFields IpCameraWindow::Fields() const {
   f.login = login_->text().toStdString();
   f.password = password_->text().toStdString();
   f.refreshMs = refresh_->currentIndex() >= 0 ? refresh_->currentData().toInt() : loadedRefresh_;
+  f.subStream = subStream_->text().toStdString();
   return f;
 }
 
@@ -174,6 +198,7 @@ IpCameraRecord IpCameraWindow::GetRecord() const {
 }
 
 void IpCameraWindow::LoadRecord(const IpCameraRecord& record) {
+  subStream_->setText(Q(store_.ReadSubStream(record.name)));
   ShowFields(form_.LoadRecord(record));
 }
 
@@ -201,6 +226,7 @@ void IpCameraWindow::ShowFields(const IpCameraFields& f) {
   login_->setEnabled(f.authorization);
   password_->setEnabled(f.authorization);
   loading_ = false;
+  ShowHints();
 }
 
 void IpCameraWindow::TestAndSave() {
@@ -221,6 +247,10 @@ void IpCameraWindow::TestAndSave() {
   delete dialog;
   if (!save) return;
   const IpCameraRecord saved = form_.RecordToSave(fields, view.foundPath, view.resultText);
+  // Before the record: writing the record restarts the service, which reads both.
+  const std::string subStream = form_.SubStreamToSave(fields);
+  store_.WriteSubStream(saved.name, subStream);
+  subStream_->setText(Q(subStream));
   ShowFields(form_.LoadRecord(saved));
   if (form_.NewCamera()) {
     store_.Add(saved);

@@ -20,9 +20,10 @@ class CameraTestState;
 class IpCameraStore;
 class IpCameraTestDialog;
 
-// The network camera window: address and port, maker and model from the catalogue, login and
-// picture refresh. Its one way to save is "Test and save": the service tests the camera while the
-// test window shows progress and the picture, and the user then saves or goes back to editing.
+// The network camera window: address (http:// or rtsp://) and port, an rtsp:// camera's optional
+// sub-stream, maker and model from the catalogue, login and picture refresh. Its one way to save is
+// "Test and save": the service tests the camera while the test window shows progress and the
+// picture, and the user then saves or goes back to editing.
 class IpCameraWindow : public ToolDialog {
   Q_OBJECT
 
@@ -53,6 +54,7 @@ class IpCameraWindow : public ToolDialog {
   QLineEdit* LoginEdit() const { return login_; }
   QLineEdit* PasswordEdit() const { return password_; }
   QComboBox* RefreshList() const { return refresh_; }
+  QLineEdit* SubStreamEdit() const { return subStream_; }
   QLabel* CameraName() const { return cameraName_; }
   QPushButton* TestButton() const { return test_; }
 
@@ -70,6 +72,8 @@ class IpCameraWindow : public ToolDialog {
   void FillModels(const std::string& manufacturer);
   void ManufacturerChosen();
   void AuthorizationClicked();
+  // Port and sub-stream hints follow the address, maker and model.
+  void ShowHints();
 
   IpCameraForm form_;
   CameraTestState& state_;
@@ -83,8 +87,11 @@ class IpCameraWindow : public ToolDialog {
   QLabel* cameraName_ = nullptr;
   QLabel* addressTitle_ = nullptr;
   QLineEdit* address_ = nullptr;
+  QLabel* addressNote_ = nullptr;
   QLabel* portTitle_ = nullptr;
   QLineEdit* port_ = nullptr;
+  QLabel* subStreamTitle_ = nullptr;
+  QLineEdit* subStream_ = nullptr;
   QLabel* manufacturerTitle_ = nullptr;
   QComboBox* manufacturer_ = nullptr;
   QLabel* modelTitle_ = nullptr;

@@ -1,3 +1,7 @@
+// With ORVANE_IPCAMERA_SCREENSHOT set to a path prefix, the network camera window holding a stream
+// address and its test window after the test are saved as <prefix>_window.png and
+// <prefix>_test.png.
+
 #include "cameras/gui/ip_camera_window.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +18,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 
 #include "base/l10n.h"
 #include "base/settings.h"
@@ -37,7 +43,9 @@ using namespace camera_test;
 NetcamCatalogue Catalogue() {
   NetcamCatalogue catalogue;
   catalogue.Parse(R"(<?xml version="1.0"?><c><manufacturer name="Zeta"><model><name>Z1</name>
-    <urls><jpg>/z1.jpg</jpg></urls></model></manufacturer></c>)");
+    <urls><jpg>/z1.jpg</jpg></urls></model></manufacturer><manufacturer name="&lt;Generic&gt;">
+    <model><name>S</name><rtsp><main>/stream1</main><sub>/stream2</sub></rtsp></model>
+    </manufacturer></c>)");
   return catalogue;
 }
 
@@ -75,6 +83,8 @@ class IpCameraWindowTest : public ::testing::Test {
       finalStatus = dialog.StatusLine()->text().toStdString();
       finalStyle = dialog.StatusLine()->styleSheet().toStdString();
       picture = !dialog.Picture()->pixmap().isNull();
+      resultText = dialog.ResultText()->text().toStdString();
+      if (onFinished) onFinished(dialog);
       EXPECT_TRUE(dialog.SaveButton()->isEnabled() && dialog.BackButton()->isEnabled());
       EXPECT_FALSE(dialog.CancelTestButton()->isEnabled());
       return save;
@@ -88,7 +98,8 @@ class IpCameraWindowTest : public ::testing::Test {
   IpCameraStore store{[this] { ++restarts; }};
   std::vector<std::string> sent;
   QPointer<IpCameraWindow> window;
-  std::string finalStatus, finalStyle;
+  std::string finalStatus, finalStyle, resultText;
+  std::function<void(IpCameraTestDialog&)> onFinished;
   bool picture = false;
 };
 
@@ -162,6 +173,58 @@ TEST_F(IpCameraWindowTest, AFailedTestShowsRedAndBackToEditSavesNothing) {
   EXPECT_EQ(saved.refreshMs, 5000);
   EXPECT_EQ(store.Count(), 0);  // written, not added
   EXPECT_EQ(restarts, 1);
+}
+
+// A streaming camera: port 554 unless another is given, a sub-stream field that only a stream
+// address opens, the stream the service found beside the picture, and the sub-stream the
+// catalogue documents stored in the camera's section.
+TEST_F(IpCameraWindowTest, AStreamAddressShowsTheStreamFoundAndKeepsItsSubStream) {
+  window->SetNewCamera();
+  IpCameraRecord record = window->GetRecord();
+  record.name = NetworkCameraName(1);
+  window->LoadRecord(record);
+  window->show();
+  QTest::keyClicks(window->AddressEdit(), "cam.local");
+  EXPECT_EQ(window->PortEdit()->placeholderText().toStdString(), "80");
+  EXPECT_FALSE(window->SubStreamEdit()->isEnabled());
+  window->AddressEdit()->clear();
+  QTest::keyClicks(window->AddressEdit(), "rtsp://192.168.1.20/stream1");
+  EXPECT_EQ(window->PortEdit()->placeholderText().toStdString(), "554");
+  EXPECT_TRUE(window->SubStreamEdit()->isEnabled());
+  EXPECT_EQ(window->SubStreamEdit()->placeholderText().toStdString(), "stream2");
+  if (const char* shot = std::getenv("ORVANE_IPCAMERA_SCREENSHOT")) {
+    QTest::keyClicks(window->SubStreamEdit(), "stream2");
+    window->grab().save(QString(shot) + "_window.png");
+    window->SubStreamEdit()->clear();
+    onFinished = [shot](IpCameraTestDialog& dialog) {
+      dialog.show();
+      dialog.grab().save(QString(shot) + "_test.png");
+      dialog.hide();
+    };
+  }
+
+  TestWith(
+      {"test_start", FinalPayload(kOk, std::string(kPictureBytes, '\x20'), "H.264 1920x1080 25/s")},
+      true);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.front(),
+            StartCommand("?rtsp://192.168.1.20:554/stream1|rtsp://192.168.1.20/stream1|"
+                         "Network camera #1|0|||1000|||"));
+  EXPECT_EQ(finalStatus, Text("ip_error_ok"));
+  EXPECT_TRUE(picture);
+  EXPECT_NE(resultText.find("H.264 1920x1080 25/s"), std::string::npos);
+  EXPECT_EQ(ReadSetting("Camera|Network camera #1", "SubStream", ""), "stream2");
+  onFinished = nullptr;
+
+  // Opened again: the sub-stream is shown; one typed instead replaces it, and a failed test shows
+  // no stream.
+  window->LoadRecord(record);
+  EXPECT_EQ(window->SubStreamEdit()->text().toStdString(), "stream2");
+  window->AddressEdit()->setText("rtsp://192.168.1.20");
+  window->SubStreamEdit()->setText("rtsp://192.168.1.21/small");
+  TestWith({FinalPayload(kTimeout, {}, {})}, true);
+  EXPECT_EQ(resultText, "");
+  EXPECT_EQ(ReadSetting("Camera|Network camera #1", "SubStream", ""), "rtsp://192.168.1.21/small");
 }
 
 TEST_F(IpCameraWindowTest, EscapeClosesAndFreesTheWindow) {

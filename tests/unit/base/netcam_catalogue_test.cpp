@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 
 #include "base/settings.h"
 #include "support/temp_dir.h"
@@ -82,12 +84,121 @@ TEST(NetcamCatalogue, RanksCandidatePathsByHowManyModelsUseThem) {
   }
 }
 
+// Streams beside pictures: a model with both, a model with streams only, generic streams, and
+// <rtsp> elements that give no main path.
+constexpr const char* kStreams = R"(<?xml version="1.0"?>
+<cams>
+  <manufacturer name="Zeta">
+    <model><name>Z1</name><urls><jpg>/z1.jpg</jpg></urls>
+      <rtsp><main>/Streaming/101</main><sub>/Streaming/102</sub></rtsp>
+      <rtsp><main> /h264/main </main></rtsp>
+      <rtsp><sub>/orphan</sub></rtsp><rtsp><main>  </main></rtsp><rtsp/>
+    </model>
+    <model><name>Z2</name><rtsp><main>/stream1</main><sub>/z2sub</sub></rtsp>
+      <rtsp><main>/Streaming/101</main><sub>/Streaming/102</sub></rtsp></model>
+  </manufacturer>
+  <manufacturer name="&lt;Generic&gt;">
+    <model><name>S</name><urls><rtsp><main>/inside-urls</main></rtsp></urls>
+      <rtsp><main>/stream1</main><sub>/stream2</sub></rtsp></model>
+  </manufacturer>
+</cams>)";
+
+TEST(NetcamCatalogue, ReadsStreamsBesidePicturesAndRanksThemApart) {
+  NetcamCatalogue catalogue;
+  ASSERT_EQ(catalogue.Parse(kStreams), "");
+  std::vector<std::string> rows;
+  for (const auto& row : catalogue.rows()) {
+    const bool rtsp = row.kind == NetcamCatalogue::Kind::kRtsp;
+    rows.push_back(row.manufacturer + "|" + row.model + "|" + (rtsp ? "rtsp " : "") + row.path +
+                   (row.subPath.empty() ? "" : " + " + row.subPath));
+  }
+  EXPECT_EQ(rows,
+            (Paths{"<Generic>|S|rtsp stream1 + stream2", "Zeta|Z1|z1.jpg",
+                   "Zeta|Z1|rtsp Streaming/101 + Streaming/102", "Zeta|Z1|rtsp h264/main",
+                   "Zeta|Z2|rtsp stream1 + z2sub", "Zeta|Z2|rtsp Streaming/101 + Streaming/102"}));
+  // A model with streams only is a model like any other.
+  EXPECT_EQ(catalogue.Models("Zeta"), (Paths{"Z1", "Z2"}));
+
+  const struct {
+    const char* maker;
+    const char* model;
+    Paths pictures, streams;
+  } ranks[] = {
+      // Two models share each of the first two: equal counts, in descending text order.
+      {"", "", {"z1.jpg"}, {"Streaming/101", "stream1", "h264/main"}},
+      {"Zeta", "", {"z1.jpg"}, {"Streaming/101", "stream1", "h264/main"}},
+      {"Zeta", "Z2", {}, {"Streaming/101", "stream1"}},
+      {"Other", "", {}, {"stream1"}},
+  };
+  for (const auto& c : ranks) {
+    SCOPED_TRACE(std::string(c.maker) + "/" + c.model);
+    EXPECT_EQ(catalogue.CandidatePaths(c.maker, c.model), c.pictures);
+    EXPECT_EQ(catalogue.RtspCandidatePaths(c.maker, c.model), c.streams);
+  }
+
+  const struct {
+    const char* maker;
+    const char* model;
+    const char* main;
+    const char* sub;
+  } subs[] = {
+      {"Zeta", "Z2", "stream1", "z2sub"},
+      {"Zeta", "Z1", "stream1", ""},  // not a stream of Z1
+      {"", "", "Streaming/101", "Streaming/102"},
+      // Equal counts of different sub-streams: the same order as the ranking.
+      {"", "", "stream1", "z2sub"},
+      {"Other", "", "stream1", "stream2"},
+      {"Zeta", "Z1", "h264/main", ""},
+      {"", "", "/stream1", ""},  // paths compare as the catalogue holds them
+  };
+  for (const auto& c : subs) {
+    EXPECT_EQ(catalogue.RtspSubPath(c.maker, c.model, c.main), c.sub)
+        << c.maker << "/" << c.model << " " << c.main;
+  }
+}
+
+// A reader that knows only <urls> sees the shipped catalogue as it was before streams were added:
+// the picture rows are the same with every <rtsp> element taken out.
+TEST(NetcamCatalogue, StreamsAreInvisibleToAPictureReader) {
+  std::ifstream in(std::filesystem::path(ORVANE_SOURCE_DIR) / "data/orvane_netcams.xml",
+                   std::ios::binary);
+  ASSERT_TRUE(in.is_open());
+  const std::string shipped(std::istreambuf_iterator<char>(in), {});
+  const std::string picturesOnly =
+      std::regex_replace(shipped, std::regex("<rtsp>\\s*<main>[\\s\\S]*?</rtsp>"), "");
+  ASSERT_NE(picturesOnly.size(), shipped.size());
+  ASSERT_EQ(picturesOnly.find("</main>"), std::string::npos);
+
+  NetcamCatalogue full, old;
+  ASSERT_EQ(full.Parse(shipped), "");
+  ASSERT_EQ(old.Parse(picturesOnly), "");
+  const auto pictures = [](const NetcamCatalogue& catalogue) {
+    std::vector<std::string> rows;
+    for (const auto& row : catalogue.rows()) {
+      if (row.kind == NetcamCatalogue::Kind::kPicture) {
+        rows.push_back(row.manufacturer + "|" + row.model + "|" + row.path);
+      }
+    }
+    return rows;
+  };
+  EXPECT_EQ(pictures(full), pictures(old));
+  EXPECT_EQ(old.rows().size(), pictures(old).size());
+  EXPECT_TRUE(old.RtspCandidatePaths("", "").empty());
+  // The shipped streams: the generic ones for any maker, each maker's own first.
+  EXPECT_FALSE(full.RtspCandidatePaths("", "").empty());
+  EXPECT_EQ(full.RtspCandidatePaths("Hikvision", "DS-2CD2xxx").front(), "Streaming/Channels/101");
+  EXPECT_EQ(full.RtspSubPath("", "", "stream1"), "stream2");
+}
+
 TEST(NetcamCatalogue, RefusesWhatIsNoCatalogue) {
   const std::pair<std::string, const char*> cases[] = {
       {"not xml at all", "not XML"},
       {"<?xml version=\"1.0\"?><cams><manufacturer name=\"x\">", "not XML"},
       {"<?xml version=\"1.0\"?><cams/>", "no model"},
       {"<cams><manufacturer name=\"x\"><model><name>m</name></model></manufacturer></cams>",
+       "no model"},
+      {"<cams><manufacturer name=\"x\"><model><name>m</name><rtsp><sub>/s</sub></rtsp>"
+       "</model></manufacturer></cams>",
        "no model"},
       {std::string(NetcamCatalogue::kMaxFileSize + 1, ' '), "larger"},
   };

@@ -15,7 +15,10 @@ NetcamCatalogue Catalogue() {
     <manufacturer name="Zeta"><model><name>Z1</name><urls><jpg>/z1.jpg</jpg><jpg>/both.jpg</jpg>
       </urls></model><model><name>Z2</name><urls><jpg>/both.jpg</jpg></urls></model></manufacturer>
     <manufacturer name="&lt;Generic&gt;"><model><name>G</name><urls><mjpg>/video.mjpg</mjpg>
-      </urls></model></manufacturer></c>)"),
+      </urls></model><model><name>S</name><rtsp><main>/stream1</main><sub>/stream2</sub></rtsp>
+      </model></manufacturer>
+    <manufacturer name="Ypsilon"><model><name>Y1</name><rtsp><main>/ch/101</main><sub>/ch/102</sub>
+      </rtsp><rtsp><main>/stream1</main></rtsp></model></manufacturer></c>)"),
             "");
   return catalogue;
 }
@@ -37,6 +40,13 @@ TEST(IpCameraForm, AddressAndPortRoundTrip) {
        ""},
       {"http://cam.local", " 81 ", "http://cam.local:81", "http://cam.local", "81"},
       {"cam.local", "  ", "cam.local", "cam.local", ""},
+      // A stream address takes the port after its host, also in front of a path.
+      {"rtsp://10.0.0.7", "8554", "rtsp://10.0.0.7:8554", "rtsp://10.0.0.7", "8554"},
+      {" rtsp://10.0.0.7/stream1 ", "8554", "rtsp://10.0.0.7:8554/stream1",
+       "rtsp://10.0.0.7:8554/stream1", ""},
+      {"rtsp://10.0.0.7:10554/s", "8554", "rtsp://10.0.0.7:10554/s", "rtsp://10.0.0.7:10554/s", ""},
+      {"rtsp://admin:pw@cam", "", "rtsp://admin:pw@cam", "rtsp://admin:pw@cam", ""},
+      {"RTSPS://cam", "322", "RTSPS://cam:322", "RTSPS://cam", "322"},
   };
   for (const auto& c : cases) {
     IpCameraForm form(Catalogue(), "unknown");
@@ -53,7 +63,7 @@ TEST(IpCameraForm, AddressAndPortRoundTrip) {
 
 TEST(IpCameraForm, ChoicesAndTheUnknownWord) {
   IpCameraForm form(Catalogue(), "unknown");
-  EXPECT_EQ(form.ManufacturerChoices(), (std::vector<std::string>{"unknown", "Zeta"}));
+  EXPECT_EQ(form.ManufacturerChoices(), (std::vector<std::string>{"unknown", "Ypsilon", "Zeta"}));
   EXPECT_EQ(form.ModelChoices("unknown"), (std::vector<std::string>{"unknown"}));
   EXPECT_EQ(form.ModelChoices("Zeta"), (std::vector<std::string>{"unknown", "Z1", "Z2"}));
   IpCameraFields fields;
@@ -88,6 +98,87 @@ TEST(IpCameraForm, AddressListsBeforeAndAfterATest) {
   saved = form.RecordToSave(fields, false, "");
   EXPECT_EQ(saved.addressList.size(), IpCameraRecord::kMaxAddressList);
   EXPECT_EQ(saved.addressList.substr(0, 17), "?http://10.0.0.6/");
+}
+
+TEST(IpCameraForm, StreamAddressesTryTheCataloguesStreamPaths) {
+  const struct {
+    const char* address;
+    const char* port;
+    const char* maker;
+    const char* model;
+    const char* list;
+  } cases[] = {
+      // Port 554 unless one is given; the stream paths of the maker and the generic rows, a path
+      // two of them share first.
+      {"rtsp://10.0.0.5", "", "unknown", "unknown", "?rtsp://10.0.0.5:554^stream1^ch/101"},
+      {"rtsp://10.0.0.5", "", "Ypsilon", "Y1", "?rtsp://10.0.0.5:554^stream1^ch/101"},
+      {"rtsp://10.0.0.5", "8554", "Zeta", "unknown", "?rtsp://10.0.0.5:8554^stream1"},
+      {"rtsps://cam/", "", "unknown", "unknown", "?rtsps://cam:322/^stream1^ch/101"},
+      // An address that names its stream is tried as it is: the service would join the paths
+      // onto it.
+      {"rtsp://10.0.0.5/live/main", "", "Ypsilon", "Y1", "?rtsp://10.0.0.5:554/live/main"},
+      // Without a scheme it is a picture camera as before.
+      {"10.0.0.5", "", "Ypsilon", "unknown", "?http://10.0.0.5^video.mjpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    IpCameraForm form(Catalogue(), "unknown");
+    IpCameraFields fields;
+    fields.address = c.address;
+    fields.port = c.port;
+    fields.manufacturer = c.maker;
+    fields.model = c.model;
+    EXPECT_EQ(form.BuildAddressList(fields), c.list);
+    EXPECT_EQ(form.DefaultPort(fields),
+              form.Streams(fields) ? (c.address[4] == 's' ? 322 : 554) : 80);
+  }
+
+  // A stream path found by a test is kept alone, tried first next time, and its sub-stream is
+  // proposed from the catalogue when none is typed.
+  IpCameraForm form(Catalogue(), "unknown");
+  IpCameraFields fields;
+  fields.address = "rtsp://10.0.0.5";
+  fields.manufacturer = "Ypsilon";
+  fields.model = "Y1";
+  form.BuildAddressList(fields);
+  const IpCameraRecord saved = form.RecordToSave(fields, true, "ch/101");
+  EXPECT_EQ(saved.addressList, "?rtsp://10.0.0.5:554^ch/101");
+  EXPECT_EQ(saved.address, "rtsp://10.0.0.5");
+  EXPECT_EQ(form.SubStreamToSave(fields), "ch/102");
+  EXPECT_EQ(form.BuildAddressList(fields), "?rtsp://10.0.0.5:554^ch/101^stream1");
+}
+
+TEST(IpCameraForm, SubStreamTypedOrProposedAndOnlyForStreams) {
+  const struct {
+    const char* address;
+    const char* maker;
+    const char* model;
+    const char* typed;
+    const char* proposed;
+    const char* saved;
+  } cases[] = {
+      {"rtsp://cam/stream1", "unknown", "unknown", "", "stream2", "stream2"},
+      {"rtsp://cam//stream1", "Ypsilon", "unknown", "  rtsp://cam/other  ", "stream2",
+       "rtsp://cam/other"},
+      {"rtsp://cam/ch/101", "Ypsilon", "unknown", "", "ch/102", "ch/102"},
+      // The model's stream1 documents no sub-stream; a stream the catalogue does not know has none.
+      {"rtsp://cam/stream1", "Ypsilon", "Y1", "", "", ""},
+      {"rtsp://cam/unknown", "unknown", "unknown", "", "", ""},
+      {"rtsp://cam", "unknown", "unknown", "", "", ""},
+      // A picture camera has no sub-stream, whatever the field holds.
+      {"cam/stream1", "unknown", "unknown", "stream2", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    IpCameraForm form(Catalogue(), "unknown");
+    IpCameraFields fields;
+    fields.address = c.address;
+    fields.manufacturer = c.maker;
+    fields.model = c.model;
+    fields.subStream = c.typed;
+    EXPECT_EQ(form.ProposedSubStream(fields), c.proposed);
+    EXPECT_EQ(form.SubStreamToSave(fields), c.saved);
+  }
 }
 
 TEST(CameraTestProgress, AsksForProgressUntilTheFinalReply) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/settings.h"
+#include "base/stored_secret.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -94,6 +97,34 @@ TEST_F(IpCameraStoreTest, DeleteRenumbersRecordsSectionsAndQuadTiles) {
     EXPECT_TRUE(ReadSection("Motions|" + NetworkCameraName(4)).empty());
     EXPECT_TRUE(ReadSection("Camera|" + NetworkCameraName(4)).empty());
   }
+}
+
+// The sub-stream lives in the camera's own section: the record keeps its nine fields, the key goes
+// when the sub-stream is emptied, and it moves with its camera when an earlier one is deleted.
+TEST_F(IpCameraStoreTest, SubStreamIsKeptBesideTheRecordAndMovesWithIt) {
+  for (int k = 1; k <= 3; ++k) {
+    IpCameraRecord record = Record(k);
+    record.address = "rtsp://10.0.0." + std::to_string(k) + "/stream1";
+    store_.WriteSubStream(record.name, k == 1 ? "" : "stream2-of-" + std::to_string(k));
+    store_.Add(record);
+  }
+  EXPECT_EQ(ReadSetting("Camera|Network camera #2", "SubStream", ""), "stream2-of-2");
+  EXPECT_EQ(ReadSection("Camera|Network camera #1").size(), 0u);
+  IpCameraRecord read;
+  ASSERT_TRUE(store_.Read(NetworkCameraName(2), read));
+  EXPECT_EQ(read.address, "rtsp://10.0.0.2/stream1");
+  const std::string text =
+      DecodeStoredSecret(ReadSetting(cfg::kIpCameras, NetworkCameraName(2), ""));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '|'), 9);
+  EXPECT_EQ(text.find("stream2"), std::string::npos);
+
+  store_.WriteSubStream(NetworkCameraName(3), "rtsp://10.0.0.9/sub");
+  store_.Delete(NetworkCameraName(1));
+  EXPECT_EQ(store_.ReadSubStream(NetworkCameraName(1)), "stream2-of-2");
+  EXPECT_EQ(store_.ReadSubStream(NetworkCameraName(2)), "rtsp://10.0.0.9/sub");
+  EXPECT_EQ(store_.ReadSubStream(NetworkCameraName(3)), "");
+  store_.WriteSubStream(NetworkCameraName(2), "");
+  EXPECT_TRUE(ReadSection("Camera|Network camera #2").empty());
 }
 
 TEST_F(IpCameraStoreTest, DeleteOfANameWithoutNumberChangesNothing) {
