@@ -6,6 +6,24 @@
 
 namespace orvane {
 
+namespace {
+
+// The reply to an RTSP test. With 300 the text is the path that worked, then on a line of its own
+// the stream found; the panel saves the first line as the path. The text travels behind the
+// picture, so a failure sends an empty picture (the panel draws no picture for a failure) to carry
+// its reason.
+std::string RtspFinalPayload(const RtspTestOutcome& outcome) {
+  std::string text = outcome.text;
+  if (outcome.code == camera_test::kOkWithPath) text = outcome.path + "\n" + text;
+  if (text.empty() || outcome.bgr.size() == camera_test::kPictureBytes) {
+    return camera_test::FinalPayload(outcome.code, outcome.bgr, text);
+  }
+  return camera_test::FinalPayload(outcome.code, std::string(camera_test::kPictureBytes, '\0'),
+                                   text);
+}
+
+}  // namespace
+
 using namespace camera_test;
 
 CameraTestRunner::~CameraTestRunner() {
@@ -72,10 +90,7 @@ std::string CameraTestRunner::Start(const std::string& recordText) {
             permille_ = p;
           });
       std::lock_guard lock(mutex_);
-      // The text travels behind the picture: a failure's reason goes only to the log.
-      if (!final_) {
-        final_ = FinalPayload(outcome.code, outcome.bgr, outcome.bgr.empty() ? "" : outcome.text);
-      }
+      if (!final_) final_ = RtspFinalPayload(outcome);
       if (log_ && !outcome.probes.empty()) {
         const RtspProbe& last = outcome.probes.back();
         log_->Write("Camera test ended with code " + std::to_string(outcome.code) + " at " +

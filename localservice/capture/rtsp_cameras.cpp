@@ -22,7 +22,7 @@ using Steady = std::chrono::steady_clock;
 }  // namespace
 
 bool RtspTransportIsUdp(const std::string& cameraName) {
-  std::string value = ReadSetting(cfg::CameraSection(cameraName), kRtspTransportKey, "");
+  std::string value = ReadSetting(cfg::CameraSection(cameraName), cfg::kCameraRtspTransport, "");
   std::transform(value.begin(), value.end(), value.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return value == "udp";
@@ -106,7 +106,7 @@ std::vector<RtspCameras::Camera> RtspCameras::FromRecords(
     for (const std::string& main : mains) camera.mains.push_back(RtspAddressWithoutLogin(main));
     camera.login = CameraLogin{record.authorization, record.login, record.password};
     camera.sub = RtspAddressWithoutLogin(RtspSubStreamAddress(
-        camera.mains.front(), ReadSetting(cfg::CameraSection(record.name), kRtspSubStreamKey, "")));
+        camera.mains.front(), ReadSetting(cfg::CameraSection(record.name), cfg::kCameraSubStream, "")));
     camera.udp = RtspTransportIsUdp(record.name);
     cameras.push_back(std::move(camera));
   }

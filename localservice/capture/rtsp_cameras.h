@@ -22,11 +22,6 @@ class LocalServiceState;
 class PacketSink;
 class ServiceEventLog;
 
-// Keys of a camera's [Camera|<name>] section for RTSP cameras: the sub-stream (a full rtsp://
-// address, or a path on the main address's host) and the transport ("udp"; TCP otherwise).
-inline constexpr std::string_view kRtspSubStreamKey = "SubStream";
-inline constexpr std::string_view kRtspTransportKey = "RtspTransport";
-
 bool RtspTransportIsUdp(const std::string& cameraName);
 // The sub-stream address of a camera from its setting: a full rtsp:// address as it is, a path
 // joined to the scheme, host and port of the main address; empty when there is none.

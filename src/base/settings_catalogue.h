@@ -130,6 +130,8 @@ inline constexpr std::string_view kCrossbarInput = "Input";
 // [Camera|name] of an rtsp:// network camera: its sub-stream for the live view and motion
 // detection, as an rtsp:// address or a path on the camera's host; no key when it has none.
 inline constexpr std::string_view kCameraSubStream = "SubStream";
+// [Camera|name] of an rtsp:// network camera: "udp" to receive the stream over UDP; TCP otherwise.
+inline constexpr std::string_view kCameraRtspTransport = "RtspTransport";
 
 // ---- [Motions|name] ----
 inline constexpr std::string_view kMotionIgnore = "Ignore";  // bool, default true

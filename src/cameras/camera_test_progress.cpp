@@ -56,7 +56,9 @@ void CameraTestProgress::Finish(int code, std::string picture, std::string text)
   view_.code = code;
   view_.statusKey = ResultKey(code);
   view_.tone = ResultToneOf(code);
-  view_.picture = picture.size() == kPictureBytes ? std::move(picture) : std::string();
+  // A failure's picture only carries the text behind it.
+  const bool found = code == kOk || code == kOkWithPath;
+  view_.picture = found && picture.size() == kPictureBytes ? std::move(picture) : std::string();
   view_.foundPath = code == kOkWithPath && !text.empty();
   view_.resultText = std::move(text);
 }

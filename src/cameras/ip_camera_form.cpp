@@ -150,7 +150,9 @@ IpCameraRecord IpCameraForm::RecordToSave(const IpCameraFields& fields, bool fou
                                           const std::string& foundText) {
   if (foundPath) {
     const std::string base = BaseAddress(fields);
-    const std::string path = foundText == base ? std::string() : foundText;
+    // The path is the first line; a stream camera's test names the stream on the next.
+    const std::string found = foundText.substr(0, foundText.find('\n'));
+    const std::string path = found == base ? std::string() : found;
     addressList_ = "?" + base + (path.empty() ? "" : "^" + path);
     workingPath_ = path;
   }

@@ -675,7 +675,8 @@ RtspTestOutcome RunRtspCameraTest(std::string_view base, const std::vector<std::
     RtspProbe probe = ProbeRtspCamera(urls[i], options, cancel);
     if (probe.code == kOk) {
       outcome.code = i == 0 ? kOk : kOkWithPath;
-      outcome.text = i == 0 ? probe.text : paths[i - 1];
+      if (i > 0) outcome.path = paths[i - 1];
+      outcome.text = probe.text;
       outcome.bgr = probe.bgr;
       outcome.probes.push_back(std::move(probe));
       return outcome;

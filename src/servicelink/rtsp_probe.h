@@ -139,11 +139,12 @@ RtspProbe ProbeRtspCamera(const std::string& url, const RtspOptions& options,
                           const std::atomic<bool>& cancel);
 
 // The camera test over an RTSP base address and its candidate paths, as RunCameraTest does for
-// HTTP: the first address that gives a picture ends it with 0 (the base) or 300 (a path, named in
-// the text); a camera that cannot be reached ends it at once; otherwise the most telling failure.
-// The result text names the stream found ("H.264 1280x720 15/s") or what went wrong.
+// HTTP: the first address that gives a picture ends it with 0 (the base) or 300 (a path, kept in
+// path); a camera that cannot be reached ends it at once; otherwise the most telling failure.
+// The text names the stream found ("H.264 1280x720 15/s") or what went wrong.
 struct RtspTestOutcome {
   int code = -1;
+  std::string path;  // the candidate path that worked, with code 300
   std::string text;
   std::string bgr;
   std::vector<RtspProbe> probes;

@@ -98,10 +98,8 @@ int RunCameraTestCommand(Context& context) {
     for (const RtspProbe& probe : outcome.probes) PrintProbe(context.out, probe);
     const bool ok = outcome.code == camera_test::kOk || outcome.code == camera_test::kOkWithPath;
     context.out << "result: " << outcome.code << ' ' << camera_test::ResultKey(outcome.code)
-                << (outcome.code == camera_test::kOkWithPath ? " (path " + outcome.text + ")"
-                    : outcome.text.empty()                   ? ""
-                                                             : " (" + outcome.text + ")")
-                << '\n';
+                << (outcome.path.empty() ? "" : " (path " + outcome.path + ")")
+                << (outcome.text.empty() ? "" : " (" + outcome.text + ")") << '\n';
     return ok ? kExitOk : kExitFailed;
   }
   const CameraTestOutcome outcome =

@@ -3,13 +3,16 @@
 //
 //   orvane_demodata --base-url URL --email E --password P --server-id ID --server-name NAME
 //                   --computer-number N --signature S [--network-camera URL]
+//                   [--rtsp-camera URL [--rtsp-substream PATH]]
 //
-// With --network-camera the settings also hold one network camera whose picture comes from URL.
+// With --network-camera the settings also hold one network camera whose picture comes from URL;
+// with --rtsp-camera one more that streams from an rtsp:// URL, with an optional sub-stream path.
 // The data folder is chosen as the panel chooses it (ORVANE_COMMON_APPDATA).
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "base/ip_camera_record.h"
 #include "base/settings.h"
@@ -27,7 +30,8 @@ bool Parse(int argc, char** argv, std::map<std::string, std::string>& values) {
   for (const char* name : kOptions) {
     if (values.count(name) == 0) return false;
   }
-  return values.size() == std::size(kOptions) + values.count("--network-camera");
+  return values.size() == std::size(kOptions) + values.count("--network-camera") +
+                             values.count("--rtsp-camera") + values.count("--rtsp-substream");
 }
 
 }  // namespace
@@ -39,7 +43,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: orvane_demodata --base-url URL --email E --password P --server-id ID "
                  "--server-name NAME --computer-number N --signature S "
-                 "[--network-camera URL]\n");
+                 "[--network-camera URL] [--rtsp-camera URL [--rtsp-substream PATH]]\n");
     return 2;
   }
   InitFolders();
@@ -64,14 +68,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvane_demodata: %s\n", error.c_str());
     return 1;
   }
-  if (v.count("--network-camera")) {
+  int cameras = 0;
+  for (const char* option : {"--network-camera", "--rtsp-camera"}) {
+    if (!v.count(option)) continue;
     IpCameraRecord camera;
-    camera.addressList = "?" + v["--network-camera"];
-    camera.address = v["--network-camera"];
-    camera.name = NetworkCameraName(1);
-    WriteSetting(cfg::kIpCameraCount, 1);
+    camera.addressList = "?" + v[option];
+    camera.address = v[option];
+    camera.name = NetworkCameraName(++cameras);
+    WriteSetting(cfg::kIpCameraCount, cameras);
     error =
         WriteSetting(cfg::kIpCameras, camera.name, EncodeStoredSecret(IpCameraRecordText(camera)));
+    if (error.empty() && std::string_view(option) == "--rtsp-camera" &&
+        v.count("--rtsp-substream")) {
+      error = WriteSetting(cfg::CameraSection(camera.name), cfg::kCameraSubStream,
+                           v["--rtsp-substream"]);
+    }
     if (!error.empty()) {
       std::fprintf(stderr, "orvane_demodata: %s\n", error.c_str());
       return 1;

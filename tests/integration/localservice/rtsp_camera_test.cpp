@@ -274,18 +274,21 @@ TEST_F(RtspServiceTest, ConnectionTestOfAnRtspCamera) {
       {"stream at the address", Record("?" + camera.url("stream1"), "admin", "pw"), kOk,
        "H.264 640x360 15/s"},
       {"stream at a candidate path", Record("?" + camera.base() + "^nothere^h265", "admin", "pw"),
-       kOkWithPath, "h265"},
+       kOkWithPath, "h265\nH.265 640x360 15/s"},
       {"wrong password", Record("?" + camera.base() + "^stream1", "admin", "nope"), kAuthNeeded,
-       ""},
-      {"no video", Record("?" + camera.base() + "^audio", "admin", "pw"), kNoPicture, ""},
+       "the login was refused (RTSP 401)"},
+      {"no video", Record("?" + camera.base() + "^audio", "admin", "pw"), kNoPicture,
+       "the stream holds no video"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Reply reply = RunTest(c.record);
     EXPECT_EQ(reply.code, c.code);
     EXPECT_EQ(reply.text, c.text);
+    // A failure's picture only carries the text: it is blank.
     const bool found = c.code == kOk || c.code == kOkWithPath;
-    EXPECT_EQ(reply.picture.size(), found ? kPictureBytes : 0u);
+    ASSERT_EQ(reply.picture.size(), kPictureBytes);
+    EXPECT_EQ(reply.picture.find_first_not_of('\0') != std::string::npos, found);
   }
 }
 
@@ -297,7 +300,7 @@ TEST_F(RtspServiceTest, LiveViewShowsTheCameraThroughItsFailureAndReturn) {
   const IpCameraRecord record = Record("?" + camera.base() + "^stream1", "u", "p");
   WriteSetting(cfg::kIpCameraCount, 1);
   WriteSetting(cfg::kIpCameras, record.name, EncodeStoredSecret(IpCameraRecordText(record)));
-  WriteSetting(cfg::CameraSection(record.name), kRtspSubStreamKey, "stream2");
+  WriteSetting(cfg::CameraSection(record.name), cfg::kCameraSubStream, "stream2");
   StartService();
 
   std::vector<test::PictureReader::Tile> tiles;

@@ -66,7 +66,7 @@ TEST(OrvanectlCameraTest, PrintsTheRtspLayers) {
        {camera.url("nothere") + "\n", "  RTSP status: 404\n", camera.url("stream1") + "\n",
         "  address resolved: yes\n", "  TCP connected: yes\n", "  RTSP status: 200\n",
         "  authentication: accepted\n", "  stream: H.264 640x360 15/s\n",
-        "  first key frame decoded: 640 x 360\n", "result: 300 ip_error_ok (path stream1)\n"}},
+        "  first key frame decoded: 640 x 360\n", "result: 300 ip_error_ok (path stream1) (H.264 640x360 15/s)\n"}},
       {{camera.url("h265"), "--user", "admin", "--password", "pw", "--udp"},
        0,
        {"  stream: H.265 640x360 15/s\n", "result: 0 ip_error_ok (H.265 640x360 15/s)\n"}},

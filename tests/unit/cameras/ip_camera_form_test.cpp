@@ -141,7 +141,7 @@ TEST(IpCameraForm, StreamAddressesTryTheCataloguesStreamPaths) {
   fields.manufacturer = "Ypsilon";
   fields.model = "Y1";
   form.BuildAddressList(fields);
-  const IpCameraRecord saved = form.RecordToSave(fields, true, "ch/101");
+  const IpCameraRecord saved = form.RecordToSave(fields, true, "ch/101\nH.264 1920x1080 25/s");
   EXPECT_EQ(saved.addressList, "?rtsp://10.0.0.5:554^ch/101");
   EXPECT_EQ(saved.address, "rtsp://10.0.0.5");
   EXPECT_EQ(form.SubStreamToSave(fields), "ch/102");
@@ -206,6 +206,15 @@ TEST(CameraTestProgress, AsksForProgressUntilTheFinalReply) {
   EXPECT_EQ(view.tone, camera_test::ResultTone::kGood);
   EXPECT_EQ(view.picture.size(), camera_test::kPictureBytes);
   EXPECT_FALSE(test.Cancel());
+
+  // A failure's reason rides behind a blank picture, which is not drawn.
+  test.Start(t0);
+  test.Tick(camera_test::ParseReply(camera_test::FinalPayload(
+                3, std::string(camera_test::kPictureBytes, '\0'), "the login was refused")),
+            t0 + 1s);
+  EXPECT_EQ(test.view().statusKey, "ip_error_authneeded");
+  EXPECT_EQ(test.view().resultText, "the login was refused");
+  EXPECT_TRUE(test.view().picture.empty());
 }
 
 TEST(CameraTestProgress, CancelAndASilentServiceBothEndTheTest) {

@@ -201,7 +201,8 @@ TEST_F(RtspProbeTest, CameraTestTriesThePathsInOrder) {
   RtspTestOutcome outcome = RunRtspCameraTest(
       camera.base(), {"nothere", "audio", "stream2", "stream1"}, options, cancel, onProgress);
   EXPECT_EQ(outcome.code, kOkWithPath);
-  EXPECT_EQ(outcome.text, "stream2");
+  EXPECT_EQ(outcome.path, "stream2");
+  EXPECT_EQ(outcome.text, "H.264 320x240 15/s");
   EXPECT_EQ(outcome.bgr.size(), kPictureBytes);
   EXPECT_EQ(outcome.probes.size(), 4u);
   EXPECT_EQ(progress, (std::vector<int>{0, 200, 400, 600}));
