@@ -68,8 +68,10 @@ void ExportJob::Reply(std::string_view argument) {
     if (error != std::errc() || end != number.data() + number.size() || number.empty()) return;
     if (view_ != nullptr) view_->SetProgress(std::clamp(value, 0, 1000));
     queryOutstanding_ = false;
-  } else if (word == "stopped" || word == "success" || word == "error") {
+  } else if (word == "stopped" || word == "success") {
     Finish(std::string(word));
+  } else if (word == "error") {
+    Finish("error", std::string(rest.substr(std::min(rest.find_first_not_of(' '), rest.size()))));
   }
 }
 
@@ -77,7 +79,7 @@ void ExportJob::ServiceLost() {
   if (exporting_) Finish("error");
 }
 
-void ExportJob::Finish(std::string state) {
+void ExportJob::Finish(std::string state, std::string reason) {
   exporting_ = false;
   queryOutstanding_ = false;
   if (view_ != nullptr) view_->HideProgress();
@@ -87,7 +89,7 @@ void ExportJob::Finish(std::string state) {
   if (state == "error" && exists && fs::file_size(targetFile_, error) == 0 && !error) {
     fs::remove(targetFile_, error);
   }
-  if (view_ != nullptr) view_->ShowResult(state);
+  if (view_ != nullptr) view_->ShowResult(state, reason);
 }
 
 }  // namespace orvane

@@ -15,8 +15,9 @@ class IExportView {
   virtual void ShowProgress() = 0;
   virtual void SetProgress(int thousandths) = 0;
   virtual void HideProgress() = 0;
-  // The final message: the text of "videoExport_result_" + state.
-  virtual void ShowResult(const std::string& state) = 0;
+  // The final message: the text of "videoExport_result_" + state, and the service's reason for an
+  // error when it gave one.
+  virtual void ShowResult(const std::string& state, const std::string& reason) = 0;
 };
 
 // The one export of the process: the service encodes, the panel starts it with "PY camera=...",
@@ -40,13 +41,14 @@ class ExportJob {
   void Cancel();
   // The progress window's timer; false when no export runs (the window stops its timer and hides).
   bool TimerTick();
-  // The argument of a PY reply: "started", "progress n", "stopped", "success" or "error".
+  // The argument of a PY reply: "started", "progress n", "stopped", "success" or "error" (with the
+  // service's reason after it when it refused the export).
   void Reply(std::string_view argument);
   // The service went away: it will not finish the export; it ends as an error.
   void ServiceLost();
 
  private:
-  void Finish(std::string state);
+  void Finish(std::string state, std::string reason = {});
 
   CommandSink enqueue_;
   IExportView* view_ = nullptr;

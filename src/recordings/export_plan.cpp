@@ -49,10 +49,11 @@ bool ExportPathUsable(std::string_view path) {
 }
 
 ExportRequest MakeExportRequest(const ExportSelection& selection, int camera, uint32_t codecFourCC,
-                                uint64_t window, const std::string& fileName) {
+                                bool asRecorded, uint64_t window, const std::string& fileName) {
   ExportRequest request;
   request.camera = camera;
-  request.codecFourCC = codecFourCC;
+  request.codecFourCC = asRecorded ? FourCC("H264") : codecFourCC;
+  request.asRecorded = asRecorded;
   request.window = window;
   request.fileName = fileName;
   request.recordKeys = selection.keys;

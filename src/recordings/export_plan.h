@@ -39,9 +39,10 @@ std::string DefaultExportFileName(const std::string& firstKey, bool wholeHour, i
 // The target file travels in the export command between "|" separators, which it cannot contain.
 bool ExportPathUsable(std::string_view path);
 
-// The export command's request: the selection, the dialog's camera and compressor, the main
-// window's id and the target file, with the labels for the video in the user's language.
+// The export command's request: the selection, the dialog's camera and compressor (a copy as
+// recorded names the codec H264), the main window's id and the target file, with the labels for
+// the video in the user's language.
 ExportRequest MakeExportRequest(const ExportSelection& selection, int camera, uint32_t codecFourCC,
-                                uint64_t window, const std::string& fileName);
+                                bool asRecorded, uint64_t window, const std::string& fileName);
 
 }  // namespace orvane

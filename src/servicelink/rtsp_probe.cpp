@@ -658,13 +658,14 @@ RtspTestOutcome RunRtspCameraTest(std::string_view base, const std::vector<std::
   auto rank = [](const RtspProbe& probe) {
     switch (probe.code) {
       case kBrokenImage:
-        return 4;
+        return 5;
       case kAuthNeeded:
-        return 3;
+        return 4;
       case kTimeout:
-        return probe.rtspStatus == 200 ? 2 : 0;  // a stream without a key frame
+        return probe.rtspStatus == 200 ? 3 : 0;  // a stream without a key frame
       case kNoPicture:
-        return probe.connected ? 1 : 0;
+        // A stream without video says more than no stream at all at that path.
+        return probe.rtspStatus == 200 ? 2 : probe.connected ? 1 : 0;
       default:
         return 0;
     }

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/port_announcing_process.h"
@@ -43,9 +49,73 @@ class RtspCameraDouble {
   // The camera closes its sessions and answers nothing until Up.
   bool Down() { return process_->WriteLine("down"); }
   bool Up() { return process_->WriteLine("up"); }
+  // Every scene takes this background (0xAARRGGBB) from its next picture on.
+  bool Background(uint32_t argb) {
+    char line[32];
+    std::snprintf(line, sizeof line, "background 0x%08x", static_cast<unsigned>(argb));
+    return process_->WriteLine(line);
+  }
 
  private:
   std::unique_ptr<PortAnnouncingProcess> process_;
+};
+
+// What a camera started with "--report FILE" wrote there: each picture its streams sent and the
+// first picture of each new background, at moments of the monotonic clock (steady_clock's).
+// The mounts are shared, so a mount's pictures are those every client of it received meanwhile.
+class RtspCameraReport {
+ public:
+  struct Sent {
+    std::string mount;  // "/stream1"
+    double seconds = 0;
+    bool key = false;
+    uint64_t bytes = 0;  // RTP payload bytes of all its packets
+  };
+  struct Scene {
+    std::string mount;
+    uint32_t background = 0;
+    double seconds = 0;  // when its first picture left
+  };
+
+  explicit RtspCameraReport(std::string path) : path_(std::move(path)) {}
+  const std::string& path() const { return path_; }
+
+  // Adds the whole lines written since the last call.
+  void Read() {
+    std::ifstream in(path_, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset_));
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    size_t at = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', at)) {
+      std::istringstream line(text.substr(at, end - at));
+      at = end + 1;
+      std::string kind;
+      line >> kind;
+      if (kind == "sent") {
+        Sent picture;
+        int key = 0;
+        if (line >> picture.mount >> picture.seconds >> key >> picture.bytes) {
+          picture.key = key != 0;
+          sent.push_back(std::move(picture));
+        }
+      } else if (kind == "scene") {
+        Scene scene;
+        std::string background;
+        if (line >> scene.mount >> background >> scene.seconds) {
+          scene.background = static_cast<uint32_t>(std::stoul(background, nullptr, 16));
+          scenes.push_back(std::move(scene));
+        }
+      }
+    }
+    offset_ += at;
+  }
+
+  std::vector<Sent> sent;
+  std::vector<Scene> scenes;
+
+ private:
+  std::string path_;
+  size_t offset_ = 0;
 };
 
 }  // namespace orvane::test

@@ -1,5 +1,6 @@
 #include "recordings/gui/export_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +39,8 @@ ExportDialog::ExportDialog(QWidget* owner, const CameraChoices& cameras,
   layout->addSpacing(6);
   layout->addWidget(codecTitle_);
   layout->addWidget(codecs_);
+  asRecorded_ = new QCheckBox(this);
+  layout->addWidget(asRecorded_);
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
@@ -49,21 +52,31 @@ ExportDialog::ExportDialog(QWidget* owner, const CameraChoices& cameras,
   layout->addLayout(buttons);
 
   for (const VideoCodec& codec : codecList_) codecs_->addItem(Q(codec.description));
-  connect(codecs_, &QListWidget::currentRowChanged, this,
-          [this](int row) { ok_->setEnabled(row >= 0); });
-  ok_->setEnabled(false);
+  connect(codecs_, &QListWidget::currentRowChanged, this, &ExportDialog::UpdateChoices);
+  connect(asRecorded_, &QCheckBox::toggled, this, &ExportDialog::UpdateChoices);
+  connect(cameras_, &QComboBox::currentIndexChanged, this, &ExportDialog::UpdateChoices);
   if (selectedCodec >= 0 && selectedCodec < codecs_->count()) codecs_->setCurrentRow(selectedCodec);
   connect(ok_, &QPushButton::clicked, this, &ExportDialog::Accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
   ApplyTexts();
   cameras_->setCurrentIndex(cameras.selected);
+  UpdateChoices();
+}
+
+// A copy as recorded takes one camera and needs no compressor.
+void ExportDialog::UpdateChoices() {
+  asRecorded_->setEnabled(Camera() != 0);
+  if (Camera() == 0) asRecorded_->setChecked(false);
+  codecs_->setEnabled(!asRecorded_->isChecked());
+  ok_->setEnabled(asRecorded_->isChecked() || codecs_->currentRow() >= 0);
 }
 
 void ExportDialog::ApplyTexts() {
   setWindowTitle(Q(Text("videoExport_ExportSetings")));
   camerasTitle_->setText(Q(Text("videoExport_CamerasTitle")));
   codecTitle_->setText(Q(Text("videoExport_SelectCodec")));
+  asRecorded_->setText(Q(Text("videoExport_AsRecorded")));
   ok_->setText(Q(Text("btn_11")));
   cancel_->setText(Q(Text("btn_5")));
   const int current = cameras_->currentIndex();
@@ -82,7 +95,12 @@ uint32_t ExportDialog::CodecFourCC() const {
   return row >= 0 && row < static_cast<int>(codecList_.size()) ? codecList_[row].fourCC : 0;
 }
 
+bool ExportDialog::AsRecorded() const {
+  return asRecorded_->isChecked() && Camera() != 0;
+}
+
 void ExportDialog::Accept() {
+  if (AsRecorded()) return accept();
   if (codecs_->currentRow() < 0) return;
   WriteSetting(cfg::kCodecFcc, static_cast<int>(CodecFourCC()));
   accept();

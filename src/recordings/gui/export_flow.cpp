@@ -41,7 +41,7 @@ void RunExport(QWidget* page, ExportJob& job, const ExportSelection& selection,
   }
 
   const ExportRequest request =
-      MakeExportRequest(selection, camera, dialog.CodecFourCC(),
+      MakeExportRequest(selection, camera, dialog.CodecFourCC(), dialog.AsRecorded(),
                         static_cast<uint64_t>(page->window()->winId()), path.toStdString());
   job.Start(StartExport(request), request.fileName);
 }

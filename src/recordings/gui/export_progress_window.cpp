@@ -80,7 +80,7 @@ void ExportProgressWindow::HideProgress() {
   hide();
 }
 
-void ExportProgressWindow::ShowResult(const std::string& state) {
+void ExportProgressWindow::ShowResult(const std::string& state, const std::string& reason) {
   // One text for each final state: "videoExport_result_" + state.
   static constexpr std::pair<std::string_view, const char*> kResults[] = {
       {"success", ORVANE_TEXT_KEY("videoExport_result_success")},
@@ -92,7 +92,8 @@ void ExportProgressWindow::ShowResult(const std::string& state) {
   }
   const QMessageBox::Icon icon =
       state == "error" ? QMessageBox::Critical : QMessageBox::Information;
-  MessageBoxes::Show(parentWidget(), Q(Text(key)), icon, QMessageBox::Ok,
+  const std::string text = reason.empty() ? Text(key) : Text(key) + "\n\n" + reason;
+  MessageBoxes::Show(parentWidget(), Q(text), icon, QMessageBox::Ok,
                      Q(Text("videoExport_Title")));
 }
 

@@ -32,7 +32,7 @@ class ExportProgressWindow : public QDialog, public IExportView {
   void ShowProgress() override;
   void SetProgress(int thousandths) override;
   void HideProgress() override;
-  void ShowResult(const std::string& state) override;
+  void ShowResult(const std::string& state, const std::string& reason) override;
 
   QProgressBar* Bar() const { return bar_; }
   QPushButton* CancelButton() const { return cancel_; }

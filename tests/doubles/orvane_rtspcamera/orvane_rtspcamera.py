@@ -13,18 +13,29 @@ Serves a moving test scene on a loopback port with GStreamer's RTSP server:
 With --user and --password every mount asks for that login (--auth basic, the default, or
 digest). Prints "port N" and then "ready" on stdout once it accepts connections. Lines on stdin:
 "down" closes every session and answers nothing more (as a camera that went away) until "up".
+"background 0xAARRGGBB" gives every scene that background from its next picture on (and to the
+streams started later).
+With --report FILE it appends a line to FILE for every picture a stream's payloader sends and for
+the first picture of each new background, times in seconds of the monotonic clock (CLOCK_MONOTONIC):
+  sent MOUNT TIME KEY BYTES     (TIME of its first packet, KEY 1 for a key frame, BYTES the RTP
+                                 payload bytes of all its packets)
+  scene MOUNT 0xAARRGGBB TIME   (TIME its first packet left)
 Runs until stdin closes or it is killed.
 """
 import argparse
+import collections
 import sys
 import threading
+import time
 
 import gi
 
 gi.require_version('Gst', '1.0')
+gi.require_version('GstRtp', '1.0')
 gi.require_version('GstRtsp', '1.0')
 gi.require_version('GstRtspServer', '1.0')
 from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
+from gi.repository import GstRtp  # noqa: E402
 
 
 def size(text):
@@ -50,6 +61,82 @@ def h265(bitrate, fps):
             f'key-int-max={2 * fps} ! rtph265pay name=pay0 pt=96 config-interval=-1')
 
 
+class Stream:
+    """One running stream of a mount: its scene takes a new background between two pictures, and
+    with a report its payloader's packets are counted picture by picture.
+
+    The mounts are shared: every client of a mount gets the packets its one payloader sends, so
+    what is counted here is what each client connected at the time received."""
+
+    def __init__(self, path, scene, pay, report):
+        self.path = path
+        self.scene = scene
+        self.report = report  # writes one line; None: nothing is counted
+        self.lock = threading.Lock()
+        self.pending = None  # background to give before the next picture
+        self.given = None  # background just given: the next picture is its first
+        self.first = None  # (pts, background) of the first picture with a new background
+        self.keys = collections.deque()  # (pts, key frame) of the pictures the payloader takes
+        self.picture = None  # [time of its first packet, key frame, payload bytes] being sent
+        scene.get_static_pad('src').add_probe(Gst.PadProbeType.BUFFER, self.scene_picture)
+        if report:
+            pay.get_static_pad('sink').add_probe(Gst.PadProbeType.BUFFER, self.picture_in)
+            pay.get_static_pad('src').add_probe(
+                Gst.PadProbeType.BUFFER | Gst.PadProbeType.BUFFER_LIST, self.packets_out)
+
+    def change(self, background):
+        with self.lock:
+            self.pending = background
+
+    # On the scene's streaming thread, between two pictures: the change takes effect with the
+    # picture made after this one.
+    def scene_picture(self, pad, info):
+        with self.lock:
+            if self.given is not None:
+                self.first = (info.get_buffer().pts, self.given)
+                self.given = None
+            if self.pending is not None:
+                self.scene.set_property('background-color', self.pending)
+                self.given, self.pending = self.pending, None
+        return Gst.PadProbeReturn.OK
+
+    def picture_in(self, pad, info):
+        buffer = info.get_buffer()
+        self.keys.append((buffer.pts, not buffer.has_flags(Gst.BufferFlags.DELTA_UNIT)))
+        return Gst.PadProbeReturn.OK
+
+    def packets_out(self, pad, info):
+        if info.type & Gst.PadProbeType.BUFFER_LIST:
+            packets = info.get_buffer_list()
+            buffers = [packets.get(i) for i in range(packets.length())]
+        else:
+            buffers = [info.get_buffer()]
+        for buffer in buffers:
+            mapped, rtp = GstRtp.RTPBuffer.map(buffer, Gst.MapFlags.READ)
+            if not mapped:
+                continue
+            size, last = rtp.get_payload_len(), rtp.get_marker()
+            rtp.unmap()
+            if self.picture is None:
+                now = time.monotonic()
+                while self.keys and self.keys[0][0] < buffer.pts:
+                    self.keys.popleft()
+                key = bool(self.keys) and self.keys[0][0] == buffer.pts and self.keys.popleft()[1]
+                self.picture = [now, key, 0]
+                with self.lock:
+                    first = self.first
+                    if first is not None and buffer.pts >= first[0]:
+                        self.first = None
+                        self.report(f'scene {self.path} 0x{first[1]:08x} {now:.6f}')
+            self.picture[2] += size
+            # The marker bit ends a picture.
+            if last:
+                self.report(f'sent {self.path} {self.picture[0]:.6f} {int(self.picture[1])} '
+                            f'{self.picture[2]}')
+                self.picture = None
+        return Gst.PadProbeReturn.OK
+
+
 class Camera:
     def __init__(self, args):
         self.args = args
@@ -57,6 +144,11 @@ class Camera:
         self.server.set_address('127.0.0.1')
         self.server.set_service(str(args.port))
         self.source_id = None
+        self.background = None  # given by "background"; None: each scene's own
+        self.streams = set()
+        self.streams_lock = threading.Lock()
+        self.report_file = open(args.report, 'a', buffering=1) if args.report else None
+        self.report_lock = threading.Lock()
         mounts = self.server.get_mount_points()
         mw, mh = args.size
         sw, sh = args.sub_size
@@ -74,6 +166,10 @@ class Camera:
                         f'capsfilter name=caps caps=video/x-raw,width={sw},height={sh} ! '
                         f'{h264(500, fps)} )',
         }
+        if args.cbr:
+            # Filler data pads each H.264 stream up to its bitrate, whatever the scene.
+            pipelines = {path: launch.replace('x264enc ', 'x264enc option-string=nal-hrd=cbr ')
+                         for path, launch in pipelines.items()}
         for path, launch in pipelines.items():
             factory = GstRtspServer.RTSPMediaFactory()
             factory.set_launch(launch)
@@ -82,6 +178,7 @@ class Camera:
                 factory.connect('media-configure', self.drop_key_frames)
             if path == '/growing':
                 factory.connect('media-configure', self.grow_later)
+            factory.connect('media-configure', self.watch, path)
             if args.user:
                 permissions = GstRtspServer.RTSPPermissions()
                 permissions.add_permission_for_role('camera', 'media.factory.access', True)
@@ -118,6 +215,44 @@ class Camera:
             return False
         GLib.timeout_add_seconds(3, grow)
 
+    def report(self, line):
+        with self.report_lock:
+            self.report_file.write(line + '\n')
+
+    def watch(self, factory, media, path):
+        element = media.get_element()
+        scenes = []
+        children = element.iterate_recurse()
+        while True:
+            result, child = children.next()
+            if result == Gst.IteratorResult.RESYNC:
+                scenes.clear()
+                children.resync()
+            elif result != Gst.IteratorResult.OK:
+                break
+            elif child.get_factory().get_name() == 'videotestsrc':
+                scenes.append(child)
+        pay = element.get_by_name('pay0')
+        if not scenes or pay is None:
+            return
+        if self.background is not None:
+            scenes[0].set_property('background-color', self.background)
+        stream = Stream(path, scenes[0], pay, self.report if self.report_file else None)
+        with self.streams_lock:
+            self.streams.add(stream)
+
+        def gone(_media):
+            with self.streams_lock:
+                self.streams.discard(stream)
+        media.connect('unprepared', gone)
+
+    def set_background(self, background):
+        self.background = background
+        with self.streams_lock:
+            streams = list(self.streams)
+        for stream in streams:
+            stream.change(background)
+
     def up(self):
         if self.source_id is None:
             self.source_id = self.server.attach(None)
@@ -143,6 +278,10 @@ def main():
     parser.add_argument('--user', default='')
     parser.add_argument('--password', default='')
     parser.add_argument('--auth', choices=['basic', 'digest'], default='basic')
+    parser.add_argument('--cbr', action='store_true',
+                        help='H.264 streams at their whole bitrate (the scene alone needs far less)')
+    parser.add_argument('--report', default='',
+                        help='file to append a line to for every picture sent (see above)')
     args = parser.parse_args()
     Gst.init(None)
     camera = Camera(args)
@@ -162,6 +301,13 @@ def main():
                 GLib.idle_add(lambda: camera.down() and False)
             elif command == 'up':
                 GLib.idle_add(lambda: camera.up() and False)
+            elif command.startswith('background '):
+                try:
+                    background = int(command.split()[1], 0)
+                except ValueError:
+                    print(f'not a colour: {command}', file=sys.stderr)
+                    continue
+                GLib.idle_add(lambda: camera.set_background(background) and False)
         GLib.idle_add(loop.quit)
     threading.Thread(target=read_commands, daemon=True).start()
     loop.run()

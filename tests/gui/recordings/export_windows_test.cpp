@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
 #include <QProgressBar>
@@ -161,6 +162,29 @@ TEST(ExportDialogTest, OffersTheCamerasAndKeepsTheChosenCodec) {
   dialog.Codecs()->setCurrentRow(0);
   QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
   EXPECT_EQ(static_cast<uint32_t>(ReadSetting(cfg::kCodecFcc)), FourCC("MSVC"));
+}
+
+TEST(ExportDialogTest, ACopyAsRecordedIsOfferedForOneCameraAndNeedsNoCodec) {
+  test::IsolatedEnvironment env;
+  InitFolders();
+  ExportDialog dialog(nullptr, {{0, 2}, 0}, {{FourCC("MSVC"), "Video 1"}}, -1);
+  EXPECT_FALSE(dialog.AsRecordedBox()->isEnabled()) << "all four cameras";
+  EXPECT_FALSE(dialog.OkButton()->isEnabled());
+  dialog.Cameras()->setCurrentIndex(1);
+  ASSERT_TRUE(dialog.AsRecordedBox()->isEnabled());
+  dialog.AsRecordedBox()->setChecked(true);
+  EXPECT_FALSE(dialog.Codecs()->isEnabled());
+  EXPECT_TRUE(dialog.OkButton()->isEnabled());
+  QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(dialog.AsRecorded());
+  const ExportRequest request =
+      MakeExportRequest({{"20261213.1000"}, false}, dialog.Camera(), dialog.CodecFourCC(),
+                        dialog.AsRecorded(), 7, "/tmp/a.avi");
+  EXPECT_EQ(request.codecFourCC, FourCC("H264"));
+  EXPECT_NE(StartExport(request).find("|asRecorded=1"), std::string::npos);
+  dialog.Cameras()->setCurrentIndex(0);
+  EXPECT_FALSE(dialog.AsRecorded());
 }
 
 }  // namespace

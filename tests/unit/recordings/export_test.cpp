@@ -88,7 +88,9 @@ struct SpyView : IExportView {
   void ShowProgress() override { calls.push_back("show"); }
   void SetProgress(int n) override { calls.push_back("progress " + std::to_string(n)); }
   void HideProgress() override { calls.push_back("hide"); }
-  void ShowResult(const std::string& state) override { calls.push_back("result " + state); }
+  void ShowResult(const std::string& state, const std::string& reason) override {
+    calls.push_back("result " + state + (reason.empty() ? "" : ": " + reason));
+  }
 };
 
 class ExportJobTest : public ::testing::Test {
@@ -150,6 +152,8 @@ TEST_F(ExportJobTest, FinalStatesAreCheckedAgainstTheFile) {
       {"data", "success", "result success", true},  //
       {"\x01", "error", "result error", true},      // a file with content is left
       {"", "error", "result error", false},
+      {"", "error  a copy as recorded takes one camera", "result error: a copy as recorded takes one camera",
+       false},  // the service's reason for a refusal
   };
   for (const auto& c : cases) {
     std::filesystem::remove(folder / "clip.avi");
