@@ -152,7 +152,7 @@ class Rig {
       IpCameraRecord record;
       record.name = NetworkCameraName(k);
       record.address = camera->base();
-      record.addressList = "?" + camera->base() + "^stream1";
+      record.addressList = std::string("?").append(camera->base()).append("^stream1");
       WriteSetting(cfg::kIpCameras, record.name, EncodeStoredSecret(IpCameraRecordText(record)));
       if (subStreams) {
         WriteSetting(cfg::CameraSection(record.name), cfg::kCameraSubStream, "stream2");
@@ -385,13 +385,13 @@ void BM_RtspSixteenCamerasRecorded(benchmark::State& bench) {
 }
 BENCHMARK(BM_RtspSixteenCamerasRecorded)->Iterations(1)->Unit(benchmark::kSecond);
 const BenchTarget kSixteen("BM_RtspSixteenCamerasRecorded/iterations:1", "service_core_percent",
-                           "< 4 %", "service CPU: 16 RTSP cameras streaming, recording on");
+                           "< 4 %",
+                           "service CPU: 16 RTSP cameras streaming, the 4 in slots recorded");
 
 // From the moment the first picture of a new scene leaves the camera (the first of its two streams
 // to send it) to the moment the one-camera live view, asked for every 200 ms and decoded as the
-// panel does, shows it. The camera switches between its own background and red; before each
-// switch the polling shifts by a random part of its period, since a panel's requests fall anywhere
-// between a camera's pictures.
+// panel does, shows it. The camera switches between its own background and red, each time at a
+// random moment between two requests: a camera's pictures fall anywhere between a panel's requests.
 void BM_RtspLiveLatency(benchmark::State& bench) {
   Rig rig;
   if (const std::string error = rig.Start(1, true); !error.empty()) {
@@ -409,11 +409,11 @@ void BM_RtspLiveLatency(benchmark::State& bench) {
   std::uniform_int_distribution<int> phase(0, 199);
   std::vector<double> latencies;
   for (auto _ : bench) {
-    auto due = Steady::now();
-    for (int change = 0; change < 10; ++change) {
+    auto due = Steady::now() + kPicturePeriod;  // of the next request
+    for (int change = 0; change < 20; ++change) {
       const uint32_t background = change % 2 == 0 ? kRed : kSceneBackground;
-      due += std::chrono::milliseconds(phase(random));
-      std::this_thread::sleep_until(due);
+      std::this_thread::sleep_until(due - kPicturePeriod +
+                                    std::chrono::milliseconds(phase(random)));
       const double asked = Seconds(Steady::now());
       if (!rig.camera->Background(background)) return bench.SkipWithError("no camera");
       double seen = 0;

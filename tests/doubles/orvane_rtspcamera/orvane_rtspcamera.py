@@ -279,7 +279,7 @@ def main():
     parser.add_argument('--password', default='')
     parser.add_argument('--auth', choices=['basic', 'digest'], default='basic')
     parser.add_argument('--cbr', action='store_true',
-                        help='H.264 streams at their whole bitrate (the scene alone needs far less)')
+                        help='H.264 streams at their whole bitrate (the scene needs far less)')
     parser.add_argument('--report', default='',
                         help='file to append a line to for every picture sent (see above)')
     args = parser.parse_args()
