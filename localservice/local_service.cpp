@@ -77,10 +77,10 @@ void LocalService::StartCameras() {
   // The coded streams of the RTSP cameras wait in these queues for the recorder.
   streamPackets_ = std::make_unique<StreamPackets>(&log_);
   rtsp_ = std::make_unique<RtspCameras>(state, &log_, streamPackets_.get());
-  state.SetNetworkPictures([network = network_.get(), rtsp = rtsp_.get()](int index,
-                                                                         RgbFrame& frame) {
-    return rtsp->Has(index) ? rtsp->Draw(index, frame) : network->Draw(index, frame);
-  });
+  state.SetNetworkPictures(
+      [network = network_.get(), rtsp = rtsp_.get()](int index, RgbFrame& frame) {
+        return rtsp->Has(index) ? rtsp->Draw(index, frame) : network->Draw(index, frame);
+      });
   network_->Start(std::move(networkCameras));
   rtsp_->Start(RtspCameras::FromRecords(rtspRecords));
   // Real webcams, each captured on its own thread; one that fails shows no signal until it works

@@ -106,7 +106,8 @@ std::vector<RtspCameras::Camera> RtspCameras::FromRecords(
     for (const std::string& main : mains) camera.mains.push_back(RtspAddressWithoutLogin(main));
     camera.login = CameraLogin{record.authorization, record.login, record.password};
     camera.sub = RtspAddressWithoutLogin(RtspSubStreamAddress(
-        camera.mains.front(), ReadSetting(cfg::CameraSection(record.name), cfg::kCameraSubStream, "")));
+        camera.mains.front(),
+        ReadSetting(cfg::CameraSection(record.name), cfg::kCameraSubStream, "")));
     camera.udp = RtspTransportIsUdp(record.name);
     cameras.push_back(std::move(camera));
   }

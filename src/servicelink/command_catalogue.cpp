@@ -81,7 +81,8 @@ std::string StartExport(const ExportRequest& request) {
     keys += key;
   }
   return Join({cmd::kExport, Num(request.camera), "|codecFCC=", Num(request.codecFourCC),
-               request.asRecorded ? "|asRecorded=1" : "", "|window=", std::to_string(request.window), "|filename=", request.fileName,
+               request.asRecorded ? "|asRecorded=1" : "",
+               "|window=", std::to_string(request.window), "|filename=", request.fileName,
                "|records=", keys, "|hour=", Flag(request.wholeHour),
                "|textRecording=", ExportLabel(request.textRecording),
                "|textStartedAt=", ExportLabel(request.textStartedAt),

@@ -81,7 +81,6 @@ void IpCameraWindow::BuildFields(QVBoxLayout* layout) {
   refreshTitle_ = new QLabel(this);
   refresh_ = new QComboBox(this);
   grid->addRow(addressTitle_, address_);
-  grid->addRow(QString(), addressNote_);
   grid->addRow(portTitle_, port_);
   grid->addRow(subStreamTitle_, subStream_);
   grid->addRow(manufacturerTitle_, manufacturer_);
@@ -90,6 +89,10 @@ void IpCameraWindow::BuildFields(QVBoxLayout* layout) {
   grid->addRow(loginTitle_, login_);
   grid->addRow(passwordTitle_, password_);
   grid->addRow(refreshTitle_, refresh_);
+  // The hint on stream addresses above the fields: a wrapped label inside the form gets too few
+  // lines in a window whose size is fixed from its size hint.
+  addressNote_->setMaximumWidth(420);
+  layout->addWidget(addressNote_);
   layout->addLayout(grid);
   note_ = new QLabel(this);
   note_->setWordWrap(true);

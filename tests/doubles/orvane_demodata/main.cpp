@@ -31,7 +31,7 @@ bool Parse(int argc, char** argv, std::map<std::string, std::string>& values) {
     if (values.count(name) == 0) return false;
   }
   return values.size() == std::size(kOptions) + values.count("--network-camera") +
-                             values.count("--rtsp-camera") + values.count("--rtsp-substream");
+                              values.count("--rtsp-camera") + values.count("--rtsp-substream");
 }
 
 }  // namespace

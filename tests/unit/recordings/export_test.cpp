@@ -152,7 +152,8 @@ TEST_F(ExportJobTest, FinalStatesAreCheckedAgainstTheFile) {
       {"data", "success", "result success", true},  //
       {"\x01", "error", "result error", true},      // a file with content is left
       {"", "error", "result error", false},
-      {"", "error  a copy as recorded takes one camera", "result error: a copy as recorded takes one camera",
+      {"", "error  a copy as recorded takes one camera",
+       "result error: a copy as recorded takes one camera",
        false},  // the service's reason for a refusal
   };
   for (const auto& c : cases) {
