@@ -239,8 +239,9 @@ bool VerifyAvi(const std::string& path, uint32_t frames, int width, int height,
       av_frame_unref(picture.get());
       if (!sized || !whole) {
         error = "picture " + std::to_string(decoded) +
-                (sized ? " is damaged" : " is " + size + " instead of " + std::to_string(width) +
-                                             " x " + std::to_string(height));
+                (sized ? " is damaged"
+                       : " is " + size + " instead of " + std::to_string(width) + " x " +
+                             std::to_string(height));
         return false;
       }
       ++decoded;

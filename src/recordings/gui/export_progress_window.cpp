@@ -93,8 +93,7 @@ void ExportProgressWindow::ShowResult(const std::string& state, const std::strin
   const QMessageBox::Icon icon =
       state == "error" ? QMessageBox::Critical : QMessageBox::Information;
   const std::string text = reason.empty() ? Text(key) : Text(key) + "\n\n" + reason;
-  MessageBoxes::Show(parentWidget(), Q(text), icon, QMessageBox::Ok,
-                     Q(Text("videoExport_Title")));
+  MessageBoxes::Show(parentWidget(), Q(text), icon, QMessageBox::Ok, Q(Text("videoExport_Title")));
 }
 
 void ExportProgressWindow::closeEvent(QCloseEvent* event) {
