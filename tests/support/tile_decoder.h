@@ -25,6 +25,17 @@ inline std::string RebuildTileJpeg(std::string header, int width, int height,
 // Reads picture replies as the panel does: keeps the JPEG header of the last kind-1 record,
 // rebuilds each tile from it (the tile's size written into the start-of-frame segment, the scan
 // data appended) and decodes the result. Records and tiles it could not use are counted as faults.
+// Mean blue minus mean red of RGB pixels: the test cameras' scenes are bluish, the picture of a
+// camera without a signal grey.
+inline int Blueness(const std::vector<uint8_t>& rgb) {
+  long blue = 0, red = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    red += rgb[i];
+    blue += rgb[i + 2];
+  }
+  return rgb.empty() ? 0 : static_cast<int>((blue - red) / static_cast<long>(rgb.size() / 3));
+}
+
 class PictureReader {
  public:
   struct Tile {

@@ -20,6 +20,7 @@
 #include "servicelink/motion_settings_text.h"
 #include "servicelink/service_session.h"
 #include "support/bench_target.h"
+#include "support/manual_clock.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
 
@@ -52,8 +53,8 @@ void BM_MotionFourCameras(benchmark::State& bench) {
     WriteSetting(section, cfg::kMotionIgnore, false);
     WriteSetting(section, cfg::kMotionArea, "1|1|1|0|100|320|240");
   }
-  std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
-  LocalServiceState state(CameraList::Build(4, {}), nullptr, [&now] { return now; });
+  test::ManualClock clock;
+  LocalServiceState state(CameraList::Build(4, {}), nullptr, clock);
   NoPictures source;
   RecordingEngine engine((env.dataFolder() / "rec").string(), source, nullptr);
   MotionActions actions(engine, nullptr);
@@ -62,9 +63,9 @@ void BM_MotionFourCameras(benchmark::State& bench) {
   auto when = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'700'000'004'000));
   const double before = ProcessCpuSeconds();
   for (auto _ : bench) {
-    now += MotionMonitor::kPeriod;
+    clock.Advance(MotionMonitor::kPeriod);
     when += MotionMonitor::kPeriod;
-    monitor.Tick(when, now);
+    monitor.Tick(when, clock.Now());
   }
   const double perTick = (ProcessCpuSeconds() - before) / static_cast<double>(bench.iterations());
   bench.counters["core_percent_at_5_per_s"] = benchmark::Counter(perTick * 5 * 100);

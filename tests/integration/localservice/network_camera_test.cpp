@@ -12,6 +12,7 @@
 #include "servicelink/service_session.h"
 #include "support/http_proxy.h"
 #include "support/ip_camera_double.h"
+#include "support/live_service.h"
 #include "support/loopback_socket.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
@@ -37,43 +38,11 @@ IpCameraRecord Record(const std::string& addressList, const std::string& user = 
   return record;
 }
 
-class NetworkCameraTest : public ::testing::Test {
+class NetworkCameraTest : public ::testing::Test, protected test::LiveService {
  protected:
   NetworkCameraTest() { InitFolders(); }
 
-  void StartService() {
-    service_ = std::make_unique<test::ServiceProcess>(test::FreePort());
-    ASSERT_TRUE(service_->listening());
-    session_ = std::make_unique<ServiceSession>(service_->port());
-    ASSERT_TRUE(session_->Open());
-  }
-
-  std::string Exchange(const std::string& command, uint8_t type = 0) {
-    std::string reply;
-    EXPECT_TRUE(session_->Execute(command, reply, type)) << command.substr(0, 20);
-    return reply;
-  }
-  // The payload of a "PX" reply.
-  std::string Px(const std::string& command) {
-    const std::string reply = Exchange(command);
-    EXPECT_EQ(reply.substr(0, 3), "PX ");
-    return reply.size() > 3 ? reply.substr(3) : std::string();
-  }
-
-  // Runs a connection test as the test window does and gives its final reply.
-  Reply RunTest(const IpCameraRecord& record) {
-    EXPECT_EQ(Px(StartCommand(IpCameraRecordText(record))), "test_start");
-    Reply final;
-    EXPECT_TRUE(test::WaitFor([&] {
-      final = ParseReply(Px(InfoCommand()));
-      return final.kind == Reply::Kind::kFinal;
-    }));
-    return final;
-  }
-
   test::IsolatedEnvironment env_;
-  std::unique_ptr<test::ServiceProcess> service_;
-  std::unique_ptr<ServiceSession> session_;
 };
 
 TEST_F(NetworkCameraTest, ConnectionTestGivesEachResultFromItsCause) {
@@ -182,17 +151,6 @@ TEST_F(NetworkCameraTest, TimeoutsProxiesAndCancelling) {
   EXPECT_EQ(RunTest(picture).code, kOk);
 }
 
-// Mean blue minus mean red of a decoded tile (RGB order): the double's scene is bluish, the picture
-// of a camera without a signal is grey.
-int Blueness(const test::PictureReader::Tile& tile) {
-  long blue = 0, red = 0;
-  for (size_t i = 0; i + 2 < tile.rgb.size(); i += 3) {
-    red += tile.rgb[i];
-    blue += tile.rgb[i + 2];
-  }
-  return tile.rgb.empty() ? 0 : static_cast<int>((blue - red) / long(tile.rgb.size() / 3));
-}
-
 TEST_F(NetworkCameraTest, LiveViewShowsNetworkCamerasAndOneDyingLeavesTheOthersStreaming) {
   test::IpCameraDouble snapshots({"--auth", "digest", "--user", "u", "--password", "p"});
   auto stream = std::make_unique<test::IpCameraDouble>();
@@ -216,24 +174,15 @@ TEST_F(NetworkCameraTest, LiveViewShowsNetworkCamerasAndOneDyingLeavesTheOthersS
   // Quad pictures: tiles 2 and 3 are the network cameras.
   std::string command = "S 0 0 320 240 320 240 0";
   auto picture = [&] {
-    test::PictureReader reader;
-    std::string reply;
-    uint8_t t = command.empty() ? 1 : 0;
-    EXPECT_TRUE(session_->Execute(command, reply, t));
+    const test::PictureReader reader = Picture(command);
     command.clear();
-    reader.Read(reply);
-    while (t == 1) {
-      t = 0;
-      EXPECT_TRUE(session_->Execute("", reply, t));
-      reader.Read(reply);
-    }
-    EXPECT_EQ(reader.faults, 0);
     return reader;
   };
   test::PictureReader quad;
   ASSERT_TRUE(test::WaitFor([&] {
     quad = picture();
-    return quad.tiles.size() == 3 && Blueness(quad.tiles[1]) > 20 && Blueness(quad.tiles[2]) > 20;
+    return quad.tiles.size() == 3 && test::Blueness(quad.tiles[1].rgb) > 20 &&
+           test::Blueness(quad.tiles[2].rgb) > 20;
   }));
 
   // The stream's camera dies: its tile shows no signal, the status raises the failure flags with a
@@ -241,7 +190,7 @@ TEST_F(NetworkCameraTest, LiveViewShowsNetworkCamerasAndOneDyingLeavesTheOthersS
   stream.reset();
   ASSERT_TRUE(test::WaitFor([&] {
     quad = picture();
-    return quad.tiles.size() == 3 && Blueness(quad.tiles[2]) < 5;
+    return quad.tiles.size() == 3 && test::Blueness(quad.tiles[2].rgb) < 5;
   }));
   const std::string status = Exchange("PS");
   ASSERT_GE(status.size(), 3u + kStatusFlagCount);
@@ -256,7 +205,8 @@ TEST_F(NetworkCameraTest, LiveViewShowsNetworkCamerasAndOneDyingLeavesTheOthersS
   const std::vector<uint8_t> before = quad.tiles[1].rgb;
   ASSERT_TRUE(test::WaitFor([&] {
     quad = picture();
-    return quad.tiles.size() == 3 && Blueness(quad.tiles[1]) > 20 && quad.tiles[1].rgb != before;
+    return quad.tiles.size() == 3 && test::Blueness(quad.tiles[1].rgb) > 20 &&
+           quad.tiles[1].rgb != before;
   }));
 }
 
@@ -298,18 +248,7 @@ TEST_F(NetworkCameraTest, BrokenCamerasFailOneByOneAndTheServiceServesOn) {
             std::string::npos)
       << popups;
   // The service serves on: the quad view still comes whole, the simulated camera in it.
-  std::string reply;
-  uint8_t type = 0;
-  ASSERT_TRUE(session_->Execute("S 0 0 320 240 320 240 0", reply, type));
-  test::PictureReader reader;
-  reader.Read(reply);
-  while (type == 1) {
-    type = 0;
-    ASSERT_TRUE(session_->Execute("", reply, type));
-    reader.Read(reply);
-  }
-  EXPECT_EQ(reader.faults, 0);
-  EXPECT_EQ(reader.tiles.size(), 4u);
+  EXPECT_EQ(Picture("S 0 0 320 240 320 240 0").tiles.size(), 4u);
   // Nothing of the settings was lost.
   EXPECT_EQ(ReadSection(cfg::kIpCameras), stored);
   EXPECT_EQ(ReadSetting(cfg::kEmail), "ann@example.com");

@@ -16,6 +16,7 @@
 #include "servicelink/camera_test_reply.h"
 #include "servicelink/command_catalogue.h"
 #include "servicelink/service_session.h"
+#include "support/live_service.h"
 #include "support/loopback_socket.h"
 #include "support/rtsp_camera_double.h"
 #include "support/service_process.h"
@@ -32,17 +33,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace camera_test;
-
-// Mean blue minus mean red of red-green-blue pixels: the test camera's scene is bluish, the
-// picture of a camera without a signal is grey.
-int Blueness(const std::vector<uint8_t>& rgb) {
-  long blue = 0, red = 0;
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-    red += rgb[i];
-    blue += rgb[i + 2];
-  }
-  return rgb.empty() ? 0 : static_cast<int>((blue - red) / static_cast<long>(rgb.size() / 3));
-}
 
 IpCameraRecord Record(const std::string& addressList, const std::string& user = {},
                       const std::string& password = {}) {
@@ -194,7 +184,7 @@ TEST_F(RtspCameraTest, StreamsAreCopiedAlwaysAndDecodedOnlyForThoseWhoLook) {
   for (const int index : {0, 1}) {
     view.Resize(320, 240);
     ASSERT_TRUE(test::WaitFor([&] { return cameras.Draw(index, view); })) << index;
-    EXPECT_GT(Blueness(view.pixels), 20);
+    EXPECT_GT(test::Blueness(view.pixels), 20);
     EXPECT_GT(cameras.CountsOf(index).decoded, 0u);
   }
   EXPECT_TRUE(cameras.CountsOf(1).subLive);
@@ -210,53 +200,15 @@ TEST_F(RtspCameraTest, StreamsAreCopiedAlwaysAndDecodedOnlyForThoseWhoLook) {
   cameras.Stop();
 }
 
-class RtspServiceTest : public RtspCameraTest {
+class RtspServiceTest : public RtspCameraTest, protected test::LiveService {
  protected:
-  void StartService() {
-    service_ = std::make_unique<test::ServiceProcess>(test::FreePort());
-    ASSERT_TRUE(service_->listening());
-    session_ = std::make_unique<ServiceSession>(service_->port());
-    ASSERT_TRUE(session_->Open());
-  }
-  std::string Exchange(const std::string& command) {
-    std::string reply;
-    uint8_t type = 0;
-    EXPECT_TRUE(session_->Execute(command, reply, type)) << command.substr(0, 20);
-    return reply;
-  }
-  std::string Px(const std::string& command) {
-    const std::string reply = Exchange(command);
-    EXPECT_EQ(reply.substr(0, 3), "PX ");
-    return reply.size() > 3 ? reply.substr(3) : std::string();
-  }
-  Reply RunTest(const IpCameraRecord& record) {
-    EXPECT_EQ(Px(StartCommand(IpCameraRecordText(record))), "test_start");
-    Reply final;
-    EXPECT_TRUE(test::WaitFor([&] {
-      final = ParseReply(Px(InfoCommand()));
-      return final.kind == Reply::Kind::kFinal;
-    }));
-    return final;
-  }
   // The quad view's tiles.
   std::vector<test::PictureReader::Tile> Quad() {
-    test::PictureReader reader;
-    std::string reply;
-    uint8_t type = 0;
-    EXPECT_TRUE(session_->Execute(command_, reply, type));
+    const test::PictureReader reader = Picture(command_);
     command_.clear();
-    reader.Read(reply);
-    while (type == 1) {
-      type = 0;
-      EXPECT_TRUE(session_->Execute("", reply, type));
-      reader.Read(reply);
-    }
-    EXPECT_EQ(reader.faults, 0);
     return reader.tiles;
   }
 
-  std::unique_ptr<test::ServiceProcess> service_;
-  std::unique_ptr<ServiceSession> session_;
   std::string command_ = "S 0 0 320 240 320 240 0";
 };
 
@@ -306,13 +258,13 @@ TEST_F(RtspServiceTest, LiveViewShowsTheCameraThroughItsFailureAndReturn) {
   std::vector<test::PictureReader::Tile> tiles;
   ASSERT_TRUE(test::WaitFor([&] {
     tiles = Quad();
-    return tiles.size() == 2 && Blueness(tiles[1].rgb) > 20;
+    return tiles.size() == 2 && test::Blueness(tiles[1].rgb) > 20;
   }));
 
   ASSERT_TRUE(camera.Down());
   ASSERT_TRUE(test::WaitFor([&] {
     tiles = Quad();
-    return tiles.size() == 2 && Blueness(tiles[1].rgb) < 5;
+    return tiles.size() == 2 && test::Blueness(tiles[1].rgb) < 5;
   }));
   // The sub-stream may go first: the main stream's end is what fails the camera.
   std::string status;
@@ -321,7 +273,7 @@ TEST_F(RtspServiceTest, LiveViewShowsTheCameraThroughItsFailureAndReturn) {
     return status.size() >= 3u + kStatusFlagCount && status[3 + kFlagFailure] == '1';
   }));
   EXPECT_EQ(status[3 + kFlagFailurePopup], '1');
-  EXPECT_LT(Blueness(Quad()[1].rgb), 5);
+  EXPECT_LT(test::Blueness(Quad()[1].rgb), 5);
   std::string popups;
   for (std::string message = Exchange("PP"); !message.empty(); message = Exchange("PP")) {
     popups += message + "\n";
@@ -332,7 +284,7 @@ TEST_F(RtspServiceTest, LiveViewShowsTheCameraThroughItsFailureAndReturn) {
   ASSERT_TRUE(test::WaitFor(
       [&] {
         tiles = Quad();
-        return tiles.size() == 2 && Blueness(tiles[1].rgb) > 20;
+        return tiles.size() == 2 && test::Blueness(tiles[1].rgb) > 20;
       },
       40s));
   // The main stream may come back after the sub-stream: the camera works again with it.

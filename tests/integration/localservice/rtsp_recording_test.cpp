@@ -15,6 +15,7 @@
 #include "service_settings.h"
 #include "servicelink/command_catalogue.h"
 #include "servicelink/service_session.h"
+#include "support/live_service.h"
 #include "support/loopback_socket.h"
 #include "support/orvanectl_runner.h"
 #include "support/rtsp_camera_double.h"
@@ -34,40 +35,13 @@ uint32_t U32(const std::string& s, size_t at) {
          uint32_t(uint8_t(s[at + 3])) << 24;
 }
 
-// Mean blue minus mean red: the test camera's scene is bluish, a missing picture grey.
-int Blueness(const std::vector<uint8_t>& rgb) {
-  long blue = 0, red = 0;
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-    red += rgb[i];
-    blue += rgb[i + 2];
-  }
-  return rgb.empty() ? 0 : static_cast<int>((blue - red) / static_cast<long>(rgb.size() / 3));
-}
-
-class RtspRecordingTest : public ::testing::Test {
+class RtspRecordingTest : public ::testing::Test, protected test::LiveService {
  protected:
   void SetUp() override {
     if (!test::RtspCameraDouble::Available()) GTEST_SKIP() << test::RtspCameraDouble::kMissing;
     InitFolders();
   }
 
-  std::pair<uint8_t, std::string> Exchange(const std::string& command) {
-    std::string reply;
-    uint8_t type = 0;
-    EXPECT_TRUE(session_->Execute(command, reply, type)) << command;
-    return {type, reply};
-  }
-  test::PictureReader Picture(const std::string& command) {
-    auto reply = Exchange(command);
-    test::PictureReader reader;
-    reader.Read(reply.second);
-    for (int i = 0; i < 8 && reply.first == 1; ++i) {
-      reply = Exchange("");
-      reader.Read(reply.second);
-    }
-    EXPECT_EQ(reader.faults, 0) << command;
-    return reader;
-  }
   fs::path Folder() const { return env_.dataFolder() / "Recordings"; }
   std::vector<fs::path> Files() const {
     std::vector<fs::path> files;
@@ -88,13 +62,12 @@ class RtspRecordingTest : public ::testing::Test {
   }
   std::string Export(const std::string& fields) {
     EXPECT_EQ(Exchange("PY " + fields + "|window=1|hour=0|textRecording=R|textStartedAt=S|" +
-                       "textDuration=D")
-                  .second,
+                       "textDuration=D"),
               "PY started");
     std::string state;
     EXPECT_TRUE(test::WaitFor(
         [&] {
-          state = Exchange("PY stop=0").second;
+          state = Exchange("PY stop=0");
           return state.rfind("PY progress ", 0) != 0;
         },
         60s));
@@ -102,8 +75,6 @@ class RtspRecordingTest : public ::testing::Test {
   }
 
   test::IsolatedEnvironment env_;
-  std::unique_ptr<test::ServiceProcess> service_;
-  std::unique_ptr<ServiceSession> session_;
 };
 
 TEST_F(RtspRecordingTest, RecordsTheStreamAsItArrivesPlaysAndExportsIt) {
@@ -115,10 +86,7 @@ TEST_F(RtspRecordingTest, RecordsTheStreamAsItArrivesPlaysAndExportsIt) {
   record.name = NetworkCameraName(1);
   WriteSetting(cfg::kIpCameraCount, 1);
   WriteSetting(cfg::kIpCameras, record.name, EncodeStoredSecret(IpCameraRecordText(record)));
-  service_ = std::make_unique<test::ServiceProcess>(test::FreePort());
-  ASSERT_TRUE(service_->listening());
-  session_ = std::make_unique<ServiceSession>(service_->port());
-  ASSERT_TRUE(session_->Open());
+  StartService();
 
   // The camera streams (its tile in the quad view shows its scene) before recording starts, so
   // that every file holds its stream.
@@ -127,7 +95,7 @@ TEST_F(RtspRecordingTest, RecordsTheStreamAsItArrivesPlaysAndExportsIt) {
       [&] {
         const test::PictureReader quad = Picture(live);
         live.clear();
-        return quad.tiles.size() == 2 && Blueness(quad.tiles[1].rgb) > 20;
+        return quad.tiles.size() == 2 && test::Blueness(quad.tiles[1].rgb) > 20;
       },
       30s));
 
@@ -169,14 +137,16 @@ TEST_F(RtspRecordingTest, RecordsTheStreamAsItArrivesPlaysAndExportsIt) {
 
   // Playback shows the camera's pictures in its slot.
   const std::string key = minute.filename().string().substr(0, 12);
-  const auto description = Exchange("V 0 0 320 240 320 240 1 " + key);
-  ASSERT_EQ(description.first, 7) << description.second;
-  const uint32_t frames = U32(description.second, 10);
+  std::string description;
+  uint8_t type = 0;
+  ASSERT_TRUE(session_->Execute("V 0 0 320 240 320 240 1 " + key, description, type));
+  ASSERT_EQ(type, 7) << description;
+  const uint32_t frames = U32(description, 10);
   EXPECT_GE(frames, 10u);
   Picture("V " + std::to_string(frames - 3));
   const test::PictureReader single = Picture("X 2");
   ASSERT_EQ(single.tiles.size(), 1u);
-  EXPECT_GT(Blueness(single.tiles[0].rgb), 20);
+  EXPECT_GT(test::Blueness(single.tiles[0].rgb), 20);
   Exchange("E");
 
   // Export as recorded copies the camera's pictures; re-encoded, it paints the run's frames.
