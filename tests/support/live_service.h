@@ -15,6 +15,21 @@
 
 namespace orvane::test {
 
+// Network camera #1 at the address list's base address, with a login when a user is given.
+inline IpCameraRecord NetworkCameraRecord(const std::string& addressList,
+                                          const std::string& user = {},
+                                          const std::string& password = {}, int refreshMs = 1000) {
+  IpCameraRecord record;
+  record.addressList = addressList;
+  record.address = addressList.substr(1, addressList.find('^') - 1);
+  record.name = NetworkCameraName(1);
+  record.authorization = !user.empty();
+  record.login = user;
+  record.password = password;
+  record.refreshMs = refreshMs;
+  return record;
+}
+
 // The real service on a free port with one session open to it, for a fixture to inherit beside
 // ::testing::Test: commands and their replies, and the camera test as the test window runs it.
 class LiveService {

@@ -9,6 +9,9 @@
 #include <filesystem>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "platform/profile_file.h"
@@ -62,6 +65,21 @@ class ServiceProcess {
   int exitCode() const { return exitCode_; }
   uint16_t port() const { return port_; }
   pid_t pid() const { return pid_; }
+
+  // User and system time the process has used so far, in seconds.
+  double CpuSeconds() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), {});
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(name + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14 || i == 15) ticks += std::stod(field);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
 
   // A viewer password that a test sets opens the service's viewer endpoint: unless the test chose
   // otherwise, on 127.0.0.1 and a free port only, so tests never listen on the network and never

@@ -25,6 +25,12 @@ inline std::string RebuildTileJpeg(std::string header, int width, int height,
 // Reads picture replies as the panel does: keeps the JPEG header of the last kind-1 record,
 // rebuilds each tile from it (the tile's size written into the start-of-frame segment, the scan
 // data appended) and decodes the result. Records and tiles it could not use are counted as faults.
+// The little-endian 32-bit number at a place in a reply.
+inline uint32_t LittleEndian32(const std::string& bytes, size_t at) {
+  return uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint8_t(bytes[at + 2]) << 16 |
+         uint32_t(uint8_t(bytes[at + 3])) << 24;
+}
+
 // Mean blue minus mean red of RGB pixels: the test cameras' scenes are bluish, the picture of a
 // camera without a signal grey.
 inline int Blueness(const std::vector<uint8_t>& rgb) {

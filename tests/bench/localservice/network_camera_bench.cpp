@@ -27,19 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::BenchTarget;
 
-// User and system time of a process so far, in seconds.
-double ProcessCpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(in)), {});
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14 || i == 15) ticks += std::stod(field);
-  }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 void WriteCameras(const test::IpCameraDouble& camera, int count) {
   WriteSetting(svc::kSimulatedCameras, 0);
   WriteSetting(cfg::kIpCameraCount, count);
@@ -80,7 +67,7 @@ void BM_EightNetworkCamerasAndQuadView(benchmark::State& bench) {
   }
   double cpu = 0, wall = 0;
   for (auto _ : bench) {
-    const double cpuBefore = ProcessCpuSeconds(service.pid());
+    const double cpuBefore = service.CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     // Ten seconds of the quad view at one picture every 200 ms.
     for (int picture = 0; picture < 50; ++picture) {
@@ -88,7 +75,7 @@ void BM_EightNetworkCamerasAndQuadView(benchmark::State& bench) {
       std::this_thread::sleep_until(due);
       if (!QuadPicture(session, "")) return bench.SkipWithError("a picture failed");
     }
-    cpu += ProcessCpuSeconds(service.pid()) - cpuBefore;
+    cpu += service.CpuSeconds() - cpuBefore;
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   bench.counters["service_core_percent"] = benchmark::Counter(100 * cpu / wall);

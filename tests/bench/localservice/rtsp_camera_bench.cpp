@@ -62,19 +62,6 @@ constexpr auto kPicturePeriod = 200ms;
 constexpr uint32_t kSceneBackground = 0xff204060;
 constexpr uint32_t kRed = 0xffc02020;
 
-// User and system time of a process so far, in seconds.
-double ProcessCpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(in)), {});
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14 || i == 15) ticks += std::stod(field);
-  }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // A moment of the monotonic clock in seconds, as the test camera reports its moments.
 double Seconds(Steady::time_point at) {
   return std::chrono::duration<double>(at.time_since_epoch()).count();
@@ -180,7 +167,7 @@ class Rig {
 
   std::string Log() const { return env.appdata().read("Orvane/Orvane/orvane_server.log"); }
   fs::path Recordings() const { return env.dataFolder() / "Recordings"; }
-  double Cpu() const { return ProcessCpuSeconds(service->pid()); }
+  double Cpu() const { return service->CpuSeconds(); }
 
   bool Command(const std::string& command) {
     std::string reply;

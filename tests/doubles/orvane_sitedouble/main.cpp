@@ -63,6 +63,8 @@ const char* kDefaultCatalogue =
     "  <manufacturer name=\"Demo Cameras\">\n"
     "    <model id=\"1\"><name>Newcam 3000</name><urls><jpg>/snapshot.jpg</jpg>"
     "<mjpg>/video.mjpg</mjpg></urls></model>\n"
+    "    <model id=\"2\"><name>Streamcam 2</name><rtsp><main>/stream1</main>"
+    "<sub>/stream2</sub></rtsp></model>\n"
     "  </manufacturer>\n</cameras>\n";
 
 std::string ReadAll(const std::string& path) {

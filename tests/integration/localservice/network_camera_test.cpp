@@ -25,19 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace camera_test;
 
-IpCameraRecord Record(const std::string& addressList, const std::string& user = {},
-                      const std::string& password = {}, int refreshMs = 1000) {
-  IpCameraRecord record;
-  record.addressList = addressList;
-  record.address = addressList.substr(1, addressList.find('^') - 1);
-  record.name = NetworkCameraName(1);
-  record.authorization = !user.empty();
-  record.login = user;
-  record.password = password;
-  record.refreshMs = refreshMs;
-  return record;
-}
-
 class NetworkCameraTest : public ::testing::Test, protected test::LiveService {
  protected:
   NetworkCameraTest() { InitFolders(); }
@@ -63,28 +50,39 @@ TEST_F(NetworkCameraTest, ConnectionTestGivesEachResultFromItsCause) {
     int code;
     std::string text;
   } cases[] = {
-      {"picture at the base address", Record("?" + open.base() + "/snapshot.jpg"), kOk, ""},
+      {"picture at the base address",
+       test::NetworkCameraRecord("?" + open.base() + "/snapshot.jpg"), kOk, ""},
       {"picture at the second candidate",
-       Record("?" + open.base() + "^nothing.jpg^snapshot.jpg^video.mjpg"), kOkWithPath,
-       "snapshot.jpg"},
-      {"MJPEG stream", Record("?" + open.base() + "^video.mjpg"), kOkWithPath, "video.mjpg"},
-      {"Basic login", Record("?" + basic.base() + "^snapshot.jpg", "admin", "s3cret"), kOkWithPath,
-       "snapshot.jpg"},
-      {"Basic, wrong password", Record("?" + basic.base() + "^snapshot.jpg", "admin", "wrong"),
+       test::NetworkCameraRecord("?" + open.base() + "^nothing.jpg^snapshot.jpg^video.mjpg"),
+       kOkWithPath, "snapshot.jpg"},
+      {"MJPEG stream", test::NetworkCameraRecord("?" + open.base() + "^video.mjpg"), kOkWithPath,
+       "video.mjpg"},
+      {"Basic login",
+       test::NetworkCameraRecord("?" + basic.base() + "^snapshot.jpg", "admin", "s3cret"),
+       kOkWithPath, "snapshot.jpg"},
+      {"Basic, wrong password",
+       test::NetworkCameraRecord("?" + basic.base() + "^snapshot.jpg", "admin", "wrong"),
        kAuthNeeded, ""},
-      {"Basic, no login", Record("?" + basic.base() + "^snapshot.jpg"), kAuthNeeded, ""},
+      {"Basic, no login", test::NetworkCameraRecord("?" + basic.base() + "^snapshot.jpg"),
+       kAuthNeeded, ""},
       {"Digest login",
-       Record("?" + digest.base() + "^snapshot.jpg^cgi-bin/snap.cgi", "admin", "s3cret"),
+       test::NetworkCameraRecord("?" + digest.base() + "^snapshot.jpg^cgi-bin/snap.cgi", "admin",
+                                 "s3cret"),
        kOkWithPath, "cgi-bin/snap.cgi"},
-      {"Digest, wrong password", Record("?" + digest.base() + "^cgi-bin/snap.cgi", "admin", "x"),
+      {"Digest, wrong password",
+       test::NetworkCameraRecord("?" + digest.base() + "^cgi-bin/snap.cgi", "admin", "x"),
        kAuthNeeded, ""},
-      {"connection refused", Record("?http://127.0.0.1:" + std::to_string(closed) + "^a.jpg"),
+      {"connection refused",
+       test::NetworkCameraRecord("?http://127.0.0.1:" + std::to_string(closed) + "^a.jpg"),
        kNoSuchAddress, ""},
-      {"HTML instead of a picture", Record("?" + html.base() + "^snapshot.jpg^missing.jpg"),
+      {"HTML instead of a picture",
+       test::NetworkCameraRecord("?" + html.base() + "^snapshot.jpg^missing.jpg"), kNoPicture, ""},
+      {"endless headers", test::NetworkCameraRecord("?" + headers.base() + "/snapshot.jpg"),
        kNoPicture, ""},
-      {"endless headers", Record("?" + headers.base() + "/snapshot.jpg"), kNoPicture, ""},
-      {"truncated JPEG", Record("?" + truncated.base() + "^snapshot.jpg"), kBrokenImage, ""},
-      {"multi-megabyte JPEG", Record("?" + huge.base() + "/snapshot.jpg"), kBrokenImage, ""},
+      {"truncated JPEG", test::NetworkCameraRecord("?" + truncated.base() + "^snapshot.jpg"),
+       kBrokenImage, ""},
+      {"multi-megabyte JPEG", test::NetworkCameraRecord("?" + huge.base() + "/snapshot.jpg"),
+       kBrokenImage, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -113,17 +111,20 @@ TEST_F(NetworkCameraTest, TimeoutsProxiesAndCancelling) {
   StartService();
 
   // A test runs at a time: a second one is refused, a cancel ends the first with 301.
-  EXPECT_EQ(Px(StartCommand(IpCameraRecordText(Record("?" + slow.base() + "^snapshot.jpg")))),
+  EXPECT_EQ(Px(StartCommand(IpCameraRecordText(
+                test::NetworkCameraRecord("?" + slow.base() + "^snapshot.jpg")))),
             "test_start");
-  EXPECT_EQ(ParseReply(Px(StartCommand(IpCameraRecordText(Record("?" + camera.base()))))).code,
+  EXPECT_EQ(ParseReply(Px(StartCommand(
+                           IpCameraRecordText(test::NetworkCameraRecord("?" + camera.base())))))
+                .code,
             kAlreadyRunning);
   EXPECT_EQ(Px(CancelCommand()), "test_cancel");
   EXPECT_EQ(ParseReply(Px(InfoCommand())).code, kCancelled);
 
   // A camera that never answers ends in a timeout.
   ASSERT_TRUE(test::WaitFor([&] {
-    return ParseReply(
-               Px(StartCommand(IpCameraRecordText(Record("?" + slow.base() + "/snapshot.jpg")))))
+    return ParseReply(Px(StartCommand(IpCameraRecordText(
+                          test::NetworkCameraRecord("?" + slow.base() + "/snapshot.jpg")))))
                .kind != Reply::Kind::kFinal;
   }));
   Reply final;
@@ -134,7 +135,7 @@ TEST_F(NetworkCameraTest, TimeoutsProxiesAndCancelling) {
   EXPECT_EQ(final.code, kTimeout);
 
   // Through the proxy of the settings: a picture; a proxy that wants a login; no proxy at all.
-  const IpCameraRecord picture = Record("?" + camera.base() + "/snapshot.jpg");
+  const IpCameraRecord picture = test::NetworkCameraRecord("?" + camera.base() + "/snapshot.jpg");
   WriteSetting(cfg::kProxyUse, "1");
   WriteSetting(cfg::kProxy, "127.0.0.1:" + std::to_string(proxy.port()));
   EXPECT_EQ(RunTest(picture).code, kOk);
@@ -155,8 +156,9 @@ TEST_F(NetworkCameraTest, LiveViewShowsNetworkCamerasAndOneDyingLeavesTheOthersS
   test::IpCameraDouble snapshots({"--auth", "digest", "--user", "u", "--password", "p"});
   auto stream = std::make_unique<test::IpCameraDouble>();
   WriteSetting(svc::kSimulatedCameras, 1);
-  IpCameraRecord first = Record("?" + snapshots.base() + "^snapshot.jpg", "u", "p", 500);
-  IpCameraRecord second = Record("?" + stream->base() + "^video.mjpg");
+  IpCameraRecord first =
+      test::NetworkCameraRecord("?" + snapshots.base() + "^snapshot.jpg", "u", "p", 500);
+  IpCameraRecord second = test::NetworkCameraRecord("?" + stream->base() + "^video.mjpg");
   second.name = NetworkCameraName(2);
   // A third record that does not decode is left out; the others are served.
   WriteSetting(cfg::kIpCameraCount, 3);
@@ -217,9 +219,9 @@ TEST_F(NetworkCameraTest, BrokenCamerasFailOneByOneAndTheServiceServesOn) {
   WriteSetting(svc::kSimulatedCameras, 1);
   WriteSetting(cfg::kEmail, "ann@example.com");
   const std::vector<IpCameraRecord> records = {
-      Record("?" + truncated.base() + "^snapshot.jpg"),
-      Record("?" + headers.base() + "^snapshot.jpg"),
-      Record("?" + noBoundaries.base() + "^video.mjpg"),
+      test::NetworkCameraRecord("?" + truncated.base() + "^snapshot.jpg"),
+      test::NetworkCameraRecord("?" + headers.base() + "^snapshot.jpg"),
+      test::NetworkCameraRecord("?" + noBoundaries.base() + "^video.mjpg"),
   };
   WriteSetting(cfg::kIpCameraCount, 3);
   for (size_t i = 0; i < records.size(); ++i) {

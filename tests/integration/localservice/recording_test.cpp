@@ -26,11 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-uint32_t U32(const std::string& s, size_t at) {
-  return uint8_t(s[at]) | uint8_t(s[at + 1]) << 8 | uint8_t(s[at + 2]) << 16 |
-         uint32_t(uint8_t(s[at + 3])) << 24;
-}
-
 // Minute kind in a 389-byte day record.
 int KindAt(const std::string& record, int hour, int minute) {
   return (uint8_t(record[5 + 16 * hour + minute / 4]) >> (2 * (minute % 4))) & 3;
@@ -92,7 +87,8 @@ class RecordingTest : public ::testing::Test {
   uint32_t Frames(const std::string& key) {
     const auto reply = Exchange("V 0 0 320 240 320 240 1 " + key);
     Exchange("E");
-    return reply.first == 7 && reply.second.size() == 15 ? U32(reply.second, 10) : 0;
+    return reply.first == 7 && reply.second.size() == 15 ? test::LittleEndian32(reply.second, 10)
+                                                         : 0;
   }
 
   // Records until the run of the newest hour's first file holds at least `frames` frames beyond
@@ -137,7 +133,7 @@ TEST_F(RecordingTest, RecordsListsPlaysSeeksAndForgetsDeletedFiles) {
 
   const auto description = Exchange("V 0 0 320 240 320 240 1 " + key);
   ASSERT_EQ(description.first, 7) << description.second;
-  const uint32_t frames = U32(description.second, 10);
+  const uint32_t frames = test::LittleEndian32(description.second, 10);
   EXPECT_GE(frames, 15u);
   EXPECT_EQ(description.second[14], 0) << "four cameras";
 
@@ -230,7 +226,7 @@ TEST_F(RecordingTest, AServiceKilledWhileRecordingKeepsWhatItRecorded) {
   EXPECT_NE(Log().find("Recording file " + broken + " cannot be read"), std::string::npos);
   const auto description = Exchange("V 0 0 320 240 320 240 1 " + key);
   ASSERT_EQ(description.first, 7);
-  const uint32_t frames = U32(description.second, 10);
+  const uint32_t frames = test::LittleEndian32(description.second, 10);
   EXPECT_GE(frames, closed + 5) << "the killed file plays up to its last whole second";
   for (uint32_t i = 0; i < frames; i += 3) {
     const test::PictureReader picture = Picture("V " + std::to_string(i));

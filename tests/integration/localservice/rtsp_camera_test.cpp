@@ -34,18 +34,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace camera_test;
 
-IpCameraRecord Record(const std::string& addressList, const std::string& user = {},
-                      const std::string& password = {}) {
-  IpCameraRecord record;
-  record.addressList = addressList;
-  record.address = addressList.substr(1, addressList.find('^') - 1);
-  record.name = NetworkCameraName(1);
-  record.authorization = !user.empty();
-  record.login = user;
-  record.password = password;
-  return record;
-}
-
 // Which addresses a record streams from, in the order they are tried, and where its sub-stream is.
 TEST(RtspCameraAddresses, FromTheRecordAndTheSubStreamSetting) {
   const struct {
@@ -223,14 +211,17 @@ TEST_F(RtspServiceTest, ConnectionTestOfAnRtspCamera) {
     int code;
     std::string text;
   } cases[] = {
-      {"stream at the address", Record("?" + camera.url("stream1"), "admin", "pw"), kOk,
+      {"stream at the address",
+       test::NetworkCameraRecord("?" + camera.url("stream1"), "admin", "pw"), kOk,
        "H.264 640x360 15/s"},
-      {"stream at a candidate path", Record("?" + camera.base() + "^nothere^h265", "admin", "pw"),
-       kOkWithPath, "h265\nH.265 640x360 15/s"},
-      {"wrong password", Record("?" + camera.base() + "^stream1", "admin", "nope"), kAuthNeeded,
+      {"stream at a candidate path",
+       test::NetworkCameraRecord("?" + camera.base() + "^nothere^h265", "admin", "pw"), kOkWithPath,
+       "h265\nH.265 640x360 15/s"},
+      {"wrong password",
+       test::NetworkCameraRecord("?" + camera.base() + "^stream1", "admin", "nope"), kAuthNeeded,
        "the login was refused (RTSP 401)"},
-      {"no video", Record("?" + camera.base() + "^audio", "admin", "pw"), kNoPicture,
-       "the stream holds no video"},
+      {"no video", test::NetworkCameraRecord("?" + camera.base() + "^audio", "admin", "pw"),
+       kNoPicture, "the stream holds no video"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -249,7 +240,8 @@ TEST_F(RtspServiceTest, ConnectionTestOfAnRtspCamera) {
 TEST_F(RtspServiceTest, LiveViewShowsTheCameraThroughItsFailureAndReturn) {
   test::RtspCameraDouble camera({"--size", "640x360", "--user", "u", "--password", "p"});
   WriteSetting(svc::kSimulatedCameras, 1);
-  const IpCameraRecord record = Record("?" + camera.base() + "^stream1", "u", "p");
+  const IpCameraRecord record =
+      test::NetworkCameraRecord("?" + camera.base() + "^stream1", "u", "p");
   WriteSetting(cfg::kIpCameraCount, 1);
   WriteSetting(cfg::kIpCameras, record.name, EncodeStoredSecret(IpCameraRecordText(record)));
   WriteSetting(cfg::CameraSection(record.name), cfg::kCameraSubStream, "stream2");

@@ -30,11 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-uint32_t U32(const std::string& s, size_t at) {
-  return uint8_t(s[at]) | uint8_t(s[at + 1]) << 8 | uint8_t(s[at + 2]) << 16 |
-         uint32_t(uint8_t(s[at + 3])) << 24;
-}
-
 class RtspRecordingTest : public ::testing::Test, protected test::LiveService {
  protected:
   void SetUp() override {
@@ -141,7 +136,7 @@ TEST_F(RtspRecordingTest, RecordsTheStreamAsItArrivesPlaysAndExportsIt) {
   uint8_t type = 0;
   ASSERT_TRUE(session_->Execute("V 0 0 320 240 320 240 1 " + key, description, type));
   ASSERT_EQ(type, 7) << description;
-  const uint32_t frames = U32(description, 10);
+  const uint32_t frames = test::LittleEndian32(description, 10);
   EXPECT_GE(frames, 10u);
   Picture("V " + std::to_string(frames - 3));
   const test::PictureReader single = Picture("X 2");
