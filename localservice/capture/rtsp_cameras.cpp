@@ -12,6 +12,7 @@ extern "C" {
 #include "local_service_state.h"
 #include "recording/stream_packets.h"
 #include "service_event_log.h"
+#include "servicelink/rtsp_reader.h"
 
 namespace orvane {
 
@@ -217,7 +218,8 @@ bool RtspCameras::Sleep(Worker& worker, std::chrono::milliseconds pause) {
   return worker.wake.wait_for(lock, pause, [&worker] { return worker.stop.load(); });
 }
 
-bool RtspCameras::ReadStream(Worker& worker, RtspInput& input, bool main) {
+template <typename Input>
+bool RtspCameras::ReadStream(Worker& worker, Input& input, bool main) {
   const Camera& camera = worker.camera;
   const AVCodecParameters* video = input.video();
   const bool intraOnly = video->codec_id == AV_CODEC_ID_MJPEG;
@@ -331,6 +333,33 @@ bool RtspCameras::ReadStream(Worker& worker, RtspInput& input, bool main) {
   return any;
 }
 
+RtspCameras::Outcome RtspCameras::OpenAndRead(Worker& worker, const std::string& url,
+                                              const RtspOptions& options, RtspProbe& probe,
+                                              bool main) {
+  Outcome outcome;
+  auto read = [&](auto& input) {
+    outcome.opened = true;
+    if (main) {
+      ++worker.opened;
+      if (log_) log_->Write(worker.camera.name + ": " + probe.text + " from " + probe.url);
+    }
+    outcome.delivered = ReadStream(worker, input, main);
+    outcome.timedOut = input.TimedOut();
+  };
+  if (RtspReader::Takes(url, options)) {
+    RtspReader reader;
+    if (reader.Open(url, options, worker.stop, probe)) {
+      read(reader);
+      return outcome;
+    }
+    if (!reader.Unsupported()) return outcome;
+    probe = RtspProbe();
+  }
+  RtspInput input;
+  if (input.Open(url, options, worker.stop, probe)) read(input);
+  return outcome;
+}
+
 void RtspCameras::RunMain(Worker& worker) {
   const Camera& camera = worker.camera;
   RtspOptions options = limits_;
@@ -339,16 +368,13 @@ void RtspCameras::RunMain(Worker& worker) {
   auto retry = kFirstRetry;
   size_t next = 0;
   while (!worker.stop) {
-    RtspInput input;
     RtspProbe probe;
-    bool delivered = false;
+    const Outcome outcome = OpenAndRead(worker, camera.mains[next], options, probe, true);
+    const bool delivered = outcome.delivered;
     std::string reason;
-    if (input.Open(camera.mains[next], options, worker.stop, probe)) {
-      ++worker.opened;
-      if (log_) log_->Write(camera.name + ": " + probe.text + " from " + probe.url);
-      delivered = ReadStream(worker, input, true);
+    if (outcome.opened) {
       if (worker.stop) break;
-      reason = input.TimedOut() ? "the stream stopped" : "the stream ended";
+      reason = outcome.timedOut ? "the stream stopped" : "the stream ended";
     } else {
       if (worker.stop) break;
       reason = probe.text.empty() ? probe.error : probe.text + ": " + probe.error;
@@ -370,14 +396,13 @@ void RtspCameras::RunSub(Worker& worker) {
   auto retry = kFirstRetry;
   std::string lastReason;
   while (!worker.stop) {
-    RtspInput input;
     RtspProbe probe;
-    bool delivered = false;
+    const Outcome outcome = OpenAndRead(worker, camera.sub, options, probe, false);
+    const bool delivered = outcome.delivered;
     std::string reason;
-    if (input.Open(camera.sub, options, worker.stop, probe)) {
-      delivered = ReadStream(worker, input, false);
+    if (outcome.opened) {
       worker.subLive = false;
-      reason = input.TimedOut() ? "stopped" : "ended";
+      reason = outcome.timedOut ? "stopped" : "ended";
     } else {
       reason = "fails: " + probe.error;
     }

@@ -86,10 +86,22 @@ class RtspCameras {
  private:
   struct Worker;
   struct Reader;
+  // How one opening of a stream went.
+  struct Outcome {
+    bool opened = false;
+    bool delivered = false;  // packets came
+    bool timedOut = false;   // it ended in silence
+  };
   void RunMain(Worker& worker);
   void RunSub(Worker& worker);
-  // Reads one opened stream until it fails or the camera stops; true when packets came.
-  bool ReadStream(Worker& worker, RtspInput& input, bool main);
+  // Opens a stream, with RtspReader where it takes the stream and else with RtspInput, and reads
+  // it until it fails or the camera stops.
+  Outcome OpenAndRead(Worker& worker, const std::string& url, const RtspOptions& options,
+                      RtspProbe& probe, bool main);
+  // Reads one opened stream (RtspReader or RtspInput) until it fails or the camera stops; true
+  // when packets came.
+  template <typename Input>
+  bool ReadStream(Worker& worker, Input& input, bool main);
   bool PicturesWanted(Worker& worker, std::chrono::steady_clock::time_point now);
   int SlotOf(int index) const;
   bool Sleep(Worker& worker, std::chrono::milliseconds pause);

@@ -153,29 +153,30 @@ bool Resolve(const std::string& host, int port, const std::atomic<bool>& stop,
   return true;
 }
 
-// Makes (and closes again) a TCP connection to one of the addresses. 0 on success, else errno
-// (ETIMEDOUT at the deadline, ECANCELED when stopped).
-int ConnectOnce(const std::vector<sockaddr_storage>& addresses, const std::atomic<bool>& stop,
-                Clock::time_point deadline) {
+// Makes a TCP connection to one of the addresses and hands over its non-blocking socket in `fd`.
+// 0 on success, else errno (ETIMEDOUT at the deadline, ECANCELED when stopped).
+int ConnectTcp(const std::vector<sockaddr_storage>& addresses, const std::atomic<bool>& stop,
+               Clock::time_point deadline, int& fd) {
+  fd = -1;
   int lastError = ECONNREFUSED;
   for (const sockaddr_storage& address : addresses) {
-    const int fd = socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    const int socketFd = socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (socketFd < 0) {
       lastError = errno;
       continue;
     }
     const socklen_t length =
         address.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-    int result = connect(fd, reinterpret_cast<const sockaddr*>(&address), length);
+    int result = connect(socketFd, reinterpret_cast<const sockaddr*>(&address), length);
     if (result != 0 && errno == EINPROGRESS) {
       result = -1;
       lastError = ETIMEDOUT;
       while (!stop.load() && Clock::now() < deadline) {
-        pollfd p{fd, POLLOUT, 0};
+        pollfd p{socketFd, POLLOUT, 0};
         if (poll(&p, 1, static_cast<int>(kStopCheck.count())) <= 0) continue;
         int error = 0;
         socklen_t size = sizeof(error);
-        getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
+        getsockopt(socketFd, SOL_SOCKET, SO_ERROR, &error, &size);
         if (error == 0) result = 0;
         lastError = error;
         break;
@@ -184,8 +185,11 @@ int ConnectOnce(const std::vector<sockaddr_storage>& addresses, const std::atomi
     } else if (result != 0) {
       lastError = errno;
     }
-    close(fd);
-    if (result == 0) return 0;
+    if (result == 0) {
+      fd = socketFd;
+      return 0;
+    }
+    close(socketFd);
     if (lastError == ECANCELED || Clock::now() >= deadline) return lastError;
   }
   return lastError;
@@ -296,6 +300,78 @@ std::string RtspStreamText(int codecId, int width, int height, int rate) {
   return text;
 }
 
+int ConnectRtspCamera(const std::string& url, const RtspOptions& options,
+                      const std::atomic<bool>& stop, RtspProbe& probe) {
+  using namespace camera_test;
+  probe.url = RtspAddressWithoutLogin(url);
+  probe.loginSent = options.login.use;
+
+  if (!IsRtspAddress(url)) {
+    Fail(probe, kNoPicture, "not an rtsp:// address");
+    return -1;
+  }
+  for (const char c : url) {
+    if (static_cast<unsigned char>(c) <= ' ') {
+      Fail(probe, kNoPicture, "the address holds spaces or control characters");
+      return -1;
+    }
+  }
+  std::string host;
+  int port = 0;
+  if (!RtspHostPort(url, host, port)) {
+    Fail(probe, kNoPicture, "the address names no host and port");
+    return -1;
+  }
+
+  // Host and TCP first, on their own, so that the verdict says which layer failed.
+  std::vector<sockaddr_storage> addresses;
+  std::string error;
+  if (!Resolve(host, port, stop, Clock::now() + options.connect, addresses, error)) {
+    Fail(probe,
+         stop.load() ? kCancelled : (error.starts_with("no such") ? kNoSuchAddress : kTimeout),
+         error);
+    return -1;
+  }
+  probe.resolved = true;
+  int fd = -1;
+  const int connectError = ConnectTcp(addresses, stop, Clock::now() + options.connect, fd);
+  if (connectError != 0) {
+    switch (connectError) {
+      case ECANCELED:
+        Fail(probe, kCancelled, "cancelled");
+        break;
+      case ETIMEDOUT:
+        Fail(probe, kTimeout, "no TCP connection in time");
+        break;
+      case ENETUNREACH:
+      case EHOSTUNREACH:
+        Fail(probe, kNoRoute, "no route to the camera");
+        break;
+      default:
+        Fail(probe, kNoSuchAddress, "connection refused");
+        break;
+    }
+    return -1;
+  }
+  probe.connected = true;
+  return fd;
+}
+
+void FailWithRtspStatus(RtspProbe& probe, int status, bool loginUsed, const std::string& detail) {
+  using namespace camera_test;
+  probe.rtspStatus = status;
+  const std::string rtsp = "RTSP " + std::to_string(status);
+  if (status == 401 || status == 403) {
+    Fail(probe, kAuthNeeded,
+         loginUsed ? "the login was refused (" + rtsp + ")"
+                   : "the camera asks for a login (" + rtsp + ")");
+  } else if (status == 404) {
+    Fail(probe, kNoPicture, "no stream at this path (RTSP 404)");
+  } else {
+    Fail(probe, kNoPicture, "the camera refused the stream (" + rtsp + ": " + detail + ")");
+  }
+}
+
 // ---- RtspInput ----
 
 struct RtspInput::Interrupt {
@@ -329,56 +405,10 @@ bool RtspInput::Open(const std::string& url, const RtspOptions& options,
   read_ = options.read;
   interrupt_->stop = &stop;
   interrupt_->timedOut = false;
-  probe.url = RtspAddressWithoutLogin(url);
-  probe.loginSent = options.login.use;
-
-  if (!IsRtspAddress(url)) {
-    Fail(probe, kNoPicture, "not an rtsp:// address");
-    return false;
-  }
-  for (const char c : url) {
-    if (static_cast<unsigned char>(c) <= ' ') {
-      Fail(probe, kNoPicture, "the address holds spaces or control characters");
-      return false;
-    }
-  }
-  std::string host;
-  int port = 0;
-  if (!RtspHostPort(url, host, port)) {
-    Fail(probe, kNoPicture, "the address names no host and port");
-    return false;
-  }
-
-  // Host and TCP first, on their own, so that the verdict says which layer failed.
-  std::vector<sockaddr_storage> addresses;
-  std::string error;
-  if (!Resolve(host, port, stop, Clock::now() + options.connect, addresses, error)) {
-    Fail(probe,
-         stop.load() ? kCancelled : (error.starts_with("no such") ? kNoSuchAddress : kTimeout),
-         error);
-    return false;
-  }
-  probe.resolved = true;
-  const int connectError = ConnectOnce(addresses, stop, Clock::now() + options.connect);
-  if (connectError != 0) {
-    switch (connectError) {
-      case ECANCELED:
-        Fail(probe, kCancelled, "cancelled");
-        break;
-      case ETIMEDOUT:
-        Fail(probe, kTimeout, "no TCP connection in time");
-        break;
-      case ENETUNREACH:
-      case EHOSTUNREACH:
-        Fail(probe, kNoRoute, "no route to the camera");
-        break;
-      default:
-        Fail(probe, kNoSuchAddress, "connection refused");
-        break;
-    }
-    return false;
-  }
-  probe.connected = true;
+  const int fd = ConnectRtspCamera(url, options, stop, probe);
+  if (fd < 0) return false;
+  // The layers are checked; FFmpeg makes a connection of its own.
+  close(fd);
 
   context_ = avformat_alloc_context();
   if (!context_) {
@@ -405,17 +435,8 @@ bool RtspInput::Open(const std::string& url, const RtspOptions& options,
       Fail(probe, kCancelled, "cancelled");
     } else if (interrupt_->timedOut || result == AVERROR(ETIMEDOUT)) {
       Fail(probe, kTimeout, "no RTSP answer in time");
-    } else if (probe.rtspStatus == 401 || probe.rtspStatus == 403) {
-      Fail(probe, kAuthNeeded,
-           options.login.use
-               ? "the login was refused (RTSP " + std::to_string(probe.rtspStatus) + ")"
-               : "the camera asks for a login (RTSP " + std::to_string(probe.rtspStatus) + ")");
-    } else if (probe.rtspStatus == 404) {
-      Fail(probe, kNoPicture, "no stream at this path (RTSP 404)");
     } else if (probe.rtspStatus != 0) {
-      Fail(probe, kNoPicture,
-           "the camera refused the stream (RTSP " + std::to_string(probe.rtspStatus) + ": " +
-               ErrorText(result) + ")");
+      FailWithRtspStatus(probe, probe.rtspStatus, options.login.use, ErrorText(result));
     } else {
       Fail(probe, kNoPicture, "the stream cannot be opened: " + ErrorText(result));
     }

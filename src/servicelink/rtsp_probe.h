@@ -75,6 +75,14 @@ struct RtspProbe {
   std::string error;             // what went wrong, for people
 };
 
+// Checks the address and makes a TCP connection to its host and port, each bounded by `connect`
+// of the options and by the stop flag: the connected non-blocking socket, or -1 with the failing
+// layer's result code and text in `probe` (which also gets the address without login).
+int ConnectRtspCamera(const std::string& url, const RtspOptions& options,
+                      const std::atomic<bool>& stop, RtspProbe& probe);
+// The result code and text of an RTSP request the camera answered with `status` instead of 200.
+void FailWithRtspStatus(RtspProbe& probe, int status, bool loginUsed, const std::string& detail);
+
 // An open RTSP stream: the video track's packets, read one at a time. Not thread-safe; a stop flag
 // set from another thread ends a wait within a moment.
 class RtspInput {
