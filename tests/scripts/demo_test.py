@@ -4,8 +4,9 @@
   --mode clean         the tree is exactly as it was; the live quad view is in the demo's own folder
   --mode refresh-docs  only docs/demo_desktop.png and docs/live_quad_view.png changed, to the shots
 
-The demo runs on a copy of the files it uses (scripts, demo data, docs) whose build/ is the real
-build folder, so the programs under test are used and the real tree is never written.
+The demo runs on a copy of the files it uses (scripts, demo data, the RTSP test camera, docs) whose
+build/ is the real build folder, so the programs under test are used and the real tree is never
+written.
 """
 import argparse
 import hashlib
@@ -51,6 +52,9 @@ def main():
         os.makedirs(os.path.join(tree, "tests/data/account"))
         shutil.copy(os.path.join(args.source, "tests/data/account/demo_accounts.json"),
                     os.path.join(tree, "tests/data/account"))
+        shutil.copytree(os.path.join(args.source, "tests/doubles/orvane_rtspcamera"),
+                        os.path.join(tree, "tests/doubles/orvane_rtspcamera"),
+                        ignore=shutil.ignore_patterns("__pycache__"))
         os.symlink(os.path.abspath(args.build), os.path.join(tree, "build"))
         # Pictures that no run can produce, so a refresh shows even if a shot came out the same.
         for doc in README_PICTURES:
