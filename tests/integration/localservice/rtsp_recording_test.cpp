@@ -48,12 +48,13 @@ class RtspRecordingTest : public ::testing::Test, protected test::LiveService {
     return files;
   }
   std::string Log() const { return env_.appdata().read("Orvane/Orvane/orvane_server.log"); }
-  static std::string Probe(const std::vector<std::string>& arguments) {
+  // ffprobe's output; a file still being written may not be readable yet (`mayFail`).
+  static std::string Probe(const std::vector<std::string>& arguments, bool mayFail = false) {
     std::vector<std::string> command = {"ffprobe", "-v", "error"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const auto result = test::RunCommand(command);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    return result.out;
+    if (!mayFail) EXPECT_EQ(result.exitCode, 0) << result.err;
+    return result.exitCode == 0 ? result.out : std::string();
   }
   std::string Export(const std::string& fields) {
     EXPECT_EQ(Exchange("PY " + fields + "|window=1|hour=0|textRecording=R|textStartedAt=S|" +
@@ -102,7 +103,8 @@ TEST_F(RtspRecordingTest, RecordsTheStreamAsItArrivesPlaysAndExportsIt) {
         if (files.empty()) return false;
         // Pictures of the JPEG camera and of the stream in the newest file.
         const std::string out = Probe({"-count_packets", "-show_entries", "stream=nb_read_packets",
-                                       "-of", "csv=p=0", files.back().string()});
+                                       "-of", "csv=p=0", files.back().string()},
+                                      true);
         const size_t line = out.find('\n');
         return line != std::string::npos && std::atoi(out.c_str()) >= 10 &&
                std::atoi(out.c_str() + line + 1) >= 45;

@@ -68,7 +68,8 @@ TEST_F(ScheduleRunTest, AnItemOfTheCurrentMinuteRecordsItsCamerasOnlyAndStopsAtI
 
   // The schedule clock reaches 09:01 within seconds: the item ends, and its file is finished.
   ASSERT_TRUE(test::WaitFor([&] { return Exchange("PH1") == "PH "; }));
-  EXPECT_EQ(Flag(kFlagScheduledRecording), '0');
+  // The flag falls once the recording has stopped, which may come a moment after the item ended.
+  EXPECT_TRUE(test::WaitFor([&] { return Flag(kFlagScheduledRecording) == '0'; }));
   ASSERT_TRUE(test::WaitFor([&] { return Log().find("Recorded ") != std::string::npos; }));
   EXPECT_NE(Log().find("Schedule item 2109000901 ended"), std::string::npos);
   for (const fs::path& file : ScheduledFiles()) {
