@@ -20,6 +20,10 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
+// A stream whose pictures nobody waits for is read in batches of this long: a few wake-ups a
+// second instead of several for each picture.
+constexpr std::chrono::milliseconds kUnwatchedBatch{100};
+
 }  // namespace
 
 bool RtspTransportIsUdp(const std::string& cameraName) {
@@ -295,7 +299,11 @@ bool RtspCameras::ReadStream(Worker& worker, Input& input, bool main) {
     }
     // Pictures come from the sub-stream while it delivers, else from the main stream.
     const bool picturesHere = !main || !worker.subLive;
-    if (picturesHere && PicturesWanted(worker, now)) {
+    const bool wanted = picturesHere && PicturesWanted(worker, now);
+    if constexpr (requires { input.SetBatchTime(kUnwatchedBatch); }) {
+      input.SetBatchTime(wanted ? std::chrono::milliseconds(0) : kUnwatchedBatch);
+    }
+    if (wanted) {
       const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0 || intraOnly;
       if (!decoding && key && !decoderFailed) {
         std::string error;

@@ -17,6 +17,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "servicelink/camera_test_reply.h"
 
@@ -27,8 +28,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// How often a wait for data looks at the stop flag.
-constexpr milliseconds kStopCheck{50};
+// How often a wait for data looks at the stop flag: seldom enough that a stream's pictures, not
+// the look, end most waits.
+constexpr milliseconds kStopCheck{100};
+// A camera sends the packets of a picture within a few milliseconds, but each reaches the socket
+// on its own. Once the first bytes of a picture are there, this pause lets one read take the rest
+// of it, instead of a wake-up for each packet.
+constexpr milliseconds kGather{5};
 // Room for the socket's data: headers and SDP up to kMaxMessage, and many RTP packets.
 constexpr size_t kBufferBytes = 256u << 10;
 constexpr size_t kMaxMessage = 64u << 10;
@@ -596,11 +602,26 @@ int RtspReader::Fill(Clock::time_point deadline) {
       timedOut_ = true;
       return AVERROR_EXIT;
     }
+    if (gather_ && batch_ > milliseconds(0)) {
+      // Nobody waits for the pictures: the socket gathers them for a while, to be read at once.
+      std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, batch_));
+      const ssize_t got = recv(fd_, buffer_.data() + end_, buffer_.size() - end_, 0);
+      if (got > 0) {
+        end_ += static_cast<size_t>(got);
+        return 0;
+      }
+      if (got == 0) return AVERROR_EOF;
+      if (errno != EAGAIN && errno != EINTR) return AVERROR(errno);
+      if (stop_->load() || Clock::now() >= deadline) continue;
+    }
     pollfd p{fd_, POLLIN, 0};
     const auto wait = std::min<Clock::duration>(deadline - now, kStopCheck);
     const int ready = poll(&p, 1, static_cast<int>(std::chrono::ceil<milliseconds>(wait).count()));
     if (ready < 0 && errno != EINTR) return AVERROR(errno);
     if (ready <= 0) continue;
+    if (gather_ && begin_ == end_ && !depacketizer_->Assembling()) {
+      std::this_thread::sleep_for(kGather);
+    }
     const ssize_t got = recv(fd_, buffer_.data() + end_, buffer_.size() - end_, 0);
     if (got > 0) {
       end_ += static_cast<size_t>(got);
@@ -761,7 +782,7 @@ bool RtspReader::Open(const std::string& url, const RtspOptions& options,
   stop_ = &stop;
   read_ = options.read;
   login_ = options.login;
-  timedOut_ = unsupported_ = false;
+  timedOut_ = unsupported_ = gather_ = false;
   begin_ = end_ = 0;
   sequence_ = nonceCount_ = 0;
   challenge_.clear();
@@ -921,6 +942,7 @@ bool RtspReader::Open(const std::string& url, const RtspOptions& options,
   }
   if (response.status != 200) return refused(response);
   nextKeepAlive_ = Clock::now() + keepAlive_;
+  gather_ = true;
   probe.rtspStatus = 200;
   probe.loginAccepted = options.login.use;
 

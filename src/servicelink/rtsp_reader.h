@@ -44,6 +44,8 @@ class RtpDepacketizer {
   // The oldest finished unit, if any.
   bool Pop(Unit& unit);
   bool HasUnit() const { return !ready_.empty(); }
+  // Whether a unit has begun and not ended yet.
+  bool Assembling() const { return open_; }
   // Units dropped so far (broken, too large, or waiting for a key unit).
   uint64_t dropped() const { return dropped_; }
 
@@ -106,6 +108,9 @@ class RtspReader {
   // AVERROR_INVALIDDATA when the stream is out of step).
   int ReadVideoPacket(AVPacket* packet);
   bool TimedOut() const { return timedOut_; }
+  // How long data may wait in the socket before it is read (0, the default: read as it comes).
+  // While nobody looks at the pictures, reading them in batches costs fewer wake-ups.
+  void SetBatchTime(std::chrono::milliseconds batch) { batch_ = batch; }
 
   const AVCodecParameters* video() const { return video_; }
   int timeBaseNum() const { return 1; }
@@ -137,6 +142,8 @@ class RtspReader {
   std::chrono::steady_clock::time_point nextKeepAlive_{};
   int videoChannel_ = 0;
   bool timedOut_ = false;
+  bool gather_ = false;  // streaming: a burst of packets is read at once
+  std::chrono::milliseconds batch_{0};
   bool unsupported_ = false;
   std::vector<char> buffer_;
   size_t begin_ = 0, end_ = 0;  // unread bytes of buffer_

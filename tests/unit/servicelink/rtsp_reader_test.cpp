@@ -256,8 +256,9 @@ TEST_F(RtspReaderTest, ReadsH264AndH265WithEitherLogin) {
   }
 }
 
-// A camera that goes silent ends the read within the read time; a stop ends a read that would wait
-// much longer at once; and the camera is read again once it is back.
+// A camera that goes silent ends the read within the read time, also while the reader takes its
+// data in batches; a stop ends a read that would wait much longer at once; and the camera is read
+// again once it is back.
 TEST_F(RtspReaderTest, SilenceEndsTheReadInTimeAndAStopAtOnce) {
   test::RtspCameraDouble camera;
   const std::atomic<bool> keep{false};
@@ -268,6 +269,7 @@ TEST_F(RtspReaderTest, SilenceEndsTheReadInTimeAndAStopAtOnce) {
   RtspReader quickReader, patientReader;
   RtspProbe probe;
   ASSERT_TRUE(quickReader.Open(camera.url("stream2"), quick, keep, probe)) << probe.error;
+  quickReader.SetBatchTime(100ms);
   ASSERT_TRUE(patientReader.Open(camera.url("stream2"), patient, stop, probe)) << probe.error;
   AVPacket* packet = av_packet_alloc();
   ASSERT_EQ(quickReader.ReadVideoPacket(packet), 0);
