@@ -53,7 +53,9 @@ class RtspRecordingTest : public ::testing::Test, protected test::LiveService {
     std::vector<std::string> command = {"ffprobe", "-v", "error"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const auto result = test::RunCommand(command);
-    if (!mayFail) EXPECT_EQ(result.exitCode, 0) << result.err;
+    if (!mayFail) {
+      EXPECT_EQ(result.exitCode, 0) << result.err;
+    }
     return result.exitCode == 0 ? result.out : std::string();
   }
   std::string Export(const std::string& fields) {
