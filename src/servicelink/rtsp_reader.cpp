@@ -385,6 +385,7 @@ void RtpDepacketizer::Push(const uint8_t* data, size_t size) {
   if (!open_) {
     open_ = true;
     unit_.bytes.clear();
+    unit_.bytes.reserve(lastBytes_ + lastBytes_ / 4);
     unit_.timestamp = unwrapped;
     unit_.key = false;
     unit_.parameterSets = false;
@@ -472,14 +473,11 @@ void RtpDepacketizer::Finish() {
   inFragment_ = false;
   if (broken_ || unit_.bytes.empty()) {
     broken_ = false;
-    ++dropped_;
     return;
   }
-  if (waitKey_ && !unit_.key) {
-    ++dropped_;
-    return;
-  }
+  if (waitKey_ && !unit_.key) return;
   waitKey_ = false;
+  lastBytes_ = unit_.bytes.size();
   ready_.push_back(std::move(unit_));
   unit_ = Unit();
 }

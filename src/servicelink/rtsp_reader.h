@@ -46,8 +46,6 @@ class RtpDepacketizer {
   bool HasUnit() const { return !ready_.empty(); }
   // Whether a unit has begun and not ended yet.
   bool Assembling() const { return open_; }
-  // Units dropped so far (broken, too large, or waiting for a key unit).
-  uint64_t dropped() const { return dropped_; }
 
  private:
   void Append(const uint8_t* nal, size_t size);
@@ -66,7 +64,7 @@ class RtpDepacketizer {
   bool waitKey_ = false;
   Unit unit_;
   std::deque<Unit> ready_;
-  uint64_t dropped_ = 0;
+  size_t lastBytes_ = 0;  // of the last unit handed out: room kept for the next
 };
 
 // An interleaved frame ('$', channel, 16-bit length) at the start of `buffer`.

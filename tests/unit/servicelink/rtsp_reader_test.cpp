@@ -1,9 +1,6 @@
 #include "servicelink/rtsp_reader.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
