@@ -25,10 +25,10 @@ struct ProgramResult {
   std::string err;
 };
 
-// Runs `program` (found on PATH unless it names a path) with `arguments` (no shell in between) and this process's environment, in which
-// the "NAME=value" entries of `environment` replace or add variables. Its standard input is `input`
-// (then closed), or /dev/null without one. Collects its standard output and error until it ends;
-// past the deadline it is killed.
+// Runs `program` (found on PATH unless it names a path) with `arguments` (no shell in between) and
+// this process's environment, in which the "NAME=value" entries of `environment` replace or add
+// variables. Its standard input is `input` (then closed), or /dev/null without one. Collects its
+// standard output and error until it ends; past the deadline it is killed.
 inline ProgramResult RunProgram(const std::string& program,
                                 const std::vector<std::string>& arguments,
                                 const std::vector<std::string>& environment = {},
