@@ -149,6 +149,13 @@ class Camera:
         self.streams_lock = threading.Lock()
         self.report_file = open(args.report, 'a', buffering=1) if args.report else None
         self.report_lock = threading.Lock()
+        # A shared stream that one client has asked to play but whose packets do not flow yet:
+        # GStreamer's server aborts on a second PLAY in that moment, so that one is answered 503
+        # (the client tries again, as with a busy camera).
+        self.played = set()  # media a client has asked to play
+        self.flowing = set()  # media whose payloader has sent a packet
+        self.flowing_lock = threading.Lock()
+        self.server.connect('client-connected', self.client_connected)
         mounts = self.server.get_mount_points()
         mw, mh = args.size
         sw, sh = args.sub_size
@@ -179,6 +186,7 @@ class Camera:
             if path == '/growing':
                 factory.connect('media-configure', self.grow_later)
             factory.connect('media-configure', self.watch, path)
+            factory.connect('media-configure', self.watch_flow)
             if args.user:
                 permissions = GstRtspServer.RTSPPermissions()
                 permissions.add_permission_for_role('camera', 'media.factory.access', True)
@@ -214,6 +222,35 @@ class Camera:
             caps.set_property('caps', Gst.Caps.from_string(f'video/x-raw,width={w},height={h}'))
             return False
         GLib.timeout_add_seconds(3, grow)
+
+    def watch_flow(self, factory, media):
+        pay = media.get_element().get_by_name('pay0')
+        if pay is None:
+            return
+
+        def flows(pad, info):
+            with self.flowing_lock:
+                self.flowing.add(media)
+            return Gst.PadProbeReturn.REMOVE
+        pay.get_static_pad('src').add_probe(Gst.PadProbeType.BUFFER, flows)
+
+        def gone(_media):
+            with self.flowing_lock:
+                self.played.discard(media)
+                self.flowing.discard(media)
+        media.connect('unprepared', gone)
+
+    def client_connected(self, server, client):
+        client.connect('pre-play-request', self.pre_play)
+
+    def pre_play(self, client, context):
+        media = context.media
+        with self.flowing_lock:
+            if media in self.played and media not in self.flowing:
+                return GstRtsp.RTSPStatusCode.SERVICE_UNAVAILABLE
+            if media is not None:
+                self.played.add(media)
+        return GstRtsp.RTSPStatusCode.OK
 
     def report(self, line):
         with self.report_lock:
