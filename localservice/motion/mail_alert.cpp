@@ -25,6 +25,21 @@ std::string HeaderValue(std::string_view text) {
   return out;
 }
 
+// Body text with every line end as CR LF: a bare CR or LF (from a camera's name, say) would end
+// the line differently for each reader of the message.
+std::string BodyText(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += "\r\n";
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 std::string RfcDate(std::chrono::system_clock::time_point when) {
   const std::time_t t = std::chrono::system_clock::to_time_t(when);
   std::tm utc{};
@@ -76,10 +91,12 @@ std::string BuildAlertMessage(const AlertMail& mail) {
   std::string body;
   if (mail.html) {
     body = "<html><body><h3>" + MarkupText(mail.subject) + "</h3>\r\n";
-    for (const std::string& line : mail.lines) body += "<p>" + MarkupText(line) + "</p>\r\n";
+    for (const std::string& line : mail.lines) {
+      body += "<p>" + BodyText(MarkupText(line)) + "</p>\r\n";
+    }
     body += "</body></html>\r\n";
   } else {
-    for (const std::string& line : mail.lines) body += line + "\r\n";
+    for (const std::string& line : mail.lines) body += BodyText(line) + "\r\n";
   }
   const std::string type = mail.html ? "text/html" : "text/plain";
   std::string message = "From: " + HeaderValue(mail.from) + "\r\n" + "To: " + HeaderValue(mail.to) +
@@ -111,10 +128,13 @@ std::string SendMail(const MailRelay& relay, const std::string& to, const std::s
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, relay.url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  curl_easy_setopt(c, CURLOPT_USE_SSL, relay.requireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY);
+  // A login is only sent over an encrypted connection: a relay whose STARTTLS an attacker strips
+  // gets no password.
+  const bool login = !relay.user.empty();
+  curl_easy_setopt(c, CURLOPT_USE_SSL, relay.requireTls || login ? CURLUSESSL_ALL : CURLUSESSL_TRY);
   curl_easy_setopt(c, CURLOPT_MAIL_FROM, ("<" + relay.from + ">").c_str());
   curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients);
-  if (!relay.user.empty()) {
+  if (login) {
     curl_easy_setopt(c, CURLOPT_USERNAME, relay.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, relay.password.c_str());
   }

@@ -104,5 +104,23 @@ TEST_F(MailAlertServiceTest, AnAlertWithASmallPictureArrivesAndTheIntervalHoldsB
   EXPECT_EQ(CountMails(mails_), 1);
 }
 
+// A relay that offers no encryption gets the message without a login, and no message at all when a
+// login is set: the password never travels in the clear.
+TEST_F(MailAlertServiceTest, ALoginIsOnlySentOverAnEncryptedConnection) {
+  test::PortAnnouncingProcess smtp(ORVANE_BINARY_DIR "/bin/orvane_smtpdouble",
+                                   {"--dir", mails_.string()});
+  MailRelay relay;
+  relay.url = "smtp://127.0.0.1:" + std::to_string(smtp.port());
+  relay.from = "cameras@home.example";
+  const std::string message = "Subject: test\r\n\r\nbody\r\n";
+  EXPECT_EQ(SendMail(relay, "owner@example.com", message), "");
+  EXPECT_EQ(CountMails(mails_), 1);
+
+  relay.user = "cameras";
+  relay.password = "secret";
+  EXPECT_NE(SendMail(relay, "owner@example.com", message), "");
+  EXPECT_EQ(CountMails(mails_), 1);
+}
+
 }  // namespace
 }  // namespace orvane

@@ -120,5 +120,22 @@ TEST(AlertMessageTest, HeadersStayOnOneLineAndThePictureIsAttached) {
   EXPECT_EQ(Base64Decode(encoded), mail.jpeg);
 }
 
+TEST(AlertMessageTest, BodyLinesEndOnlyInCrLf) {
+  AlertMail mail;
+  mail.subject = "Motion";
+  mail.lines = {"Motion on Cam\rX\nY\r\nZ"};
+  for (const bool html : {false, true}) {
+    mail.html = html;
+    const std::string message = BuildAlertMessage(mail);
+    // The markup drops control characters other than LF.
+    EXPECT_NE(message.find(html ? "CamX\r\nY\r\nZ" : "Cam\r\nX\r\nY\r\nZ"), std::string::npos)
+        << html;
+    for (size_t at = message.find_first_of("\r\n"); at != std::string::npos;
+         at = message.find_first_of("\r\n", at + 2)) {
+      ASSERT_EQ(message.compare(at, 2, "\r\n"), 0) << html << " at " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvane
