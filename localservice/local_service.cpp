@@ -171,8 +171,9 @@ bool LocalService::StartSession(uint16_t port) {
         return ServiceReply{reply.type, std::move(reply.payload), std::nullopt};
       },
       [&handler](uint64_t connection) { handler.Closed(connection); });
-  endpoint_->SetAdmission([&log = log_](uint64_t connection, int socket) {
-    return AdmitServiceUserOnly(connection, socket, log);
+  admission_ = std::make_unique<SessionAdmission>(log_);
+  endpoint_->SetAdmission([admission = admission_.get()](uint64_t connection, int socket) {
+    return admission->Admit(connection, socket);
   });
   if (!endpoint_->Start(port)) {
     log_.Write("Cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
@@ -213,6 +214,7 @@ void LocalService::RequestClose() {
 
 void LocalService::Stop() {
   endpoint_.reset();
+  admission_.reset();
   handler_.reset();
   scheduleCommands_.reset();
   viewer_.reset();

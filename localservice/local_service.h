@@ -24,6 +24,7 @@ class ScheduleCommands;
 class ScheduleRunner;
 class ServiceEndpoint;
 class ServiceEventLog;
+class SessionAdmission;
 class StreamPackets;
 class ViewerServer;
 class WebcamCapture;
@@ -84,6 +85,7 @@ class LocalService {
   std::unique_ptr<ViewerServer> viewer_;
   std::unique_ptr<ScheduleCommands> scheduleCommands_;
   std::unique_ptr<CommandHandler> handler_;
+  std::unique_ptr<SessionAdmission> admission_;
   std::unique_ptr<ServiceEndpoint> endpoint_;
 
   std::mutex mutex_;  // guards the two requests
