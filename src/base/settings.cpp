@@ -109,8 +109,16 @@ std::string DefaultGalleryFolder() {
 }
 
 std::string UpdatesFolder() {
+  // The user's own cache: in the shared temporary folder another user could take the name first.
+  if (const char* cache = getenv("XDG_CACHE_HOME"); cache && *cache == '/') {
+    return WithSlash(cache) + "orvane/updates/";
+  }
+  if (const char* home = getenv("HOME"); home && *home == '/') {
+    return WithSlash(home) + ".cache/orvane/updates/";
+  }
   const char* tmp = getenv("TMPDIR");
-  return WithSlash(tmp && *tmp ? tmp : "/tmp") + "orvane_updates/";
+  return WithSlash(tmp && *tmp ? tmp : "/tmp") + "orvane_updates-" + std::to_string(geteuid()) +
+         "/";
 }
 
 std::string ReadSetting(std::string_view section, std::string_view key, std::string_view def) {

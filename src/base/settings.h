@@ -22,13 +22,15 @@ namespace orvane {
 // for that group.
 void InitFolders();
 std::string DataFolder();
-std::string ProgramFolder();         // folder of the running executable
-std::string SharedSettingsPath();    // data folder: settings shared with the local service
-std::string LanguageFilePath();      // program folder: orvane_lang.ini
-std::string SkinFilePath();          // program folder: orvane_skin.bin
-std::string CameraModelsPath();      // data folder: orvane_netcams.xml
-std::string LogFilePath();           // data folder: desktopreg.log
-std::string UpdatesFolder();         // $TMPDIR (else /tmp) + "/orvane_updates/"
+std::string ProgramFolder();       // folder of the running executable
+std::string SharedSettingsPath();  // data folder: settings shared with the local service
+std::string LanguageFilePath();    // program folder: orvane_lang.ini
+std::string SkinFilePath();        // program folder: orvane_skin.bin
+std::string CameraModelsPath();    // data folder: orvane_netcams.xml
+std::string LogFilePath();         // data folder: desktopreg.log
+// $XDG_CACHE_HOME (else ~/.cache) + "/orvane/updates/"; without a home, a folder of this user's
+// under $TMPDIR (else /tmp).
+std::string UpdatesFolder();
 std::string DefaultGalleryFolder();  // data folder + "Gallery/"
 
 // ---- access to orvane_server.ini; every call opens and closes the file ----

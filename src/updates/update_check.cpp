@@ -49,6 +49,8 @@ std::string InstallFile(const std::string& from, const std::string& to) {
 
 bool PrepareUpdatesFolder(const std::string& folder, std::string& error) {
   std::error_code ec;
+  // The folders above it (the user's cache) are made as the user's own.
+  fs::create_directories(fs::path(folder).parent_path().parent_path(), ec);
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     error = "Can not create folder " + folder;
     return false;

@@ -66,12 +66,16 @@ class UpdateCheckTest : public ::testing::Test {
     // The authority lives for the whole program: made before TMPDIR points into this test.
     test::WebDouble::TrustTestCa();
     setenv("TMPDIR", temp_.str().c_str(), 1);
+    setenv("XDG_CACHE_HOME", temp_.str().c_str(), 1);
     InitFolders();
     ResetL10n();
     files_.write("models.xml", std::string(kNewCatalogue) + std::string(20000, '\n'));
     std::ofstream(CameraModelsPath()) << kInstalled;
   }
-  ~UpdateCheckTest() override { unsetenv("TMPDIR"); }
+  ~UpdateCheckTest() override {
+    unsetenv("TMPDIR");
+    unsetenv("XDG_CACHE_HOME");
+  }
 
   std::unique_ptr<test::SiteDouble> Site(std::vector<std::string> switches = {}) {
     switches.insert(switches.end(), {"--models", (files_ / "models.xml").string()});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -37,10 +38,18 @@ TEST_F(SettingsTest, FoldersFollowTheCommonDataFolder) {
   EXPECT_EQ(SharedSettingsPath(), ProgramFolder() + "orvane_server.ini");
   EXPECT_EQ(LogFilePath(), ProgramFolder() + "desktopreg.log");
 
+  // Update downloads go to the user's own cache, never to a name in the shared /tmp.
+  const std::string home = getenv("HOME") ? getenv("HOME") : "";
+  setenv("XDG_CACHE_HOME", "/some/cache/", 1);
+  EXPECT_EQ(UpdatesFolder(), "/some/cache/orvane/updates/");
+  unsetenv("XDG_CACHE_HOME");
+  setenv("HOME", "/home/ann", 1);
+  EXPECT_EQ(UpdatesFolder(), "/home/ann/.cache/orvane/updates/");
+  unsetenv("HOME");
   setenv("TMPDIR", "/some/tmp/", 1);
-  EXPECT_EQ(UpdatesFolder(), "/some/tmp/orvane_updates/");
+  EXPECT_EQ(UpdatesFolder(), "/some/tmp/orvane_updates-" + std::to_string(geteuid()) + "/");
   unsetenv("TMPDIR");
-  EXPECT_EQ(UpdatesFolder(), "/tmp/orvane_updates/");
+  if (!home.empty()) setenv("HOME", home.c_str(), 1);
 }
 
 TEST_F(SettingsTest, ReadsConvertOrFallBackToTheDefault) {
