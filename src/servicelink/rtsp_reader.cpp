@@ -16,6 +16,7 @@ extern "C" {
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -593,6 +594,18 @@ int RtspReader::Fill(Clock::time_point deadline) {
     begin_ = 0;
   }
   if (end_ == buffer_.size()) return AVERROR_INVALIDDATA;
+  // One read of what the socket holds (it does not block): 0 when bytes came, an error, or
+  // nothing when there were none yet.
+  auto take = [this]() -> std::optional<int> {
+    const ssize_t got = recv(fd_, buffer_.data() + end_, buffer_.size() - end_, 0);
+    if (got > 0) {
+      end_ += static_cast<size_t>(got);
+      return 0;
+    }
+    if (got == 0) return AVERROR_EOF;
+    if (errno != EAGAIN && errno != EINTR) return AVERROR(errno);
+    return std::nullopt;
+  };
   while (true) {
     if (stop_->load()) return AVERROR_EXIT;
     const auto now = Clock::now();
@@ -603,13 +616,7 @@ int RtspReader::Fill(Clock::time_point deadline) {
     if (gather_ && batch_ > milliseconds(0)) {
       // Nobody waits for the pictures: the socket gathers them for a while, to be read at once.
       std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, batch_));
-      const ssize_t got = recv(fd_, buffer_.data() + end_, buffer_.size() - end_, 0);
-      if (got > 0) {
-        end_ += static_cast<size_t>(got);
-        return 0;
-      }
-      if (got == 0) return AVERROR_EOF;
-      if (errno != EAGAIN && errno != EINTR) return AVERROR(errno);
+      if (const std::optional<int> result = take()) return *result;
       if (stop_->load() || Clock::now() >= deadline) continue;
     }
     pollfd p{fd_, POLLIN, 0};
@@ -620,13 +627,7 @@ int RtspReader::Fill(Clock::time_point deadline) {
     if (gather_ && begin_ == end_ && !depacketizer_->Assembling()) {
       std::this_thread::sleep_for(kGather);
     }
-    const ssize_t got = recv(fd_, buffer_.data() + end_, buffer_.size() - end_, 0);
-    if (got > 0) {
-      end_ += static_cast<size_t>(got);
-      return 0;
-    }
-    if (got == 0) return AVERROR_EOF;
-    if (errno != EAGAIN && errno != EINTR) return AVERROR(errno);
+    if (const std::optional<int> result = take()) return *result;
   }
 }
 
