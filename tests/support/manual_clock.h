@@ -13,9 +13,9 @@ namespace orvane::test {
 
 // A clock that stands still until the test moves it. Steady and calendar time move together.
 // Sleepers wake when Advance reaches their time or when their stop is requested. With
-// PassSleepsAtOnce a sleep instead moves the clock to its own end at once (after a short real
-// pause, so that the test's other threads get the processor): a thread that only sleeps between
-// its acts then runs at its exact cadence in virtual time, as fast as the machine allows.
+// PassSleepsAtOnce a sleep instead moves the clock to its own end at once (after yielding the
+// processor to the test's other threads): a thread that only sleeps between its acts then runs at
+// its exact cadence in virtual time, as fast as the machine allows.
 class ManualClock : public Clock {
  public:
   SteadyTime Now() const override {
@@ -29,7 +29,7 @@ class ManualClock : public Clock {
   bool SleepUntil(SteadyTime until, std::stop_token stop) override {
     if (passSleeps_) {
       if (stop.stop_requested()) return false;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::yield();
       {
         std::lock_guard lock(mutex_);
         if (until > now_) now_ = until;
