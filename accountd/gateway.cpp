@@ -55,9 +55,7 @@ std::string ParseBindRequest(std::string_view body, BindRequest& request) {
 Gateway::Gateway(AccountStorage& storage, PasswordHasher& hasher, LoginThrottle& throttle, Log log)
     : storage_(storage), hasher_(hasher), throttle_(throttle), log_(std::move(log)) {}
 
-std::optional<GatewayReply> Gateway::SlowDown(const Caller& caller) {
-  auto wait = throttle_.Admit(caller.address);
-  if (wait.count() == 0) return std::nullopt;
+GatewayReply Gateway::SlowDown(const Caller& caller, std::chrono::seconds wait) {
   std::string seconds = std::to_string(wait.count());
   log_(caller.address + " must wait " + seconds + " s after repeated wrong passwords");
   return SystemMessageReply(kShowMessage, kSlowDownStatus,
@@ -66,7 +64,8 @@ std::optional<GatewayReply> Gateway::SlowDown(const Caller& caller) {
                             kSlowDownStatus);
 }
 
-std::optional<GatewayReply> Gateway::Authenticate(const Caller& caller, AccountRecord& account) {
+std::optional<GatewayReply> Gateway::Authenticate(const Caller& caller, LoginThrottle::Check& check,
+                                                  AccountRecord& account) {
   StoreStatus found = storage_.FindAccount(caller.user, account);
   if (found.result == StoreResult::kFailed) return StorageFailure(found.error);
   bool right = false;
@@ -75,11 +74,8 @@ std::optional<GatewayReply> Gateway::Authenticate(const Caller& caller, AccountR
   } else {
     hasher_.VerifyNothing(caller.password);
   }
-  if (right) {
-    throttle_.Succeeded(caller.address);
-    return std::nullopt;
-  }
-  int inRow = throttle_.Failed(caller.address);
+  if (right) return std::nullopt;
+  int inRow = check.Failed();
   log_("Refused the password for " + (caller.user.empty() ? "(no user)" : caller.user) + " from " +
        caller.address + " (" + std::to_string(inRow) + " in a row)");
   return Unauthorized();
@@ -101,27 +97,32 @@ GatewayReply Gateway::StorageFailure(const std::string& error) {
 }
 
 GatewayReply Gateway::FindAccount(std::string_view email, const Caller& caller) {
-  if (auto wait = SlowDown(caller)) return *wait;
+  LoginThrottle::Check check = throttle_.Admit(caller.address);
+  if (!check.admitted()) return SlowDown(caller, check.wait());
   AccountRecord account;
   if (caller.user == kServiceUser && caller.password == kGuestAccessCode) {
-    throttle_.Succeeded(caller.address);
     StoreStatus found = storage_.FindAccount(email, account);
     if (found.result == StoreResult::kFailed) return StorageFailure(found.error);
-    // An id is not an e-mail: looking up by id is for the account's own credentials.
+    // An id is not an e-mail: looking up by id is for the account's own credentials. Trying
+    // e-mails without an account is guessing like trying passwords; finding one clears nothing.
     if (!found.ok() || account.userUniqueId == email) {
+      int inRow = check.Failed();
+      log_("No account for the e-mail looked up from " + caller.address + " (" +
+           std::to_string(inRow) + " in a row)");
       return ErrorPageReply(404, "Not Found", "There is no account with this e-mail address");
     }
-    return AccountReply(account);
+    return AccountExistsReply(account);
   }
-  if (auto refused = Authenticate(caller, account)) return *refused;
+  if (auto refused = Authenticate(caller, check, account)) return *refused;
   if (auto other = SameAccount(email, account)) return *other;
   return AccountReply(account);
 }
 
 GatewayReply Gateway::ReadAccount(std::string_view id, const Caller& caller) {
-  if (auto wait = SlowDown(caller)) return *wait;
+  LoginThrottle::Check check = throttle_.Admit(caller.address);
+  if (!check.admitted()) return SlowDown(caller, check.wait());
   AccountRecord account;
-  if (auto refused = Authenticate(caller, account)) return *refused;
+  if (auto refused = Authenticate(caller, check, account)) return *refused;
   if (auto other = SameAccount(id, account)) return *other;
   std::vector<DesktopRecord> desktops;
   StoreStatus listed = storage_.ListDesktops(account.userUniqueId, desktops);
@@ -131,9 +132,10 @@ GatewayReply Gateway::ReadAccount(std::string_view id, const Caller& caller) {
 
 GatewayReply Gateway::UpdateDesktop(std::string_view serverId, std::string_view body,
                                     const Caller& caller) {
-  if (auto wait = SlowDown(caller)) return *wait;
+  LoginThrottle::Check check = throttle_.Admit(caller.address);
+  if (!check.admitted()) return SlowDown(caller, check.wait());
   AccountRecord account;
-  if (auto refused = Authenticate(caller, account)) return *refused;
+  if (auto refused = Authenticate(caller, check, account)) return *refused;
   if (body.size() > kMaxBodyBytes) return PlainReply(413, "Payload Too Large");
   BindRequest request;
   std::string problem = ParseBindRequest(body, request);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,8 +25,10 @@ struct Caller {
 //   read account   GET /gateway/api/account/{e-mail or userUniqueId}
 //   update desktop PUT /gateway/api/server/{serverId}   (binds the calling computer)
 // Every request carries credentials: an account's e-mail or userUniqueId with its password, or for
-// find account also the panel's built-in service user. Wrong credentials get 401 and slow the
-// address down; an address that must wait gets a system message (201) that the panel shows.
+// find account also the panel's built-in service user, who learns only whether an account exists.
+// Wrong credentials, and the service user's lookups of e-mails without an account, get 401 or 404
+// and slow the address down; an address that must wait gets a system message (201) that the panel
+// shows.
 class Gateway {
  public:
   static constexpr size_t kMaxBodyBytes = 64 * 1024;
@@ -44,10 +47,12 @@ class Gateway {
                              const Caller& caller);
 
  private:
-  std::optional<GatewayReply> SlowDown(const Caller& caller);
+  // The answer to a caller whose address must wait.
+  GatewayReply SlowDown(const Caller& caller, std::chrono::seconds wait);
   // Empty when the caller's user name names an account and the password is its own (the account is
-  // then in `account`); the refusal otherwise.
-  std::optional<GatewayReply> Authenticate(const Caller& caller, AccountRecord& account);
+  // then in `account`); the refusal otherwise. A wrong password ends `check` as failed.
+  std::optional<GatewayReply> Authenticate(const Caller& caller, LoginThrottle::Check& check,
+                                           AccountRecord& account);
   // Empty when `key` names the same account.
   std::optional<GatewayReply> SameAccount(std::string_view key, const AccountRecord& account);
   GatewayReply StorageFailure(const std::string& error);

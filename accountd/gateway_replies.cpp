@@ -45,6 +45,13 @@ GatewayReply AccountReply(const AccountRecord& a, const std::vector<DesktopRecor
   return {200, "application/json", Dump(o)};
 }
 
+GatewayReply AccountExistsReply(const AccountRecord& a) {
+  Json o;
+  o["userUniqueId"] = a.userUniqueId;
+  o["activated"] = a.activated;
+  return {200, "application/json", Dump(o)};
+}
+
 GatewayReply DesktopReply(const DesktopRecord& desktop) {
   return {200, "application/json", Dump(DesktopObject(desktop))};
 }

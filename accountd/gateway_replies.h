@@ -18,6 +18,9 @@ struct GatewayReply {
 // The account object; with its desktops as "servers" when they are given.
 GatewayReply AccountReply(const AccountRecord& account,
                           const std::vector<DesktopRecord>* desktops = nullptr);
+// What the panel's service user may learn of an account: that it exists, the id that the panel
+// offers for signing in, and whether it is activated.
+GatewayReply AccountExistsReply(const AccountRecord& account);
 // The desktop object.
 GatewayReply DesktopReply(const DesktopRecord& desktop);
 // A system message (201); code 2 makes the panel show the message to the user.

@@ -204,7 +204,8 @@ bool ViewerServer::SignedIn(const httplib::Request& request, httplib::Response& 
     response.set_content("Sign in as default with the viewer password.", "text/plain");
     return false;
   }
-  const std::chrono::seconds wait = throttle_.Admit(address);
+  LoginThrottle::Check check = throttle_.Admit(address);
+  const std::chrono::seconds wait = check.wait();
   if (wait.count() > 0) {
     response.status = 429;
     response.set_header("Retry-After", std::to_string(wait.count()));
@@ -222,7 +223,7 @@ bool ViewerServer::SignedIn(const httplib::Request& request, httplib::Response& 
     if (right) viewers_[address] = Clock::now();
   }
   if (!right) {
-    const int failures = throttle_.Failed(address);
+    const int failures = check.Failed();
     log_.Write("Viewer endpoint: wrong password from " + address + " (" + std::to_string(failures) +
                " in a row)");
     response.status = 401;
@@ -230,7 +231,6 @@ bool ViewerServer::SignedIn(const httplib::Request& request, httplib::Response& 
     response.set_content("Wrong user name or password.", "text/plain");
     return false;
   }
-  throttle_.Succeeded(address);
   return true;
 }
 

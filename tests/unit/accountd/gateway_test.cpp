@@ -137,6 +137,12 @@ TEST_F(GatewayTest, FindAndReadAnswerWhatThePanelReads) {
     WebServiceState panel("https://h");
     EXPECT_EQ(panel.ParseAccountExchange(reply.body, reply.status), c.status != 401);
     if (c.status != 200) continue;
+    // The service user learns that the account exists, the id that the sign-in dialog offers and
+    // whether it is activated; nothing else.
+    if (c.user == std::string(kServiceUser)) {
+      EXPECT_EQ(reply.body, R"({"userUniqueId":"u-ann","activated":true})");
+      continue;
+    }
     EXPECT_EQ(panel.account.userUniqueId, "u-ann");
     EXPECT_EQ(panel.account.userName, "Name of u-ann");
     EXPECT_EQ(panel.account.creationDate, 1700000000123);
@@ -286,6 +292,39 @@ TEST_F(GatewayTest, WrongPasswordsSlowTheAddressDownAndNeverReachTheLog) {
             std::string::npos);
   EXPECT_EQ(log.find("guess"), std::string::npos);
   EXPECT_EQ(log.find(kAnnPassword), std::string::npos);
+}
+
+// Looking e-mails up as the panel's service user is guessing too: an e-mail without an account
+// counts as a wrong password for the address, and finding an account clears nothing.
+TEST_F(GatewayTest, GuestLookupsOfUnknownEMailsSlowTheAddressDown) {
+  const Caller guest = As(kServiceUser, kGuestAccessCode);
+  WebServiceState panel("https://h");
+  auto find = [&](const std::string& email) {
+    GatewayReply reply = gateway_->FindAccount(email, guest);
+    EXPECT_TRUE(panel.ParseAccountExchange(reply.body, reply.status)) << reply.body;
+    return reply.status;
+  };
+  for (int i = 0; i <= LoginThrottle::kFreeFailures; ++i) {
+    EXPECT_EQ(find("made-up-" + std::to_string(i) + "@home.example"), 404);
+  }
+  // Now also an e-mail that has an account must wait.
+  EXPECT_EQ(find("ann@home.example"), 201);
+  EXPECT_EQ(panel.systemMessage.returnStatus, Gateway::kSlowDownStatus);
+  EXPECT_NE(panel.systemMessage.message.find("Try again in 1 second."), std::string::npos);
+  clock_.Advance(std::chrono::seconds(1));
+  EXPECT_EQ(find("ann@home.example"), 200);
+  // The find did not clear the failures: the next unknown e-mail doubles the wait.
+  EXPECT_EQ(find("made-up-again@home.example"), 404);
+  EXPECT_EQ(find("ann@home.example"), 201);
+  EXPECT_NE(panel.systemMessage.message.find("Try again in 2 seconds."), std::string::npos);
+  // Other addresses go on.
+  EXPECT_EQ(
+      gateway_->FindAccount("ann@home.example", As(kServiceUser, kGuestAccessCode, "192.0.2.9"))
+          .status,
+      200);
+  EXPECT_NE(Log().find("No account for the e-mail looked up from 192.0.2.1 (7 in a row)"),
+            std::string::npos)
+      << Log();
 }
 
 TEST_F(GatewayTest, ConcurrentBindingsOfOneDesktopHaveOneWinner) {
