@@ -11,6 +11,9 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libavut
 # The account service's storage and password hashing.
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+# The HTTPS servers that face the network: Boost.Beast over Boost.Asio, headers only.
+find_package(Boost 1.74 REQUIRED)
+# The test doubles' HTTP servers.
 find_package(httplib QUIET)
 if(NOT httplib_FOUND)
   find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
