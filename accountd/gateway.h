@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "account_storage.h"
+#include "base/password_hasher.h"
 #include "gateway_replies.h"
-#include "password_hasher.h"
 #include "platform/login_throttle.h"
 
 namespace orvane::accountd {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "account_storage.h"
+#include "base/password_hasher.h"
 #include "command_line.h"
-#include "password_hasher.h"
 
 namespace orvane::accountd {
 

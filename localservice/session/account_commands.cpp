@@ -3,10 +3,9 @@
 #include <random>
 
 #include "base/codec.h"
-#include "base/des_cipher.h"
-#include "base/sealed_form.h"
 #include "base/settings.h"
 #include "base/viewer_account_key.h"
+#include "viewer/stored_viewer_digest.h"
 
 namespace orvane {
 
@@ -25,21 +24,7 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
-void AppendUint32(std::string& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 }  // namespace
-
-std::string SealViewerAccount(uint32_t flags, std::string_view digest, std::string_view name) {
-  std::string plain;
-  AppendUint32(plain, 1);  // the one account the service keeps
-  AppendUint32(plain, flags);
-  plain.append(digest);
-  plain.append(name);
-  const DesCipher cipher(kViewerAccountKey);
-  return Base64Encode(Seal(cipher, plain));
-}
 
 std::string StoreViewerPassword(std::string_view argument) {
   const auto fields = Split(argument, ';');
@@ -52,13 +37,14 @@ std::string StoreViewerPassword(std::string_view argument) {
   }
   const std::string digest = Base64Decode(fields[1]);
   if (digest.size() != kViewerAccountDigestSize) return "the password digest is not 16 bytes";
+  if (digest == ViewerPasswordDigest("")) return "an empty password is not allowed";
   static const CharSet kNameChars = [] {
     CharSet set;
     for (int c = 0x21; c < 0x7F; ++c) set.set(c);
     return set;
   }();
   if (!InCharSet(fields[2], kNameChars) || fields[2].size() > 64) return "invalid account name";
-  return WriteSetting(cfg::kAcc1, SealViewerAccount(fields[0] == "1", digest, fields[2]));
+  return SaveViewerPassword(fields[0] == "1", digest, fields[2]);
 }
 
 std::optional<ComputerRegistration> ParseRegistration(std::string_view argument) {

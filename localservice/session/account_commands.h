@@ -7,12 +7,10 @@
 namespace orvane {
 
 // The viewer password command's argument: flag "0" or "1", ";", the Base64 text of the 16-byte
-// password digest, ";", the account name. On success the sealed account record is written to
-// [Accounts] Acc1 and the result is empty; otherwise it is the reason and nothing is written.
+// password digest, ";", the account name. On success the password is stored (see
+// viewer/stored_viewer_digest.h) and the result is empty; otherwise it is the reason and the
+// password stored before stays. The digest of the empty password is refused.
 std::string StoreViewerPassword(std::string_view argument);
-
-// The sealed account record for a digest, as stored in [Accounts] Acc1.
-std::string SealViewerAccount(uint32_t flags, std::string_view digest, std::string_view name);
 
 // The registration command's argument: "0;" + e-mail + ";" + name.
 struct ComputerRegistration {

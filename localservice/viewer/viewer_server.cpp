@@ -1,7 +1,6 @@
 #include "viewer/viewer_server.h"
 
 #include <httplib.h>
-#include <openssl/crypto.h>
 
 #include <condition_variable>
 
@@ -115,19 +114,19 @@ void ViewerServer::Poll() {
   const auto now = Clock::now();
   if (now - lastRead_ < kAccountRefresh) return;
   lastRead_ = now;
-  const std::optional<std::string> digest = ReadViewerDigest();
+  const std::optional<std::string> hash = ReadViewerPasswordHash();
   {
     std::lock_guard lock(mutex_);
-    if (digest == digest_) return;
-    digest_ = digest;
+    if (hash == passwordHash_) return;
+    passwordHash_ = hash;
     viewers_.clear();
   }
-  if (digest && !server_) {
+  if (hash && !server_) {
     StartListening();
-  } else if (!digest && server_) {
+  } else if (!hash && server_) {
     Stop();
     log_.Write("Viewer endpoint closed: no viewer password");
-  } else if (digest) {
+  } else if (hash) {
     log_.Write("Viewer password changed: viewers must sign in again");
   }
 }
@@ -214,13 +213,15 @@ bool ViewerServer::SignedIn(const httplib::Request& request, httplib::Response& 
         "text/plain");
     return false;
   }
-  const std::string digest = ViewerPasswordDigest(password);
-  bool right = false;
+  std::optional<std::string> hash;
   {
     std::lock_guard lock(mutex_);
-    right = user == kAccountName && digest_ && digest.size() == digest_->size() &&
-            CRYPTO_memcmp(digest.data(), digest_->data(), digest.size()) == 0;
-    if (right) viewers_[address] = Clock::now();
+    hash = passwordHash_;
+  }
+  const bool right = hash && signIn_.Check(*hash, user, password);
+  if (right) {
+    std::lock_guard lock(mutex_);
+    viewers_[address] = Clock::now();
   }
   if (!right) {
     const int failures = check.Failed();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/login_throttle.h"
+#include "viewer/viewer_sign_in.h"
 
 namespace httplib {
 class Request;
@@ -35,9 +36,9 @@ ViewerOptions ReadViewerOptions();
 
 // The viewer endpoint: an HTTPS server showing the live pictures of the cameras in use to browsers
 // signed in (HTTP Basic) as "default" with the viewer password. It listens only while a password
-// exists; the password is checked against the stored digest on every request, so a changed
-// password ends every session at once. Wrong passwords are slowed down per address, connections
-// are bounded in number and time.
+// exists; the password is checked against the stored hash on every request (see ViewerSignIn),
+// so a changed password ends every session at once. Wrong passwords are slowed down per address,
+// connections are bounded in number and time.
 class ViewerServer {
  public:
   static constexpr const char* kAccountName = "default";
@@ -76,8 +77,9 @@ class ViewerServer {
   Clock::time_point lastRead_{};
   bool prepared_ = false;
 
-  std::mutex mutex_;  // guards digest_ and viewers_
-  std::optional<std::string> digest_;
+  ViewerSignIn signIn_;
+  std::mutex mutex_;  // guards passwordHash_ and viewers_
+  std::optional<std::string> passwordHash_;
   std::map<std::string, Clock::time_point> viewers_;
 
   std::unique_ptr<httplib::SSLServer> server_;

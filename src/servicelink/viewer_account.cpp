@@ -19,11 +19,17 @@ std::string ViewerPasswordDigest(std::string_view password) {
   return std::string(reinterpret_cast<const char*>(out), size);
 }
 
-std::string ViewerDigestFromRecord(std::string_view acc1) {
-  if (acc1.empty()) return {};
+std::optional<std::string> OpenViewerAccountRecord(std::string_view acc1) {
+  if (acc1.empty()) return std::nullopt;
   const DesCipher cipher(kViewerAccountKey);
-  const std::optional<std::string> plain = Unseal(cipher, Base64Decode(acc1));
-  if (!plain || plain->size() <= kViewerAccountMinSize) return {};
+  std::optional<std::string> plain = Unseal(cipher, Base64Decode(acc1));
+  if (!plain || plain->size() <= kViewerAccountMinSize) return std::nullopt;
+  return plain;
+}
+
+std::string ViewerDigestFromRecord(std::string_view acc1) {
+  const std::optional<std::string> plain = OpenViewerAccountRecord(acc1);
+  if (!plain) return {};
   return plain->substr(kViewerAccountDigestOffset, kViewerAccountDigestSize);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,13 +10,18 @@ namespace orvane {
 // escape, so the panel and the service agree on non-ASCII letters.
 std::string ViewerPasswordDigest(std::string_view password);
 
-// The opened [Accounts] Acc1 text: the stored password digest, or empty when the text is empty,
-// not Base64, not a sealed block under the shared key, or too short to hold a digest.
+// The opened [Accounts] Acc1 text (layout in base/viewer_account_key.h); nothing when the text is
+// empty, not Base64, not a sealed block under the shared key, or holds no password.
+std::optional<std::string> OpenViewerAccountRecord(std::string_view acc1);
+
+// The 16-byte field of the opened [Accounts] Acc1 text, non-empty while a password exists; empty
+// when OpenViewerAccountRecord gives nothing.
 std::string ViewerDigestFromRecord(std::string_view acc1);
 
 // The local viewer account "default" that mobile clients sign in with. The panel never stores the
 // password: it sends the digest with PA and learns from [Accounts] Acc1, which the service writes,
-// whether a password exists. Used on the main thread only.
+// whether a password exists (the service keeps only a slow hash of the digest; the record's field
+// is a marker). Used on the main thread only.
 class ViewerAccount {
  public:
   static constexpr std::string_view kName = "default";

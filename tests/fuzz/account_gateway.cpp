@@ -5,9 +5,9 @@
 // pieces, then the body. The throttle is fresh for each input, so that wrong passwords never shut
 // the fuzzer out.
 
+#include "base/password_hasher.h"
 #include "fuzz/fuzz_input.h"
 #include "gateway.h"
-#include "password_hasher.h"
 #include "platform/login_throttle.h"
 #include "sqlite_account_storage.h"
 #include "support/temp_dir.h"

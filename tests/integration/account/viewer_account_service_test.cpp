@@ -60,16 +60,20 @@ TEST_F(ViewerAccountServiceTest, RegistersThenSetsAndChangesThePassword) {
   account.CommitPassword();
   EXPECT_TRUE(account.HasPassword());
   EXPECT_TRUE(ViewerAccount().HasPassword());
-  EXPECT_EQ(ViewerDigestFromRecord(ReadSetting(cfg::kAcc1)),
-            ViewerPasswordDigest("\xC3\xA9t\xC3\xA9"));
+  // The record every member of the group can open no longer holds the digest the panel sent.
+  const std::string record = ReadSetting(cfg::kAcc1);
+  EXPECT_NE(ViewerDigestFromRecord(record), ViewerPasswordDigest("\xC3\xA9t\xC3\xA9"));
 
-  // A command the service refuses leaves the stored record as it was.
+  // Commands the service refuses leave the stored record as it was: a malformed one, and the
+  // empty password however the panel came to send it.
   EXPECT_EQ(Result("PA 0;not-a-digest;default", WM_ACCOUNT_RESULT, 2), 0u);
-  EXPECT_EQ(ViewerDigestFromRecord(ReadSetting(cfg::kAcc1)),
-            ViewerPasswordDigest("\xC3\xA9t\xC3\xA9"));
+  EXPECT_EQ(Result(account.SetPassword(""), WM_ACCOUNT_RESULT, 3), 0u);
+  EXPECT_EQ(ReadSetting(cfg::kAcc1), record);
 
-  EXPECT_EQ(Result(account.SetPassword("changed"), WM_ACCOUNT_RESULT, 3), 1u);
-  EXPECT_EQ(ViewerDigestFromRecord(ReadSetting(cfg::kAcc1)), ViewerPasswordDigest("changed"));
+  EXPECT_EQ(Result(account.SetPassword("changed"), WM_ACCOUNT_RESULT, 4), 1u);
+  EXPECT_NE(ReadSetting(cfg::kAcc1), record);
+  EXPECT_NE(ViewerDigestFromRecord(ReadSetting(cfg::kAcc1)), ViewerPasswordDigest("changed"));
+  EXPECT_TRUE(ViewerAccount().HasPassword());
 }
 
 }  // namespace

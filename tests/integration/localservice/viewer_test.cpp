@@ -170,5 +170,33 @@ TEST_F(ViewerTest, ClientsThatSendNothingAreDroppedAndOthersAreServedAfterThem) 
   EXPECT_EQ(Get("/slot/2.jpg", "default:right").status, 200);
 }
 
+TEST_F(ViewerTest, AnOldDigestRecordStillSignsInAndIsConvertedToAHash) {
+  // Records as services before the hash wrote them, with the MD5 digest of the password.
+  const std::string oldSecret = "z8MJXEx8CX7067QVE82ZPzQQBQAVuoGztrq2VjJtjgzSDxZuzLAgRg==";
+  const std::string oldEmpty = "NEXNUp59JGRsXY9yO0ij5oIzl5ZAV+JiBHdoNmodVfRWKr/coqmdrg==";
+  service_.reset();
+  ASSERT_EQ(WriteSetting(cfg::kAcc1, oldSecret), "");
+  ASSERT_EQ(ViewerDigestFromRecord(oldSecret), ViewerPasswordDigest("secret"));
+  service_ = std::make_unique<test::ServiceProcess>(test::FreePort());
+  ASSERT_TRUE(service_->listening());
+
+  ASSERT_TRUE(test::WaitFor([&] { return Get("/", "default:secret").status == 200; }));
+  EXPECT_EQ(Get("/", "default:wrong").status, 401);
+  const std::string hash = ReadSetting(kViewerPasswordHash);
+  EXPECT_TRUE(hash.starts_with("$argon2id$")) << hash;
+  EXPECT_EQ(ViewerDigestFromRecord(ReadSetting(cfg::kAcc1)), ViewerPasswordMarker(hash));
+  EXPECT_NE(ViewerDigestFromRecord(ReadSetting(cfg::kAcc1)), ViewerPasswordDigest("secret"));
+
+  // An old record of the empty password closes the endpoint; the panel is asked for a password.
+  service_.reset();
+  ASSERT_EQ(WriteSetting(cfg::kAcc1, oldEmpty), "");
+  ASSERT_EQ(DeleteSetting(kViewerPasswordHash.section, kViewerPasswordHash.key), "");
+  service_ = std::make_unique<test::ServiceProcess>(test::FreePort());
+  ASSERT_TRUE(service_->listening());
+  ASSERT_TRUE(test::WaitFor([&] { return ReadSetting(cfg::kAcc1).empty(); }));
+  EXPECT_FALSE(test::CanConnect(viewerPort_));
+  EXPECT_EQ(Get("/", "default:").status, 0);
+}
+
 }  // namespace
 }  // namespace orvane

@@ -9,6 +9,7 @@
 #include "base/viewer_account_key.h"
 #include "session/account_commands.h"
 #include "support/temp_dir.h"
+#include "viewer/stored_viewer_digest.h"
 
 namespace orvane {
 namespace {

@@ -21,6 +21,7 @@
 #include "support/recording_files.h"
 #include "support/temp_dir.h"
 #include "support/tile_decoder.h"
+#include "viewer/stored_viewer_digest.h"
 
 namespace orvane {
 namespace {
@@ -264,14 +265,18 @@ TEST_F(CommandHandlerTest, ListAndPlaybackCommandsReachTheRecordings) {
   EXPECT_TRUE(Send("", kRequestPicture).payload.empty());
 }
 
-TEST_F(CommandHandlerTest, ViewerPasswordIsStoredSealed) {
+TEST_F(CommandHandlerTest, ViewerPasswordIsStoredSealedAsAHashOfTheDigest) {
   const std::string digest = "0123456789abcdef";
   EXPECT_EQ(Send("PA 0;" + Base64Encode(digest) + ";default").payload, "PA 1");
   const std::string stored = ReadSetting(cfg::kAcc1);
   const auto plain = Unseal(DesCipher(kViewerAccountKey), Base64Decode(stored));
   ASSERT_TRUE(plain.has_value());
   EXPECT_GT(plain->size(), kViewerAccountMinSize);
-  EXPECT_EQ(plain->substr(kViewerAccountDigestOffset, kViewerAccountDigestSize), digest);
+  const std::string hash = ReadSetting(kViewerPasswordHash);
+  EXPECT_TRUE(hash.starts_with("$argon2id$")) << hash;
+  EXPECT_EQ(plain->substr(kViewerAccountDigestOffset, kViewerAccountDigestSize),
+            ViewerPasswordMarker(hash));
+  EXPECT_NE(plain->substr(kViewerAccountDigestOffset, kViewerAccountDigestSize), digest);
   EXPECT_EQ(plain->substr(kViewerAccountNameOffset), "default");
 
   const std::string before = SettingsFile();
@@ -279,7 +284,10 @@ TEST_F(CommandHandlerTest, ViewerPasswordIsStoredSealed) {
   for (const std::string& argument :
        {std::string(""), "0;" + good, "2;" + good + ";default", "0;" + good + ";",
         "0;" + Base64Encode("short") + ";default", "0;" + good.substr(0, 23) + "!;default",
-        "0;" + good + ";de fault", "0;" + good + ";default;more"}) {
+        "0;" + good + ";de fault", "0;" + good + ";default;more",
+        // the digest of the empty password
+        std::string("0;1B2M2Y8AsgTpgAmY7PhCfg==;default"),
+        std::string("1;1B2M2Y8AsgTpgAmY7PhCfg==;default")}) {
     EXPECT_EQ(Send("PA " + argument).payload, "PA 0") << argument;
   }
   EXPECT_EQ(SettingsFile(), before);

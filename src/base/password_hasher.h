@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::accountd {
+namespace orvane {
 
+// libsodium's pieces the programs use, in this one place.
+//
 // Passwords are kept only as slow salted Argon2id hashes (libsodium's self-describing string form,
 // which names its own cost, so hashes made with another cost still verify). Each hash or check
 // takes a deliberate amount of time and memory; at most kParallel run at once, so a flood of
@@ -41,4 +43,11 @@ class PasswordHasher {
   std::counting_semaphore<kParallel> running_{kParallel};
 };
 
-}  // namespace orvane::accountd
+// `size` bytes from the system's secure random source.
+std::string SecureRandomBytes(size_t size);
+
+// BLAKE2b of `data` under `key` (at most 64 bytes; empty: unkeyed), `size` bytes long (16 to 64).
+// Empty when libsodium cannot start or a length is out of range.
+std::string KeyedDigest(std::string_view key, std::string_view data, size_t size);
+
+}  // namespace orvane

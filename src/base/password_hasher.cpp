@@ -1,8 +1,8 @@
-#include "password_hasher.h"
+#include "base/password_hasher.h"
 
 #include <sodium.h>
 
-namespace orvane::accountd {
+namespace orvane {
 
 namespace {
 
@@ -70,4 +70,25 @@ void PasswordHasher::VerifyNothing(std::string_view password) {
   Verify(decoy_, password);
 }
 
-}  // namespace orvane::accountd
+std::string SecureRandomBytes(size_t size) {
+  // The random source works before and without a successful start; starting picks its fastest
+  // implementation.
+  SodiumReady();
+  std::string bytes(size, '\0');
+  randombytes_buf(bytes.data(), bytes.size());
+  return bytes;
+}
+
+std::string KeyedDigest(std::string_view key, std::string_view data, size_t size) {
+  if (!SodiumReady() || key.size() > crypto_generichash_KEYBYTES_MAX ||
+      size < crypto_generichash_BYTES_MIN || size > crypto_generichash_BYTES_MAX) {
+    return {};
+  }
+  std::string out(size, '\0');
+  crypto_generichash(reinterpret_cast<unsigned char*>(out.data()), out.size(),
+                     reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                     reinterpret_cast<const unsigned char*>(key.data()), key.size());
+  return out;
+}
+
+}  // namespace orvane
