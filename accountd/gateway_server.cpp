@@ -1,34 +1,48 @@
 #include "gateway_server.h"
 
-#include <httplib.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-
-#include <chrono>
+#include <optional>
 
 #include "base/basic_credentials.h"
-#include "base/codec.h"
-#include "platform/listen_socket.h"
+#include "platform/https_server.h"
 #include "platform/stop_signals.h"
-#include "platform/tls_server_context.h"
 
 namespace orvane::accountd {
 
 namespace {
 
-void Answer(httplib::Response& response, const GatewayReply& reply) {
-  response.status = reply.status;
-  if (reply.status == 401) {
-    response.set_header("WWW-Authenticate", "Basic realm=\"Orvane accounts\"");
-  }
-  response.set_content(reply.body, reply.contentType.c_str());
+// The panel makes one request at a time; many computers may share an address behind a router.
+HttpsLimits GatewayLimits() {
+  HttpsLimits limits;
+  limits.maxConnections = 64;
+  limits.maxPerAddress = 16;
+  limits.maxBodyBytes = Gateway::kMaxBodyBytes;
+  limits.methods = {"GET", "PUT"};
+  // A password check takes a moment and 64 MiB: two at a time.
+  limits.handlerThreads = 2;
+  return limits;
 }
 
-Caller CallerOf(const httplib::Request& request) {
+void Answer(HttpsResponse& response, const GatewayReply& reply) {
+  response.status = reply.status;
+  if (reply.status == 401) {
+    response.AddHeader("WWW-Authenticate", "Basic realm=\"Orvane accounts\"");
+  }
+  response.SetContent(reply.body, reply.contentType);
+}
+
+Caller CallerOf(const HttpsRequest& request) {
   Caller caller;
-  caller.address = request.remote_addr;
-  ParseBasicCredentials(request.get_header_value("Authorization"), caller.user, caller.password);
+  caller.address = request.remoteAddress;
+  ParseBasicCredentials(request.Header("Authorization"), caller.user, caller.password);
   return caller;
+}
+
+// What follows `prefix` in a path when that is one whole segment: not empty, without '/'.
+std::optional<std::string_view> LastSegment(std::string_view path, std::string_view prefix) {
+  if (!path.starts_with(prefix) || path.size() == prefix.size()) return std::nullopt;
+  path.remove_prefix(prefix.size());
+  if (path.find('/') != std::string_view::npos) return std::nullopt;
+  return path;
 }
 
 // The web client pages that the panel links to: accounts of this service are made by its
@@ -50,14 +64,12 @@ const char* StatusText(int status) {
       return "Bad Request";
     case 405:
       return "Method Not Allowed";
-    case 408:
-      return "Request Timeout";
+    case 411:
+      return "Length Required";
     case 413:
       return "Payload Too Large";
     case 414:
       return "URI Too Long";
-    case 416:
-      return "Range Not Satisfiable";
     case 431:
       return "Request Header Fields Too Large";
     case 500:
@@ -67,71 +79,55 @@ const char* StatusText(int status) {
   }
 }
 
+void Route(Gateway& gateway, const HttpsRequest& request, HttpsResponse& response) {
+  const bool get = request.method == "GET";
+  if (const auto email = LastSegment(request.path, "/gateway/find/account/"); email && get) {
+    Answer(response, gateway.FindAccount(*email, CallerOf(request)));
+  } else if (const auto id = LastSegment(request.path, "/gateway/api/account/"); id && get) {
+    Answer(response, gateway.ReadAccount(*id, CallerOf(request)));
+  } else if (const auto desktop = LastSegment(request.path, "/gateway/api/server/");
+             desktop && request.method == "PUT") {
+    Answer(response, gateway.UpdateDesktop(*desktop, request.body, CallerOf(request)));
+  } else if (const auto page = LastSegment(request.path, "/webclient/en/");
+             page && get && (*page == "signup" || *page == "account" || *page == "forgot")) {
+    response.SetContent(WebClientPage(std::string(*page)), "text/html");
+  } else {
+    Answer(response, ErrorPageReply(404, "Not Found", "There is nothing at this address"));
+  }
+}
+
 }  // namespace
 
 bool ServeGateway(Gateway& gateway, const ServeOptions& options, RequestLog& log,
                   const std::function<void(int port)>& listening, std::string& error) {
   BlockStopSignals();
-  httplib::SSLServer server([&](SSL_CTX& context) {
-    return SetUpServerTls(context, options.certFile, options.keyFile, error);
-  });
-  if (!server.is_valid()) {
-    if (error.empty()) error = "cannot set up TLS";
-    return false;
-  }
-  server.set_socket_options(SetExclusiveListenOptions);
-  server.set_payload_max_length(Gateway::kMaxBodyBytes);
-  server.set_read_timeout(std::chrono::seconds(10));
-  server.set_write_timeout(std::chrono::seconds(10));
+  HttpsServerOptions serverOptions;
+  serverOptions.listen = options.listen;
+  serverOptions.port = options.port;
+  serverOptions.certFile = options.certFile;
+  serverOptions.keyFile = options.keyFile;
+  serverOptions.limits = GatewayLimits();
+  HttpsHandlers handlers;
+  handlers.handle = [&](const HttpsRequest& request, HttpsResponse& response) {
+    Route(gateway, request, response);
+  };
+  // Requests the server itself refuses get a short text saying why.
+  handlers.errorPage = [](HttpsResponse& response) {
+    Answer(response, PlainReply(response.status, StatusText(response.status)));
+  };
+  handlers.answered = [&](const HttpsRequest& request, const HttpsResponse& response) {
+    log.Write(request.remoteAddress + " " + request.method + " " + request.path + " " +
+              std::to_string(response.status));
+  };
+  handlers.failed = [&] { log.Write("Internal error while answering a request"); };
 
-  server.Get(R"(/gateway/find/account/([^/]+))", [&](const httplib::Request& req, auto& res) {
-    Answer(res, gateway.FindAccount(req.matches[1].str(), CallerOf(req)));
-  });
-  server.Get(R"(/gateway/api/account/([^/]+))", [&](const httplib::Request& req, auto& res) {
-    Answer(res, gateway.ReadAccount(req.matches[1].str(), CallerOf(req)));
-  });
-  server.Put(R"(/gateway/api/server/([^/]+))", [&](const httplib::Request& req, auto& res) {
-    Answer(res, gateway.UpdateDesktop(req.matches[1].str(), req.body, CallerOf(req)));
-  });
-  server.Get(R"(/webclient/en/(signup|account|forgot))",
-             [](const httplib::Request& req, httplib::Response& res) {
-               res.set_content(WebClientPage(req.matches[1].str()), "text/html");
-             });
-  // Answers that the routes did not fill (unknown address, body too large) get a body saying so.
-  using HandlerResponse = httplib::Server::HandlerResponse;
-  server.set_error_handler(
-      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return HandlerResponse::Unhandled;
-        GatewayReply reply =
-            res.status == 404 ? ErrorPageReply(404, "Not Found", "There is nothing at this address")
-                              : PlainReply(res.status, StatusText(res.status));
-        res.set_content(reply.body, reply.contentType.c_str());
-        return HandlerResponse::Handled;
-      }));
-  server.set_exception_handler(
-      [&](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        log.Write("Internal error while answering a request");
-        Answer(res, PlainReply(500, "Internal Server Error"));
-      });
-  server.set_logger([&](const httplib::Request& req, const httplib::Response& res) {
-    log.Write(req.remote_addr + " " + req.method + " " + req.path + " " +
-              std::to_string(res.status));
-  });
-
-  int port = options.port;
-  if (port == 0) {
-    port = server.bind_to_any_port(options.listen);
-  } else if (!server.bind_to_port(options.listen, port)) {
-    port = -1;
-  }
-  if (port <= 0) {
-    error = "cannot listen on " + options.listen + " port " + std::to_string(options.port);
-    return false;
-  }
+  HttpsServer server;
+  if (!server.Start(serverOptions, std::move(handlers), error)) return false;
+  const int port = server.port();
   log.Write("Listening on " + options.listen + " port " + std::to_string(port));
   listening(port);
 
-  RunUntilStopSignal([&] { server.listen_after_bind(); }, [&] { server.stop(); });
+  RunUntilStopSignal([&] { server.WaitUntilStopped(); }, [&] { server.Stop(); });
   log.Write("Stopped");
   return true;
 }

@@ -17,8 +17,10 @@ struct ServeOptions {
 };
 
 // Serves the gateway over HTTPS (TLS 1.2 or later) until SIGTERM or SIGINT, calling `listening`
-// with the port once connections are accepted. Bodies over Gateway::kMaxBodyBytes are refused with
-// 413; unknown addresses get an error page. Returns false with a reason when it cannot start.
+// with the port once connections are accepted. GET and PUT only; bodies over
+// Gateway::kMaxBodyBytes are refused with 413 before they are read, chunked ones with 411; unknown
+// addresses get an error page. Each request is logged with its address, method, path and status.
+// Returns false with a reason when it cannot start.
 bool ServeGateway(Gateway& gateway, const ServeOptions& options, RequestLog& log,
                   const std::function<void(int port)>& listening, std::string& error);
 

@@ -1,9 +1,5 @@
 #include "viewer/viewer_server.h"
 
-#include <httplib.h>
-
-#include <condition_variable>
-
 #include "base/basic_credentials.h"
 #include "base/markup_text.h"
 #include "base/settings.h"
@@ -12,9 +8,7 @@
 #include "local_service_state.h"
 #include "media/jpeg_tile_encoder.h"
 #include "media/rgb_frame.h"
-#include "platform/listen_socket.h"
 #include "platform/self_signed_certificate.h"
-#include "platform/tls_server_context.h"
 #include "service_event_log.h"
 #include "service_settings.h"
 #include "viewer/stored_viewer_digest.h"
@@ -23,52 +17,35 @@ namespace orvane {
 
 namespace {
 
-constexpr int kWorkers = 16;
-// Connections accepted at once (served or waiting for a worker); further ones wait in the
-// listening backlog until one ends.
-constexpr size_t kMaxConnections = 64;
-constexpr size_t kMaxBodyBytes = 1024;
 constexpr int kPictureWidth = 320;
 constexpr int kPictureHeight = 240;
 
-// A worker pool that stops accepting while kMaxConnections are being handled.
-class BoundedTaskQueue : public httplib::TaskQueue {
- public:
-  void enqueue(std::function<void()> task) override {
-    {
-      std::unique_lock lock(mutex_);
-      freed_.wait(lock, [this] { return busy_ < kMaxConnections || stopping_; });
-      ++busy_;
-    }
-    pool_.enqueue([this, task = std::move(task)] {
-      task();
-      {
-        std::lock_guard lock(mutex_);
-        --busy_;
-      }
-      freed_.notify_one();
-    });
-  }
-  void shutdown() override {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    freed_.notify_all();
-    pool_.shutdown();
-  }
+// Browsers ask only for pages and pictures: GET, no bodies to speak of. A browser opens about six
+// connections, so one address may hold a few of them and still leave room for many.
+HttpsLimits ViewerLimits() {
+  HttpsLimits limits;
+  limits.maxConnections = 64;
+  limits.maxPerAddress = 16;
+  limits.maxBodyBytes = 1024;
+  limits.methods = {"GET"};
+  limits.requestDeadline = limits.headerDeadline;
+  return limits;
+}
 
- private:
-  httplib::ThreadPool pool_{kWorkers};
-  std::mutex mutex_;
-  std::condition_variable freed_;
-  size_t busy_ = 0;
-  bool stopping_ = false;
-};
+// The picture of a slot: "/slot/N.jpg" with N from 1 to CameraList::kSlots; 0 for other paths.
+int PictureSlot(std::string_view path) {
+  constexpr std::string_view kPrefix = "/slot/", kSuffix = ".jpg";
+  if (path.size() != kPrefix.size() + 1 + kSuffix.size() || !path.starts_with(kPrefix) ||
+      !path.ends_with(kSuffix)) {
+    return 0;
+  }
+  const int slot = path[kPrefix.size()] - '0';
+  return slot >= 1 && slot <= CameraList::kSlots ? slot : 0;
+}
 
-void NoStore(httplib::Response& response) {
-  response.set_header("Cache-Control", "no-store");
-  response.set_header("X-Content-Type-Options", "nosniff");
+void NoStore(HttpsResponse& response) {
+  response.AddHeader("Cache-Control", "no-store");
+  response.AddHeader("X-Content-Type-Options", "nosniff");
 }
 
 }  // namespace
@@ -121,9 +98,9 @@ void ViewerServer::Poll() {
     passwordHash_ = hash;
     viewers_.clear();
   }
-  if (hash && !server_) {
+  if (hash && !server_.listening()) {
     StartListening();
-  } else if (!hash && server_) {
+  } else if (!hash && server_.listening()) {
     Stop();
     log_.Write("Viewer endpoint closed: no viewer password");
   } else if (hash) {
@@ -132,58 +109,43 @@ void ViewerServer::Poll() {
 }
 
 bool ViewerServer::StartListening() {
+  HttpsServerOptions options;
+  options.listen = options_.listen;
+  options.port = options_.port;
+  options.certFile = options_.certFile;
+  options.keyFile = options_.keyFile;
+  options.limits = ViewerLimits();
+  HttpsHandlers handlers;
+  handlers.handle = [this](const HttpsRequest& request, HttpsResponse& response) {
+    Answer(request, response);
+  };
+  handlers.failed = [this] {
+    log_.Write("Viewer endpoint: internal error while answering a request");
+  };
   std::string error;
-  auto server = std::make_unique<httplib::SSLServer>([&](SSL_CTX& context) {
-    return SetUpServerTls(context, options_.certFile, options_.keyFile, error);
-  });
-  if (!server->is_valid()) {
+  if (!server_.Start(options, std::move(handlers), error)) {
     log_.Write("Viewer endpoint: " + error);
     return false;
   }
-  server->new_task_queue = [] { return new BoundedTaskQueue; };
-  server->set_socket_options(SetExclusiveListenOptions);
-  server->set_payload_max_length(kMaxBodyBytes);
-  server->set_read_timeout(std::chrono::seconds(5));
-  server->set_write_timeout(std::chrono::seconds(5));
-  server->set_keep_alive_timeout(5);
-  server->set_keep_alive_max_count(1000);
-
-  server->Get("/", [this](const httplib::Request& request, httplib::Response& response) {
-    if (SignedIn(request, response)) ServePage(response);
-  });
-  server->Get(R"(/slot/([1-4])\.jpg)",
-              [this](const httplib::Request& request, httplib::Response& response) {
-                if (SignedIn(request, response))
-                  ServePicture(request.matches[1].str()[0] - '0', response);
-              });
-  // Everything else, and errors of the HTTP layer, get a short text and nothing of the service.
-  server->set_error_handler([](const httplib::Request&, httplib::Response& response) {
-    if (response.body.empty()) response.set_content(std::to_string(response.status), "text/plain");
-  });
-  server->set_exception_handler(
-      [this](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-        log_.Write("Viewer endpoint: internal error while answering a request");
-        response.status = 500;
-        response.set_content("500", "text/plain");
-      });
-
-  if (!server->bind_to_port(options_.listen, options_.port)) {
-    log_.Write("Viewer endpoint: cannot listen on " + options_.listen + " port " +
-               std::to_string(options_.port));
-    return false;
-  }
-  server_ = std::move(server);
-  thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
   log_.Write("Viewer endpoint listening on " + options_.listen + " port " +
              std::to_string(options_.port));
   return true;
 }
 
 void ViewerServer::Stop() {
-  if (!server_) return;
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
-  server_.reset();
+  server_.Stop();
+}
+
+// Anything but the page and the pictures gets a short text and nothing of the service.
+void ViewerServer::Answer(const HttpsRequest& request, HttpsResponse& response) {
+  if (request.path == "/") {
+    if (SignedIn(request, response)) ServePage(response);
+  } else if (const int slot = PictureSlot(request.path); slot != 0) {
+    if (SignedIn(request, response)) ServePicture(slot, response);
+  } else {
+    response.status = 404;
+    response.SetContent("404", "text/plain");
+  }
 }
 
 uint32_t ViewerServer::ViewerCount() {
@@ -193,22 +155,22 @@ uint32_t ViewerServer::ViewerCount() {
   return static_cast<uint32_t>(viewers_.size());
 }
 
-bool ViewerServer::SignedIn(const httplib::Request& request, httplib::Response& response) {
+bool ViewerServer::SignedIn(const HttpsRequest& request, HttpsResponse& response) {
   NoStore(response);
-  const std::string& address = request.remote_addr;
+  const std::string& address = request.remoteAddress;
   std::string user, password;
-  if (!ParseBasicCredentials(request.get_header_value("Authorization"), user, password)) {
+  if (!ParseBasicCredentials(request.Header("Authorization"), user, password)) {
     response.status = 401;
-    response.set_header("WWW-Authenticate", "Basic realm=\"Orvane cameras\", charset=\"UTF-8\"");
-    response.set_content("Sign in as default with the viewer password.", "text/plain");
+    response.AddHeader("WWW-Authenticate", "Basic realm=\"Orvane cameras\", charset=\"UTF-8\"");
+    response.SetContent("Sign in as default with the viewer password.", "text/plain");
     return false;
   }
   LoginThrottle::Check check = throttle_.Admit(address);
   const std::chrono::seconds wait = check.wait();
   if (wait.count() > 0) {
     response.status = 429;
-    response.set_header("Retry-After", std::to_string(wait.count()));
-    response.set_content(
+    response.AddHeader("Retry-After", std::to_string(wait.count()));
+    response.SetContent(
         "Too many wrong passwords. Try again in " + std::to_string(wait.count()) + " s.",
         "text/plain");
     return false;
@@ -228,14 +190,14 @@ bool ViewerServer::SignedIn(const httplib::Request& request, httplib::Response& 
     log_.Write("Viewer endpoint: wrong password from " + address + " (" + std::to_string(failures) +
                " in a row)");
     response.status = 401;
-    response.set_header("WWW-Authenticate", "Basic realm=\"Orvane cameras\", charset=\"UTF-8\"");
-    response.set_content("Wrong user name or password.", "text/plain");
+    response.AddHeader("WWW-Authenticate", "Basic realm=\"Orvane cameras\", charset=\"UTF-8\"");
+    response.SetContent("Wrong user name or password.", "text/plain");
     return false;
   }
   return true;
 }
 
-void ViewerServer::ServePage(httplib::Response& response) {
+void ViewerServer::ServePage(HttpsResponse& response) {
   std::string cells;
   for (int slot = 1; slot <= CameraList::kSlots; ++slot) {
     const auto camera = state_.CameraInSlot(slot);
@@ -247,10 +209,10 @@ void ViewerServer::ServePage(httplib::Response& response) {
              "</figcaption></figure>";
   }
   if (cells.empty()) cells = "<p>No camera is in use.</p>";
-  response.set_header("Content-Security-Policy",
-                      "default-src 'none'; img-src 'self'; style-src 'unsafe-inline'; "
-                      "script-src 'unsafe-inline'");
-  response.set_content(
+  response.AddHeader("Content-Security-Policy",
+                     "default-src 'none'; img-src 'self'; style-src 'unsafe-inline'; "
+                     "script-src 'unsafe-inline'");
+  response.SetContent(
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
       "<title>Orvane cameras</title><style>"
@@ -270,11 +232,11 @@ void ViewerServer::ServePage(httplib::Response& response) {
       "text/html; charset=utf-8");
 }
 
-void ViewerServer::ServePicture(int slot, httplib::Response& response) {
+void ViewerServer::ServePicture(int slot, HttpsResponse& response) {
   const auto camera = state_.CameraInSlot(slot);
   if (!camera) {
     response.status = 404;
-    response.set_content("No camera is in this slot.", "text/plain");
+    response.SetContent("No camera is in this slot.", "text/plain");
     return;
   }
   RgbFrame frame;
@@ -284,10 +246,10 @@ void ViewerServer::ServePicture(int slot, httplib::Response& response) {
   std::string jpeg;
   if (!encoder.EncodeWhole(frame, jpeg)) {
     response.status = 500;
-    response.set_content("500", "text/plain");
+    response.SetContent("500", "text/plain");
     return;
   }
-  response.set_content(jpeg, "image/jpeg");
+  response.SetContent(jpeg, "image/jpeg");
 }
 
 }  // namespace orvane

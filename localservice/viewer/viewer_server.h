@@ -3,20 +3,13 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "platform/https_server.h"
 #include "platform/login_throttle.h"
 #include "viewer/viewer_sign_in.h"
-
-namespace httplib {
-class Request;
-class Response;
-class SSLServer;
-}  // namespace httplib
 
 namespace orvane {
 
@@ -66,9 +59,10 @@ class ViewerServer {
  private:
   using Clock = std::chrono::steady_clock;
   bool StartListening();
-  bool SignedIn(const httplib::Request& request, httplib::Response& response);
-  void ServePage(httplib::Response& response);
-  void ServePicture(int slot, httplib::Response& response);
+  void Answer(const HttpsRequest& request, HttpsResponse& response);
+  bool SignedIn(const HttpsRequest& request, HttpsResponse& response);
+  void ServePage(HttpsResponse& response);
+  void ServePicture(int slot, HttpsResponse& response);
 
   LocalServiceState& state_;
   ServiceEventLog& log_;
@@ -82,8 +76,7 @@ class ViewerServer {
   std::optional<std::string> passwordHash_;
   std::map<std::string, Clock::time_point> viewers_;
 
-  std::unique_ptr<httplib::SSLServer> server_;
-  std::thread thread_;
+  HttpsServer server_;
 };
 
 }  // namespace orvane
