@@ -110,6 +110,8 @@ inline constexpr IntSetting kLogType{kLogs, "logType", 0, 0,
 // ---- [Notification]: one key per dialog, "0" = do not remind again ----
 inline constexpr std::string_view kNotificationDefault = "1";
 inline constexpr StringSetting kDownloadClientWindow{kNotification, "DownloadClientWindow", "1"};
+// The tip shown when actions on motion are saved with motion detection off.
+inline constexpr std::string_view kMotionDetectorTip = "motiondetectoron";
 
 // ---- [IpCameras] ----
 inline constexpr IntSetting kIpCameraCount{kIpCameras, "n", 0};

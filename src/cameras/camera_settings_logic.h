@@ -46,6 +46,10 @@ class CameraSettingsLogic {
   void ChooseInput(int input);
   // Default: the service restores the device's defaults and sends the settings again.
   void RestoreDefaults();
+  // Whether the device has a settings dialog of its own that the service can open. None of the
+  // devices the service drives (video devices, network and simulated cameras) has one, and the
+  // service only logs the request, so the window does not offer it.
+  static constexpr bool OffersDriverDialog() { return false; }
   void OpenDriverDialog(uint64_t window);
   // Stores every row and a changed input; the values become the saved ones. Returns the first
   // error of a row write (the other rows are then not written; the input still is).

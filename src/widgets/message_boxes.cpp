@@ -5,6 +5,8 @@
 
 #include <deque>
 
+#include "base/l10n.h"
+
 namespace orvane {
 
 namespace {
@@ -21,8 +23,11 @@ TestState& State() {
   return state;
 }
 
+// A box without a title of its own takes the program's title.
 QString Caption(const QString& title) {
-  return title.isEmpty() ? QApplication::applicationDisplayName() : title;
+  if (!title.isEmpty()) return title;
+  const std::string program = Text("applicationTitle");
+  return program.empty() ? QApplication::applicationName() : QString::fromStdString(program);
 }
 
 QMessageBox::StandardButton CancelAnswer(QMessageBox::StandardButtons buttons) {

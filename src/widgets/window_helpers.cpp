@@ -10,6 +10,10 @@
 
 namespace orvane {
 
+QString TitleText(const std::string& text) {
+  return Q(text).remove(QChar(0x00AD));
+}
+
 QIcon ThemeIcon(const QString& themeName, const QString& fallbackFile) {
   if (QIcon::hasThemeIcon(themeName)) return QIcon::fromTheme(themeName);
   const QString path = QCoreApplication::applicationDirPath() + "/icons/" + fallbackFile;

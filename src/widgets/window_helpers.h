@@ -15,6 +15,10 @@ inline QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
+// A language text as a window title: without the soft hyphens that mark where the same text may
+// break in a narrow label (a title is never wrapped, and some window managers draw them).
+QString TitleText(const std::string& text);
+
 // The skin's window icon, or the application's own icon without skin.
 QIcon SkinIcon();
 

@@ -70,6 +70,8 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
 
   PanelApplication panel(instance, argc > 1 && argv[1] ? argv[1] : "",
                          ProgramFolder() + kServiceProgramName);
+  // Window titles are complete as they are: an empty display name keeps the platform from
+  // appending the program's name to each ("Orvane - Registration — Orvane").
   QApplication::setApplicationDisplayName(QString());
 
   // The web-service client and the account windows, made after the main window; the main

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -70,11 +71,18 @@ AreaEditorDialog::AreaEditorDialog(QWidget* owner, const std::string& areaText, 
       source_(std::move(source)),
       preview_(std::move(preview)) {
   setWindowModality(Qt::ApplicationModal);
-  setWindowTitle(Q(Text("mdt_areaFormTitle")));
+  setWindowTitle(TitleText(Text("mdt_areaFormTitle")));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);
   picture_ = new AreaPicture(*this);
   layout->addWidget(picture_);
+  // The areas are not drawn from nothing: a ticked area shows its frame, which the mouse moves
+  // and sizes.
+  auto* hint = new QLabel(Q(Text("mdt_areaHint")), this);
+  hint->setObjectName("areaHint");
+  hint->setWordWrap(true);
+  hint->setFixedWidth(AreaEditorLogic::kWidth);
+  layout->addWidget(hint);
   auto* row = new QHBoxLayout();
   static const QColor kColours[] = {Qt::red, QColor(0, 160, 0), Qt::blue};
   for (int i = 0; i < AreaEditorLogic::kAreas; ++i) {

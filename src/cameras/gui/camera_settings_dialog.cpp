@@ -50,6 +50,7 @@ CameraSettingsDialog::CameraSettingsDialog(QWidget* owner, Queue queue, uint64_t
   cancel_ = new QPushButton(this);
   cancel_->setObjectName("cancelButton");
   for (QPushButton* button : {default_, driverDialog_}) button->setAutoDefault(false);
+  driverDialog_->setVisible(CameraSettingsLogic::OffersDriverDialog());
   buttons->addWidget(default_);
   buttons->addWidget(driverDialog_);
   buttons->addStretch(1);
@@ -79,7 +80,7 @@ CameraSettingsDialog::CameraSettingsDialog(QWidget* owner, Queue queue, uint64_t
 CameraSettingsDialog::~CameraSettingsDialog() = default;
 
 void CameraSettingsDialog::ApplyTexts() {
-  setWindowTitle(Q(Text("cam_7")));
+  setWindowTitle(TitleText(Text("cam_7")));
   inputGroup_->setTitle(Q(" " + Text("cam_2") + " "));
   default_->setText(Q(Text("btn_13")));
   save_->setText(Q(Text("btn_12")));

@@ -19,8 +19,9 @@ namespace orvane {
 
 // The camera settings window: one row per device property (a track bar, or a check box for an
 // on/off property, each with an Auto box when the device has an automatic mode), the video input
-// list, and Default, Save, Cancel and the driver's dialog. Every change goes to the service at
-// once; closing without Save puts the device back. Frees itself when closed.
+// list, and Default, Save, Cancel (and the driver's dialog, for a device that has one). Every
+// change goes to the service at once; closing without Save puts the device back. Frees itself
+// when closed.
 class CameraSettingsDialog : public ToolDialog, private ICameraSettingsHost {
   Q_OBJECT
 

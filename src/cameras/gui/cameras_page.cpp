@@ -26,14 +26,11 @@
 #include "widgets/clickable_label.h"
 #include "widgets/control_tags.h"
 #include "widgets/message_boxes.h"
+#include "widgets/window_helpers.h"
 
 namespace orvane {
 
 namespace {
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 void SetUnderline(QLabel* label, bool on) {
   QFont font = label->font();
@@ -204,7 +201,7 @@ void CamerasPage::DeleteIpCamera() {
 }
 
 void CamerasPage::ApplyTexts() {
-  setWindowTitle(Q(Text("cam_1")));
+  setWindowTitle(TitleText(Text("cam_1")));
   TitleLabel()->setText(Q(Text("cam_6")));
   listTitle_->setText(Q(Text("cam_8")));
   motionLabel_->setText(Q(Text("mdt_11")));

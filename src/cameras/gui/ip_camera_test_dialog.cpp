@@ -24,7 +24,7 @@ IpCameraTestDialog::IpCameraTestDialog(QWidget* owner, CameraTestState& state, C
       state_(state),
       send_(std::move(send)) {
   setModal(true);
-  setWindowTitle(Q(Text("ip_formTestCaption")));
+  setWindowTitle(TitleText(Text("ip_formTestCaption")));
   auto* layout = new QVBoxLayout(this);
   pictureTitle_ = new QLabel(Q(Text("ip_preview")), this);
   picture_ = new QLabel(this);

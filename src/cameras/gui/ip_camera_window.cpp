@@ -125,7 +125,7 @@ IpCameraWindow::~IpCameraWindow() {
 }
 
 void IpCameraWindow::ApplyTexts() {
-  setWindowTitle(Q(Text(form_.NewCamera() ? "ip_formNewCaption" : "ip_formCaption")));
+  setWindowTitle(TitleText(Text(form_.NewCamera() ? "ip_formNewCaption" : "ip_formCaption")));
   addressTitle_->setText(Q(Text("ip_address") + " (" + Text("ip_address_example") + " )"));
   addressNote_->setText(Q(Text("ip_address_rtsp")));
   portTitle_->setText(Q(Text("ip_port")));

@@ -14,11 +14,13 @@
 #include <QVBoxLayout>
 
 #include "base/l10n.h"
+#include "base/settings_catalogue.h"
 #include "base/window_messages.h"
 #include "cameras/gui/area_editor_dialog.h"
 #include "servicelink/command_catalogue.h"
 #include "servicelink/motion_settings_text.h"
 #include "widgets/message_boxes.h"
+#include "widgets/notice_dialog.h"
 #include "widgets/window_helpers.h"
 
 namespace orvane {
@@ -137,7 +139,7 @@ void MotionSettingsDialog::ConnectControls() {
 }
 
 void MotionSettingsDialog::ApplyTexts() {
-  setWindowTitle(Q(Text("mdt_11")));
+  setWindowTitle(TitleText(Text("mdt_11")));
   detection_->setText(Q(Text("mdt_turnOn")));
   thresholdTitle_->setText(Q(Text("mdt_threshold")));
   areaButton_->setText(Q(Text("mdt_areaButton")));
@@ -275,10 +277,10 @@ void MotionSettingsDialog::OpenAreaEditor() {
 bool MotionSettingsDialog::SaveClicked() {
   const MotionWindowValues v = Values();
   if (NeedsDetectionTip(v)) {
-    const auto answer =
-        MessageBoxes::Show(this, Q(Text("mdt_tipTurnMotionDetectorOn")), QMessageBox::Information,
-                           QMessageBox::Ok | QMessageBox::Cancel, "Tips");
-    if (answer != QMessageBox::Ok) return false;
+    if (!NoticeDialog::Confirm(this, Q(Text("notify_tips")), Q(Text("mdt_tipTurnMotionDetectorOn")),
+                               std::string(cfg::kMotionDetectorTip))) {
+      return false;
+    }
   }
   if (v.mail) {
     const AlertAddressCheck check = CheckAlertAddress(v.address);

@@ -47,7 +47,7 @@ MainWindow::MainWindow(IMainWindowHost* host, MainWindowHooks hooks, QWidget* pa
   BuildHotKeys();
 
   LocalizeInterface();
-  setWindowTitle(Q(Text("applicationTitle")));
+  setWindowTitle(TitleText(Text("applicationTitle")));
 
   messenger_ = new PopupMessenger(this, popupPanel_);
   waitingPanel_ = new WaitingPanel(centralWidget());
@@ -213,7 +213,6 @@ void MainWindow::BuildTray() {
 
 void MainWindow::LocalizeInterface() {
   const QString title = Q(Text("applicationTitle"));
-  QGuiApplication::setApplicationDisplayName(title);
   struct Caption {
     const char* name;
     const char* key;

@@ -47,7 +47,7 @@ void MainWindow::SetRegistrationState(RegistrationState state) {
   if (state == registration_) return;
   const RegistrationState previous = registration_;
   registration_ = state;
-  const QString suffix = " - " + Q(Text("set_2"));
+  const QString suffix = " - " + TitleText(Text("set_2"));
   if (state == RegistrationState::kAccountPages) {
     if (!windowTitle().endsWith(suffix)) setWindowTitle(windowTitle() + suffix);
     SetPreviewShown(false);

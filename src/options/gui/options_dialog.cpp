@@ -108,7 +108,7 @@ OptionsDialog::OptionsDialog(QWidget* owner, bool working, Links links)
 OptionsDialog::~OptionsDialog() = default;
 
 void OptionsDialog::ApplyTexts() {
-  setWindowTitle(Q(Text("set_14")));
+  setWindowTitle(TitleText(Text("set_14")));
   save_->setText(Q(Text("btn_12")));
   cancel_->setText(Q(Text("btn_5")));
   for (Node& node : nodes_) {

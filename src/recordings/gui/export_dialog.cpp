@@ -73,7 +73,7 @@ void ExportDialog::UpdateChoices() {
 }
 
 void ExportDialog::ApplyTexts() {
-  setWindowTitle(Q(Text("videoExport_ExportSetings")));
+  setWindowTitle(TitleText(Text("videoExport_ExportSetings")));
   camerasTitle_->setText(Q(Text("videoExport_CamerasTitle")));
   codecTitle_->setText(Q(Text("videoExport_SelectCodec")));
   asRecorded_->setText(Q(Text("videoExport_AsRecorded")));

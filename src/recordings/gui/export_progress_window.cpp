@@ -40,7 +40,7 @@ ExportProgressWindow::~ExportProgressWindow() {
 }
 
 void ExportProgressWindow::ApplyTexts() {
-  setWindowTitle(Q(Text("videoExport_Exporting")));
+  setWindowTitle(TitleText(Text("videoExport_Exporting")));
   cancel_->setText(Q(Text("btn_5")));
 }
 

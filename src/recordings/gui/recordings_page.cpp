@@ -206,7 +206,7 @@ void RecordingsPage::SetServiceLink(StatusTracker* status, InterfaceGate* gate,
 }
 
 void RecordingsPage::ApplyTexts() {
-  setWindowTitle(Q(Text("ply_1")));
+  setWindowTitle(TitleText(Text("ply_1")));
   TitleLabel()->setText(Q(Text("ply_12")));
   for (int i = 0; i < kButtonCount; ++i) buttons_[i]->setToolTip(Q(Text(kButtonHintKeys[i])));
 }

@@ -83,7 +83,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, SmallDialogFlags()) 
 }
 
 void AboutDialog::ApplyTexts() {
-  setWindowTitle(Q(Text("abt_2")));
+  setWindowTitle(TitleText(Text("abt_2")));
   title_->setText(Q(Text("abt_product")));
   subtitle_->setText(Q(Text("abt_product2")));
   version_->setText(Q(AboutVersionText(ProgramFileVersion())));

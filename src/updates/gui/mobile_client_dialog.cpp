@@ -104,7 +104,7 @@ MobileClientDialog::MobileClientDialog(QWidget* parent) : QDialog(parent, SmallD
 }
 
 void MobileClientDialog::ApplyTexts() {
-  setWindowTitle(Q(Text("doc_DownloadClient")));
+  setWindowTitle(TitleText(Text("doc_DownloadClient")));
   title_->setText(Q(Text("downlClient_Title")));
   select_->setText(Q(Text("downlClient_SelectDevice")));
   close_->setText(Q(Text("btn_9")));

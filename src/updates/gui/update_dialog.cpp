@@ -42,7 +42,7 @@ UpdateDialog::UpdateDialog(QWidget* parent) : QDialog(parent, SmallDialogFlags()
 }
 
 void UpdateDialog::ApplyTexts() {
-  setWindowTitle(Q(Text("updateForm_caption")));
+  setWindowTitle(TitleText(Text("updateForm_caption")));
   title_->setText(Q(Text("updateAvailableFor")));
   update_->setText(Q(Text("updateForm_update")));
   skip_->setText(Q(Text("updateForm_skip")));
@@ -81,7 +81,7 @@ DownloadProgressWindow::DownloadProgressWindow(QWidget* parent)
 }
 
 void DownloadProgressWindow::ApplyTexts() {
-  setWindowTitle(Q(Text("updateFileForm_caption")));
+  setWindowTitle(TitleText(Text("updateFileForm_caption")));
   label_->setText(Q(Text("updateFileForm_downloadingLabel")));
   cancel_->setText(Q(Text("btn_5")));
 }

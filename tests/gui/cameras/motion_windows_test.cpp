@@ -71,6 +71,11 @@ TEST_F(MotionWindowsTest, CameraSettingsRowsSendChangesAndCloseRestores) {
   EXPECT_TRUE(dialog->findChild<QGroupBox*>("inputGroup")->isVisible());
   EXPECT_EQ(dialog->findChild<QLabel*>("cameraNameLabel")->text(), "[2]  Desk cam");
   EXPECT_FALSE(dialog->SaveButton()->isEnabled());
+  // The service's cameras have no dialog of their own: no button asks for one.
+  for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+    EXPECT_FALSE(button->isVisible() &&
+                 button->text().toStdString() == Text("cameraStandardDialog"));
+  }
 
   brightness->setValue(130);
   EXPECT_EQ(queued_, std::vector<std::string>{"PNs3|10|130|0"});
@@ -190,11 +195,47 @@ TEST_F(MotionWindowsTest, MotionSettingsRefuseBadAddressesAndRemindOfDetection) 
   dialog->DetectionBox()->setChecked(false);
   dialog->AddressEdit()->setText("ann@example.com");
   EXPECT_FALSE(dialog->SaveClicked());
-  EXPECT_EQ(MessageBoxes::History().back().title, "Tips");
+  EXPECT_EQ(MessageBoxes::History().back().title.toStdString(), Text("notify_tips"));
+  EXPECT_EQ(MessageBoxes::History().back().text.toStdString(), Text("mdt_tipTurnMotionDetectorOn"));
+  EXPECT_TRUE(queued_.empty());
   MessageBoxes::QueueAnswer(QMessageBox::Ok);
   EXPECT_TRUE(dialog->SaveClicked());
   ASSERT_EQ(queued_.size(), 1u);
   EXPECT_NE(queued_[0].find("ann@example.com"), std::string::npos);
+}
+
+// A user who asked not to be reminded ([Notification] motiondetectoron = 0) saves at once.
+TEST_F(MotionWindowsTest, TheDetectionTipSwitchedOffIsNotShown) {
+  WriteSetting("Notification", "motiondetectoron", "0");
+  MotionWindowLinks links;
+  links.queue = [this](const std::string& c) { queued_.push_back(c); };
+  auto* dialog = new MotionSettingsDialog(nullptr, 0, "Demo camera 1", 1, links);
+  dialog->show();
+  dialog->RecordBox()->setChecked(true);
+  EXPECT_TRUE(dialog->SaveClicked());
+  EXPECT_TRUE(MessageBoxes::History().empty());
+  EXPECT_EQ(queued_.size(), 1u);
+}
+
+// Soft hyphens mark where a long word of a label may break; the same texts name these windows, and
+// a title shows none (some languages put them in "Kamera\u00ADeinstel\u00ADlungen").
+TEST_F(MotionWindowsTest, WindowTitlesShowNoSoftHyphens) {
+  struct BackToEnglish {
+    ~BackToEnglish() { L10n().LoadLanguage("English"); }
+  } backToEnglish;
+  const QChar softHyphen(0x00AD);
+  for (const char* language : {"English", "German", "French", "Russian", "Flemish"}) {
+    L10n().LoadLanguage(language);
+    CameraSettingsDialog settings(nullptr, {}, 0);
+    MotionSettingsDialog motion(nullptr, 0, "Demo camera 1", 1, {});
+    AreaEditorDialog areas(nullptr, "", {}, {});
+    for (const QWidget* window :
+         std::initializer_list<const QWidget*>{&settings, &motion, &areas}) {
+      EXPECT_FALSE(window->windowTitle().isEmpty()) << language;
+      EXPECT_FALSE(window->windowTitle().contains(softHyphen))
+          << language << ": " << window->windowTitle().toStdString();
+    }
+  }
 }
 
 TEST_F(MotionWindowsTest, ClosingWithoutSaveAfterAPreviewPutsTheStoredAreasBack) {

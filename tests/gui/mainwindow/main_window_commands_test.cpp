@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QCheckBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -14,7 +13,6 @@
 
 #include "base/event_log.h"
 #include "base/product.h"
-#include "mainwindow/gui/notice_dialog.h"
 #include "mainwindow/gui/tray_icon.h"
 #include "platform/window_registry.h"
 #include "support/main_window_fixture.h"
@@ -87,11 +85,13 @@ TEST_F(MainWindowTest, LogoutClearsTheAccountAndRestarts) {
   window->MenuAction("Logout")->trigger();
   EXPECT_TRUE(host.calls.empty());
   EXPECT_EQ(ReadSetting(cfg::kEmail), "someone@example.com");
+  EXPECT_EQ(passwordsForgotten, 0);
 
   MessageBoxes::QueueAnswer(QMessageBox::Yes);
   window->MenuAction("Logout")->trigger();
   EXPECT_EQ(host.calls, (std::vector<std::string>{"restart panel"}));
   EXPECT_EQ(ReadSetting(cfg::kEmail), "");
+  EXPECT_EQ(passwordsForgotten, 1) << "the remembered password goes with the account";
 }
 
 TEST_F(MainWindowTest, GalleryIsCreatedAndOpenedHelpPagesGoToTheSite) {
@@ -109,7 +109,7 @@ TEST_F(MainWindowTest, GalleryIsCreatedAndOpenedHelpPagesGoToTheSite) {
   // A gallery folder that cannot be made is logged.
   WriteSetting(cfg::kGalleryDir, "/proc/no/such/folder/");
   window->MenuAction("Gallery")->trigger();
-  std::ifstream log(env.dataFolder() / "desktopreg.log");
+  std::ifstream log(env.panelLog());
   const std::string text((std::istreambuf_iterator<char>(log)), {});
   EXPECT_NE(text.find("Main App - View Galery"), std::string::npos) << text;
 }
@@ -286,28 +286,6 @@ TEST_F(MainWindowTest, LocalServicePostsThroughTheWindowRegistry) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return window->Tray()->Animated(); }, kDeadlineMs));
   ASSERT_TRUE(PostWindowMessage(*found, WM_NULL, kTrayAnimationStop, 0));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Tray()->Animated(); }, kDeadlineMs));
-}
-
-TEST_F(MainWindowTest, NotifyDialogRemembersDontRemindMe) {
-  {
-    NoticeDialog dialog;
-    dialog.Prepare("Tips", "Motion detection records on motion.", "motiondetectoron");
-    EXPECT_TRUE(dialog.ShouldShow());
-    EXPECT_EQ(dialog.NotifyCheck()->text(), Q(Text("notify_dontremind")));
-    dialog.CancelButton()->click();
-    EXPECT_EQ(ReadSetting(cfg::kNotification, "motiondetectoron", "unset"), "unset");
-  }
-  {
-    NoticeDialog dialog;
-    dialog.Prepare("Tips", "Motion detection records on motion.", "motiondetectoron");
-    dialog.NotifyCheck()->setChecked(true);
-    dialog.OkButton()->click();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(ReadSetting(cfg::kNotification, "motiondetectoron", "unset"), "0");
-  }
-  NoticeDialog dialog;
-  dialog.Prepare("Tips", "Motion detection records on motion.", "motiondetectoron");
-  EXPECT_FALSE(dialog.ShouldShow());
 }
 
 }  // namespace

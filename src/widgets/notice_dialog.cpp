@@ -1,4 +1,4 @@
-#include "mainwindow/gui/notice_dialog.h"
+#include "widgets/notice_dialog.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -11,6 +11,7 @@
 #include "base/l10n.h"
 #include "base/settings.h"
 #include "base/settings_catalogue.h"
+#include "widgets/message_boxes.h"
 #include "widgets/window_helpers.h"
 
 namespace orvane {
@@ -43,6 +44,18 @@ NoticeDialog::NoticeDialog(QWidget* parent)
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
+}
+
+bool NoticeDialog::Confirm(QWidget* parent, const QString& title, const QString& message,
+                           const std::string& key) {
+  NoticeDialog dialog(parent);
+  dialog.Prepare(title, message, key);
+  if (!dialog.ShouldShow()) return true;
+  if (MessageBoxes::TestMode()) {
+    return MessageBoxes::Show(parent, message, QMessageBox::Information,
+                              QMessageBox::Ok | QMessageBox::Cancel, title) == QMessageBox::Ok;
+  }
+  return dialog.exec() == QDialog::Accepted;
 }
 
 void NoticeDialog::Prepare(const QString& title, const QString& message, const std::string& key) {

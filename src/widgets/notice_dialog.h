@@ -19,6 +19,12 @@ class NoticeDialog : public QDialog {
  public:
   explicit NoticeDialog(QWidget* parent = nullptr);
 
+  // Shows the tip unless the user switched it off before, and tells whether to go on: true when it
+  // is switched off or was closed with OK. In the test mode of MessageBoxes no window opens: the
+  // tip is recorded there as a box with OK and Cancel and takes the next queued answer.
+  static bool Confirm(QWidget* parent, const QString& title, const QString& message,
+                      const std::string& key);
+
   void Prepare(const QString& title, const QString& message, const std::string& key);
   // True unless the user asked before not to be reminded.
   bool ShouldShow() const;
