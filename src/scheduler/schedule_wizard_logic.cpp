@@ -34,10 +34,10 @@ void ScheduleWizardLogic::LoadItem(std::string_view oldKey, std::string_view old
     end = item->end;
     action = item->motion ? WizardAction::kMotion : WizardAction::kRecord;
   }
-  const bool everySlot = action == WizardAction::kRecord && oldCameras.empty();
+  // A recording item without cameras (every camera) shows no row ticked, as it is stored.
   for (ScheduleCameraRow& row : rows_) {
     const bool listed = oldCameras.find(static_cast<char>('0' + row.slot)) != std::string::npos;
-    row.checked = everySlot || listed || (row.alwaysOn && action == WizardAction::kMotion);
+    row.checked = listed || (row.alwaysOn && action == WizardAction::kMotion);
   }
 }
 
@@ -56,8 +56,14 @@ void ScheduleWizardLogic::SetAction(WizardAction value) {
 }
 
 bool ScheduleWizardLogic::FinishAvailable() const {
+  // A recording item without cameras records every camera, so it needs no ticked row.
+  if (action == WizardAction::kRecord) return true;
   if (action == WizardAction::kNone) return false;
   return std::any_of(rows_.begin(), rows_.end(), [](const auto& row) { return row.checked; });
+}
+
+bool ScheduleWizardLogic::RecordsEveryCamera() const {
+  return action == WizardAction::kRecord && Cameras().empty();
 }
 
 std::string ScheduleWizardLogic::Key() const {

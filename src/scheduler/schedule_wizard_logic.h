@@ -47,7 +47,7 @@ class ScheduleWizardLogic {
                       ScheduleDate today);
 
   // Edit: loads an existing item. The cameras rows end up checked exactly for the item's slots
-  // (all rows for a recording item without cameras), plus the always-on rows.
+  // (none for a recording item of every camera), plus the always-on rows.
   void LoadItem(std::string_view oldKey, std::string_view oldCameras, bool isOff);
 
   bool editing() const { return !oldKey_.empty(); }
@@ -67,7 +67,10 @@ class ScheduleWizardLogic {
   void SetChecked(int index, bool checked);
   void SetAction(WizardAction value);
 
+  // Always for Record continuously; for the motion choice while a row is checked.
   bool FinishAvailable() const;
+  // Record continuously with no camera ticked: the item lists no camera, which means every one.
+  bool RecordsEveryCamera() const;
   // The key and cameras the pages describe now.
   std::string Key() const;
   std::string Cameras() const;

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QStyle>
@@ -89,6 +90,14 @@ void ScheduleViewerDialog::BuildList(QHBoxLayout* top) {
   view_->header()->setStretchLastSection(false);
   view_->header()->setSectionResizeMode(2, QHeaderView::Stretch);
   view_->setMinimumSize(600, 220);
+  // Until there is a schedule, the empty list says how to make one.
+  emptyHint_ = new QLabel(view_->viewport());
+  emptyHint_->setWordWrap(true);
+  emptyHint_->setAlignment(Qt::AlignCenter);
+  emptyHint_->setForegroundRole(QPalette::PlaceholderText);
+  auto* hintLayout = new QVBoxLayout(view_->viewport());
+  hintLayout->addWidget(emptyHint_, 0, Qt::AlignCenter);
+  emptyHint_->hide();
   top->addWidget(view_, 1);
 }
 
@@ -129,7 +138,8 @@ ScheduleWizardDialog* ScheduleViewerDialog::Wizard() const {
 }
 
 void ScheduleViewerDialog::ApplyTexts() {
-  setWindowTitle(Q(Text("shd_25")));
+  setWindowTitle(TitleText(Text("shd_25")));
+  emptyHint_->setText(Q(Text("shd_emptyList")));
   view_->setHeaderLabels({Q(Text("shd_21") + " " + Text("shd_26")), Q(Text("shd_17_1")),
                           Q(Text("shd_27")), Q(Text("CamerasUC")), Q(Text("shd_28"))});
   new_->setText(Q(Text("btn_7")));
@@ -153,6 +163,7 @@ void ScheduleViewerDialog::DisableControls() {
   ToolDialog::DisableControls();
   list_.Clear();
   view_->clear();
+  emptyHint_->hide();  // New waits for the service too
   UpdatePlan();
 }
 
@@ -195,6 +206,7 @@ void ScheduleViewerDialog::ShowRows(int select) {
     view_->setColumnWidth(i, std::max(widths[i], view_->columnWidth(i) + 8));
   }
   const bool any = !list_.rows().empty();
+  emptyHint_->setVisible(!any);
   for (QPushButton* button : {edit_, delete_, state_}) {
     button->setEnabled(any);
     SetControlTag(button, any ? 0 : 1);

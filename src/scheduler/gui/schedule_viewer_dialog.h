@@ -11,6 +11,7 @@
 #include "widgets/tool_dialog.h"
 
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
@@ -57,6 +58,7 @@ class ScheduleViewerDialog : public ToolDialog {
 
   const ScheduleList& list() const { return list_; }
   QTreeWidget* List() const { return view_; }
+  QLabel* EmptyListHint() const { return emptyHint_; }
   QPushButton* NewButton() const { return new_; }
   QPushButton* EditButton() const { return edit_; }
   QPushButton* DeleteButton() const { return delete_; }
@@ -91,6 +93,7 @@ class ScheduleViewerDialog : public ToolDialog {
   std::string wizardOldKey_;
 
   QTreeWidget* view_ = nullptr;
+  QLabel* emptyHint_ = nullptr;  // over the empty list: press New
   QPushButton* new_ = nullptr;
   QPushButton* edit_ = nullptr;
   QPushButton* delete_ = nullptr;

@@ -3,10 +3,12 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPainter>
@@ -54,6 +56,26 @@ QPixmap CalendarPicture() {
   painter.drawLine(QPointF(31, 31), QPointF(36, 33));
   return pixmap;
 }
+
+// Typed digits replace the part of a date or time box that is selected. Tab selects the first
+// part, a click only places the cursor, so after a click typing did nothing until an arrow key
+// selected a part. A click now selects the part under it (hour, minute, day ...).
+class SelectPartOnClick : public QObject {
+ public:
+  explicit SelectPartOnClick(QDateTimeEdit* edit) : QObject(edit), edit_(edit) {
+    if (auto* text = edit->findChild<QLineEdit*>()) text->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      edit_->setSelectedSection(edit_->currentSection());
+    }
+    return false;
+  }
+
+ private:
+  QDateTimeEdit* edit_;
+};
 
 QDate ToQDate(const ScheduleDate& date) {
   return QDate(date.year, date.month, date.day);
@@ -167,6 +189,7 @@ void ScheduleWizardDialog::BuildPeriodPage() {
   date_ = new QDateEdit(pages_[0]);
   date_->setCalendarPopup(true);
   date_->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+  new SelectPartOnClick(date_);
   weekdayLabel_ = new QLabel(pages_[0]);
   weekday_ = new QComboBox(pages_[0]);
   for (int i = 0; i < 7; ++i) weekday_->addItem(QString());
@@ -197,7 +220,10 @@ void ScheduleWizardDialog::BuildTimePage() {
   from_ = new QTimeEdit(pages_[1]);
   toLabel_ = new QLabel(pages_[1]);
   to_ = new QTimeEdit(pages_[1]);
-  for (QTimeEdit* edit : {from_, to_}) edit->setDisplayFormat("HH:mm");
+  for (QTimeEdit* edit : {from_, to_}) {
+    edit->setDisplayFormat("HH:mm");
+    new SelectPartOnClick(edit);
+  }
   auto* group = new QButtonGroup(pages_[1]);
   group->addButton(allDay_);
   group->addButton(time_);
@@ -212,6 +238,10 @@ void ScheduleWizardDialog::BuildTimePage() {
   grid->setColumnStretch(2, 1);
   grid->setRowStretch(5, 1);
   connect(time_, &QRadioButton::toggled, this, [this] { UpdateChoices(); });
+  // Choosing Time makes the start ready for typing: its hour is selected.
+  connect(time_, &QRadioButton::clicked, this, [this] {
+    if (from_->isEnabled()) from_->setFocus(Qt::TabFocusReason);
+  });
 }
 
 void ScheduleWizardDialog::BuildActionPage() {
@@ -233,10 +263,14 @@ void ScheduleWizardDialog::BuildActionPage() {
   actions_->setWordWrap(true);
   note_ = new QLabel(pages_[2]);
   note_->setWordWrap(true);
+  everyCamera_ = new QLabel(pages_[2]);
+  everyCamera_->setWordWrap(true);
+  everyCamera_->hide();
   layout->addWidget(actionTitle_);
   layout->addWidget(record_);
   layout->addWidget(motion_);
   layout->addWidget(cameras_, 1);
+  layout->addWidget(everyCamera_);
   layout->addWidget(actions_);
   layout->addWidget(note_);
   connect(record_, &QRadioButton::toggled, this, [this] { UpdateChoices(); });
@@ -245,7 +279,7 @@ void ScheduleWizardDialog::BuildActionPage() {
 }
 
 void ScheduleWizardDialog::ApplyTexts() {
-  setWindowTitle(Q(Text(logic_.editing() ? "shd_11" : "shd_10")));
+  setWindowTitle(TitleText(Text(logic_.editing() ? "shd_11" : "shd_10")));
   periodTitle_->setText(Q(Text("shd_18")));
   daily_->setText(Q(Text("shd_19")));
   forDate_->setText(Q(Text("shd_20")));
@@ -263,6 +297,7 @@ void ScheduleWizardDialog::ApplyTexts() {
   motion_->setText(Q(Text("shd_31")));
   actions_->setText(Q(Text("Actions") + " " + MotionActionsText(motionActions_, "alertbyemail")));
   note_->setText(Q(Text("Note") + " " + Text("YouMayChangeActions")));
+  everyCamera_->setText(Q(Text("shd_allCameras")));
   back_->setText(Q("< " + Text("btn_10")));
   cancel_->setText(Q(Text("btn_5")));
   if (current_ != nullptr) ShowPage(current_);
@@ -326,7 +361,7 @@ void ScheduleWizardDialog::UpdateChoices() {
   enable(actions_, motion_->isChecked());
   enable(note_, motion_->isChecked());
   SyncCameraRows();
-  if (current_ == pages_[2]) next_->setEnabled(logic_.FinishAvailable());
+  UpdateFinish();
 }
 
 void ScheduleWizardDialog::SyncCameraRows() {
@@ -348,7 +383,7 @@ void ScheduleWizardDialog::CameraRowChanged(QListWidgetItem* item) {
   if (loading_) return;
   logic_.SetChecked(cameras_->row(item), item->checkState() == Qt::Checked);
   SyncCameraRows();
-  if (current_ == pages_[2]) next_->setEnabled(logic_.FinishAvailable());
+  UpdateFinish();
 }
 
 void ScheduleWizardDialog::ShowPage(WizardPagePanel* page) {
@@ -362,8 +397,14 @@ void ScheduleWizardDialog::ShowPage(WizardPagePanel* page) {
   if (page == pages_[2]) {
     actions_->setText(Q(Text("Actions") + " " + MotionActionsText(motionActions_, "alertbyemail")));
     ReadPages();
-    next_->setEnabled(logic_.FinishAvailable());
+    UpdateFinish();
   }
+}
+
+void ScheduleWizardDialog::UpdateFinish() {
+  if (current_ == pages_[2]) next_->setEnabled(logic_.FinishAvailable());
+  // Nothing ticked looks like nothing recorded: say that it means every camera.
+  everyCamera_->setVisible(logic_.RecordsEveryCamera());
 }
 
 void ScheduleWizardDialog::NextClick() {

@@ -74,6 +74,7 @@ class ScheduleWizardDialog : public ToolDialog {
   QRadioButton* MotionChoice() const { return motion_; }
   QListWidget* CamerasList() const { return cameras_; }
   QLabel* ActionsLabel() const { return actions_; }
+  QLabel* EveryCameraNote() const { return everyCamera_; }
 
  private:
   void BuildTitle(QVBoxLayout* layout);
@@ -88,6 +89,8 @@ class ScheduleWizardDialog : public ToolDialog {
   void UpdateChoices();
   void CameraRowChanged(QListWidgetItem* item);
   void SyncCameraRows();
+  // Finish's availability and the note that no ticked camera means every camera.
+  void UpdateFinish();
   void NextClick();
   void BackClick();
   // The finish check; true when the wizard may close.
@@ -130,6 +133,7 @@ class ScheduleWizardDialog : public ToolDialog {
   QListWidget* cameras_ = nullptr;
   QLabel* actions_ = nullptr;
   QLabel* note_ = nullptr;
+  QLabel* everyCamera_ = nullptr;
 };
 
 }  // namespace orvane

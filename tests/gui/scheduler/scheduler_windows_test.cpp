@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -96,6 +97,7 @@ TEST_F(SchedulerWindowsTest, FinishingTheWizardsDefaultsAddsADailyRecordingOfBot
   ASSERT_EQ(viewer_->List()->topLevelItemCount(), 1);
   EXPECT_TRUE(viewer_->List()->topLevelItem(0)->isSelected());
   EXPECT_EQ(viewer_->List()->topLevelItem(0)->text(3).toStdString(), "1, 2");
+  EXPECT_FALSE(viewer_->EmptyListHint()->isVisible());
 }
 
 TEST_F(SchedulerWindowsTest, TheWizardRefusesAPastDateAnEmptyTimeRangeAndADuplicate) {
@@ -155,15 +157,79 @@ TEST_F(SchedulerWindowsTest, MotionChoiceNeedsACheckedCameraAndKeepsAlwaysOnCame
   EXPECT_TRUE(wizard->NextButton()->isEnabled());
   wizard->RecordChoice()->setChecked(true);
   list->item(1)->setCheckState(Qt::Unchecked);
-  EXPECT_FALSE(wizard->NextButton()->isEnabled());
+  // Recording with no camera ticked records every camera, and the page says so.
+  EXPECT_TRUE(wizard->NextButton()->isEnabled());
+  EXPECT_TRUE(wizard->EveryCameraNote()->isVisible());
   wizard->MotionChoice()->setChecked(true);
+  EXPECT_FALSE(wizard->EveryCameraNote()->isVisible());
   list->item(0)->setCheckState(Qt::Checked);
   Click(wizard->NextButton());
   EXPECT_EQ(sent_, (std::vector<std::string>{"PI2200002359=11"}));
 }
 
+// Finish with nothing ticked: for recording it means every camera, also when no camera is in use
+// at all; for motion it needs a camera.
+TEST_F(SchedulerWindowsTest, RecordingWithNoCameraTickedRecordsEveryCamera) {
+  for (const bool camerasInUse : {true, false}) {
+    SCOPED_TRACE(camerasInUse ? "two cameras in use" : "no camera in use");
+    if (!camerasInUse) cameras_.clear();
+    DeleteSetting(cfg::kSchedulerItems, "2100002359");
+    OpenViewer();
+    sent_.clear();
+    Click(viewer_->NewButton());
+    ScheduleWizardDialog* wizard = viewer_->Wizard();
+    Click(wizard->NextButton());
+    Click(wizard->NextButton());
+    QListWidget* list = wizard->CamerasList();
+    for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(wizard->EveryCameraNote()->isVisible());
+    wizard->MotionChoice()->setChecked(true);
+    EXPECT_FALSE(wizard->NextButton()->isEnabled());
+    wizard->RecordChoice()->setChecked(true);
+    ASSERT_TRUE(wizard->NextButton()->isEnabled());
+    Click(wizard->NextButton());
+    EXPECT_EQ(sent_, (std::vector<std::string>{"PI2100002359=1"}));
+    ASSERT_EQ(viewer_->List()->topLevelItemCount(), 1);
+    EXPECT_EQ(viewer_->List()->topLevelItem(0)->text(3).toStdString(), Text("All"));
+    delete viewer_.data();
+  }
+}
+
+// A time is typed straight after choosing Time, or after clicking into a box: no arrow key first.
+TEST_F(SchedulerWindowsTest, TimesAreTypedWithoutSelectingTheHourFirst) {
+  OpenViewer();
+  sent_.clear();
+  Click(viewer_->NewButton());
+  ScheduleWizardDialog* wizard = viewer_->Wizard();
+  wizard->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(wizard, test::kDeadlineMs));
+  Click(wizard->NextButton());
+  QRadioButton* time = wizard->TimeChoice();
+  QTest::mouseClick(time, Qt::LeftButton, {}, QPoint(6, time->height() / 2));  // on its mark
+  ASSERT_EQ(QApplication::focusWidget(), wizard->FromPicker());
+  QTest::keyClicks(wizard->FromPicker(), "0930");
+  EXPECT_EQ(wizard->FromPicker()->time(), QTime(9, 30));
+
+  // A click into the end's hour, then its minutes: each click selects the part it hits.
+  auto* toText = wizard->ToPicker()->findChild<QLineEdit*>();
+  ASSERT_NE(toText, nullptr);
+  const int middle = toText->height() / 2;
+  QTest::mouseClick(toText, Qt::LeftButton, {}, QPoint(4, middle));
+  QTest::keyClicks(wizard->ToPicker(), "17");
+  EXPECT_EQ(wizard->ToPicker()->time().hour(), 17);
+  QTest::mouseClick(toText, Qt::LeftButton, {},
+                    QPoint(toText->fontMetrics().horizontalAdvance("17:") + 6, middle));
+  QTest::keyClicks(wizard->ToPicker(), "45");
+  EXPECT_EQ(wizard->ToPicker()->time(), QTime(17, 45));
+  Click(wizard->NextButton());
+  Click(wizard->NextButton());
+  EXPECT_EQ(sent_, (std::vector<std::string>{"PI2109301745=112"}));
+}
+
 TEST_F(SchedulerWindowsTest, AnEmptyViewerDisablesItsRowButtonsAndAsksForRunningItems) {
   OpenViewer();
+  EXPECT_TRUE(viewer_->EmptyListHint()->isVisible());
+  EXPECT_EQ(viewer_->EmptyListHint()->text().toStdString(), Text("shd_emptyList"));
   EXPECT_EQ(sent_, (std::vector<std::string>{"PH1"}));
   EXPECT_FALSE(viewer_->EditButton()->isEnabled());
   EXPECT_FALSE(viewer_->DeleteButton()->isEnabled());
@@ -259,6 +325,7 @@ TEST_F(SchedulerWindowsTest, ClosingSaysSoAndAReplyAfterDisablingShowsNothing) {
   WriteSetting(cfg::kSchedulerItems, "2100002359", "1");
   OpenViewer();
   viewer_->DisableControls();
+  EXPECT_FALSE(viewer_->EmptyListHint()->isVisible()) << "New waits for the service";
   Reply("2100002359");
   EXPECT_EQ(viewer_->List()->topLevelItemCount(), 0);
   EXPECT_FALSE(viewer_->RefreshTimer()->isActive());

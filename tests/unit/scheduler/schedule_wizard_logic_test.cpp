@@ -83,8 +83,47 @@ TEST(ScheduleWizardLogic, AlwaysOnCamerasStayCheckedForMotionButAreNotPutIntoThe
   // Recording is not covered by motion detection: the same camera is recorded when checked.
   wizard.SetAction(WizardAction::kRecord);
   EXPECT_EQ(wizard.Cameras(), "2");
-  wizard.SetChecked(1, false);
-  EXPECT_FALSE(wizard.FinishAvailable());
+}
+
+// Finish for either action with the rows ticked or not, and with no camera in use at all. A
+// recording item without cameras records every camera (the service reads an empty list so); a
+// motion item needs a camera.
+TEST(ScheduleWizardLogic, RecordingNeedsNoTickedCameraMotionDoes) {
+  const struct {
+    std::vector<ScheduleCameraRow> rows;
+    WizardAction action;
+    bool untickAll;
+    bool available;
+    bool everyCamera;
+    const char* command;  // of Finish when available
+  } cases[] = {
+      {Rows(), WizardAction::kRecord, false, true, false, "PI2100002359=112"},
+      {Rows(), WizardAction::kRecord, true, true, true, "PI2100002359=1"},
+      {{}, WizardAction::kRecord, false, true, true, "PI2100002359=1"},
+      {Rows(), WizardAction::kMotion, false, true, false, "PI2200002359=112"},
+      {Rows(), WizardAction::kMotion, true, false, false, ""},
+      {{}, WizardAction::kMotion, false, false, false, ""},
+      {Rows(), WizardAction::kNone, false, false, false, ""},
+  };
+  for (const auto& c : cases) {
+    ScheduleWizardLogic wizard(c.rows, {}, kToday);
+    wizard.SetAction(c.action);
+    if (c.untickAll) {
+      for (int i = 0; i < static_cast<int>(c.rows.size()); ++i) wizard.SetChecked(i, false);
+    }
+    SCOPED_TRACE(testing::Message() << "rows " << c.rows.size() << " action "
+                                    << static_cast<int>(c.action) << " untick " << c.untickAll);
+    EXPECT_EQ(wizard.FinishAvailable(), c.available);
+    EXPECT_EQ(wizard.RecordsEveryCamera(), c.everyCamera);
+    if (c.available) EXPECT_EQ(wizard.Finish().command, c.command);
+  }
+
+  // Editing such an item shows it as it is stored, and finishing it unchanged sends nothing.
+  ScheduleWizardLogic edit(Rows(), {"2100002359"}, kToday);
+  edit.LoadItem("2100002359", "", false);
+  EXPECT_FALSE(edit.rows()[0].checked || edit.rows()[1].checked);
+  EXPECT_TRUE(edit.RecordsEveryCamera());
+  EXPECT_EQ(edit.Finish().outcome, WizardFinish::kUnchanged);
 }
 
 TEST(ScheduleWizardLogic, EditingSendsTheReplaceFormOrNothing) {
