@@ -1,6 +1,7 @@
 #include "mainwindow/service_state_view.h"
 
 #include "base/l10n.h"
+#include "base/plural.h"
 #include "servicelink/command_catalogue.h"
 
 namespace orvane {
@@ -38,14 +39,18 @@ ServiceStateDisplay DecideServiceStateDisplay(uintptr_t state, bool failurePopup
   return d;
 }
 
-std::string ViewerCountText(intptr_t clients, const TextLookup& text) {
+std::string ViewerCountText(intptr_t clients, const TextLookup& text, std::string_view locale) {
   std::string result;
   if (clients == 0) {
     result = text(ORVANE_TEXT_KEY("cli_1"));
-  } else if (clients == 1) {
-    result = "1 " + text(ORVANE_TEXT_KEY("cli_2"));
-  } else if (clients > 1) {
-    result = std::to_string(clients) + " " + text(ORVANE_TEXT_KEY("cli_3"));
+  } else if (clients > 0) {
+    // The words after the number take the language's plural form of it: Russian has one form for
+    // 1 and 21, another for 2-4 and 22, and a third for 5-20 and 25.
+    const std::string form = PluralCategory(locale, clients);
+    const char* key = form == "one"   ? ORVANE_TEXT_KEY("cli_2")
+                      : form == "few" ? ORVANE_TEXT_KEY("cli_few")
+                                      : ORVANE_TEXT_KEY("cli_3");
+    result = std::to_string(clients) + " " + text(key);
   }
   return " " + result;
 }

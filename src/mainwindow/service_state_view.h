@@ -28,8 +28,9 @@ ServiceStateDisplay DecideServiceStateDisplay(uintptr_t state, bool failurePopup
 
 using TextLookup = std::function<std::string(std::string_view key)>;
 
-// Status panel 1: how many mobile clients watch; a negative count means unknown (empty text).
-std::string ViewerCountText(intptr_t clients, const TextLookup& text);
+// Status panel 1: how many mobile clients watch; a negative count means unknown (empty text). The
+// words after the number are chosen by the plural form of the count in the language of `locale`.
+std::string ViewerCountText(intptr_t clients, const TextLookup& text, std::string_view locale);
 
 // The on/off button: it is repainted only when the shown state or the enabled state changes.
 class OnOffButtonState {

@@ -185,8 +185,8 @@ void MainWindow::OnServiceState(uintptr_t state, intptr_t clients) {
 void MainWindow::ShowStateTexts() {
   const std::string status = stateKey_.empty() ? std::string() : Text(stateKey_);
   statusPanels_[0]->setText(" " + Q(status).trimmed());
-  statusPanels_[1]->setText(
-      Q(ViewerCountText(stateViewers_, [](std::string_view key) { return Text(key); })));
+  statusPanels_[1]->setText(Q(ViewerCountText(
+      stateViewers_, [](std::string_view key) { return Text(key); }, L10n().Locale())));
   stateTextsShown_ = true;
 }
 

@@ -37,13 +37,38 @@ TEST(ServiceStateDisplayTest, Table) {
   }
 }
 
-TEST(ServiceStateDisplayTest, ViewerCountWording) {
+TEST(ServiceStateDisplayTest, ViewerCountTakesThePluralFormOfTheLanguage) {
   const TextLookup text = [](std::string_view key) { return "<" + std::string(key) + ">"; };
-  EXPECT_EQ(ViewerCountText(-1, text), " ");
-  EXPECT_EQ(ViewerCountText(-7, text), " ");
-  EXPECT_EQ(ViewerCountText(0, text), " <cli_1>");
-  EXPECT_EQ(ViewerCountText(1, text), " 1 <cli_2>");
-  EXPECT_EQ(ViewerCountText(5, text), " 5 <cli_3>");
+  const struct {
+    const char* locale;
+    intptr_t clients;
+    const char* shown;
+  } cases[] = {
+      {"en", -1, " "},
+      {"ru", -7, " "},
+      {"en", 0, " <cli_1>"},
+      {"ru", 0, " <cli_1>"},
+      {"en", 1, " 1 <cli_2>"},
+      {"en", 2, " 2 <cli_3>"},
+      {"en", 21, " 21 <cli_3>"},
+      {"", 1, " 1 <cli_2>"},  // a language without a locale counts as English
+      {"de", 3, " 3 <cli_3>"},
+      {"fr", 1, " 1 <cli_2>"},
+      {"nl", 4, " 4 <cli_3>"},
+      {"ru", 1, " 1 <cli_2>"},
+      {"ru", 2, " 2 <cli_few>"},
+      {"ru", 4, " 4 <cli_few>"},
+      {"ru", 5, " 5 <cli_3>"},
+      {"ru", 11, " 11 <cli_3>"},
+      {"ru", 12, " 12 <cli_3>"},
+      {"ru", 21, " 21 <cli_2>"},
+      {"ru", 22, " 22 <cli_few>"},
+      {"ru", 111, " 111 <cli_3>"},
+      {"xx", 1, " 1 <cli_3>"},  // unknown rules: the general form
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ViewerCountText(c.clients, text, c.locale), c.shown) << c.locale << " " << c.clients;
+  }
 }
 
 TEST(OnOffButtonStateTest, RepaintsOnlyOnChange) {
