@@ -86,6 +86,15 @@ std::vector<std::string> Localisation::LanguageNames() const {
   return languages_;
 }
 
+std::vector<std::string> Localisation::LanguageNamesInFile() const {
+  std::string file;
+  {
+    std::shared_lock lock(mutex_);
+    file = file_;
+  }
+  return ProfileSections(file);
+}
+
 std::vector<std::string> Localisation::DisplayNames() const {
   std::shared_lock lock(mutex_);
   return displayNames_;

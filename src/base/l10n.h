@@ -40,7 +40,9 @@ class Localisation {
 
   std::string CurrentLanguage() const;
   std::vector<std::string> LanguageNames() const;  // section names, in file order
-  std::vector<std::string> DisplayNames() const;   // the langs list of the current language
+  // The section names the file holds now, read again: it may have changed since it was opened.
+  std::vector<std::string> LanguageNamesInFile() const;
+  std::vector<std::string> DisplayNames() const;  // the langs list of the current language
   std::string Locale() const;  // the locale code of the current language ("de"), may be empty
 
   // The text of a key; empty when the key is absent. Pieces cc_k_1 ... are joined with a line

@@ -34,7 +34,14 @@ int EditedNumber(const std::string& text, int current, int min, int max) {
 
 GeneralOptions LoadGeneralOptions(const std::string& executable) {
   GeneralOptions o;
-  o.autostart = ReadAutostart() == AutostartCommand(executable);
+  const AutostartEntry entry = ReadAutostartEntry();
+  if (entry.state == AutostartEntry::kUnreadable) {
+    o.autostart = AutostartChoice::kUnknown;
+    o.autostartError = entry.error;
+  } else if (entry.state == AutostartEntry::kPresent &&
+             entry.command == AutostartCommand(executable)) {
+    o.autostart = AutostartChoice::kOn;
+  }
   o.autoCheck = ReadSetting(cfg::kAutoCheck);
   o.storageFolder = WithoutTrailingSlash(ReadSetting(cfg::kVideoDir));
   o.storageDays = ReadSetting(cfg::kExpireDays);
@@ -156,13 +163,25 @@ bool SaveGeneral(const GeneralOptions& loaded, const GeneralOptions& shown,
     error = Text("set_9") + "\n" + failure;
     return false;
   }
-  if (shown.autostart != loaded.autostart) {
-    std::string result = shown.autostart ? WriteAutostart(executable) : std::string();
-    if (!shown.autostart) RemoveAutostart();
-    if (!result.empty()) {
-      error = Text("set_1") + "\n" + result;
-      return false;
+  if (shown.autostart == loaded.autostart || shown.autostart == AutostartChoice::kUnknown) {
+    return true;
+  }
+  std::string result;
+  if (shown.autostart == AutostartChoice::kOn) {
+    result = WriteAutostart(executable);
+  } else {
+    RemoveAutostart();
+    // The entry may not go away (a folder in its place, a folder we may not write to).
+    const AutostartEntry left = ReadAutostartEntry();
+    if (left.state == AutostartEntry::kUnreadable) {
+      result = left.error;
+    } else if (left.state == AutostartEntry::kPresent) {
+      result = AutostartFilePath() + ": could not be removed";
     }
+  }
+  if (!result.empty()) {
+    error = Text("set_1") + "\n" + result;
+    return false;
   }
   return true;
 }

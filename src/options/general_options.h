@@ -4,10 +4,16 @@
 
 namespace orvane {
 
+// Whether the panel starts when the user logs in; unknown when the autostart entry could not be
+// read (the page shows the box grey, and saving leaves the entry alone until the user ticks or
+// clears the box).
+enum class AutostartChoice { kOff, kOn, kUnknown };
+
 // The values of the general options page: autostart, the automatic update check, video storage and
 // the picture gallery. Folders are kept without their trailing '/'.
 struct GeneralOptions {
-  bool autostart = false;
+  AutostartChoice autostart = AutostartChoice::kOff;
+  std::string autostartError;  // loaded as kUnknown: why the entry could not be read
   bool autoCheck = true;
   std::string storageFolder;
   int storageDays = 7;
@@ -47,9 +53,9 @@ struct GeneralProblem {
 };
 GeneralProblem ValidateGeneral(const GeneralOptions& loaded, const GeneralOptions& shown);
 
-// Writes what changed (the update box always), then sets or removes the autostart entry. False with
-// `error` on the first failure; later steps are skipped. `restartNeeded` when storage or gallery
-// changed, as the service reads them only at start.
+// Writes what changed (the update box always), then sets or removes the autostart entry when its
+// choice changed. False with `error` on the first failure; later steps are skipped.
+// `restartNeeded` when storage or gallery changed, as the service reads them only at start.
 bool SaveGeneral(const GeneralOptions& loaded, const GeneralOptions& shown,
                  const std::string& executable, bool& restartNeeded, std::string& error);
 

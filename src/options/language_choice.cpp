@@ -17,4 +17,13 @@ LanguageChoices MakeLanguageChoices(const std::vector<std::string>& languages,
   return choices;
 }
 
+std::string LanguageOfEntry(const std::vector<std::string>& offered, int index,
+                            const std::vector<std::string>& inFile) {
+  if (index < 0 || index >= static_cast<int>(offered.size())) return {};
+  for (const std::string& language : inFile) {
+    if (EqualNoCase(language, offered[index])) return language;
+  }
+  return {};
+}
+
 }  // namespace orvane

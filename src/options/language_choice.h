@@ -17,6 +17,12 @@ LanguageChoices MakeLanguageChoices(const std::vector<std::string>& languages,
                                     const std::vector<std::string>& displayNames,
                                     const std::string& currentLanguage);
 
+// The language of entry `index` of a list made from `offered`, when the language file still holds
+// it (`inFile`: the file's languages now); empty when the index is beyond the list or the language
+// has gone from the file since the list was made.
+std::string LanguageOfEntry(const std::vector<std::string>& offered, int index,
+                            const std::vector<std::string>& inFile);
+
 // The list is offered only when there is a choice.
 inline bool OffersLanguageChoice(const LanguageChoices& choices) {
   return choices.entries.size() > 1;

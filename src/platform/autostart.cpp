@@ -1,12 +1,13 @@
 #include "platform/autostart.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "platform/runtime_folder.h"
 
@@ -138,12 +139,52 @@ bool RemoveAutostart() {
 }
 
 std::string ReadAutostart() {
-  std::string path = AutostartFilePath();
-  if (path.empty()) return {};
-  std::error_code ec;
-  auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxFileSize) return {};
-  std::ifstream in(path);
+  AutostartEntry entry = ReadAutostartEntry();
+  return entry.state == AutostartEntry::kPresent ? std::move(entry.command) : std::string();
+}
+
+AutostartEntry ReadAutostartEntry() {
+  AutostartEntry entry;
+  const std::string path = AutostartFilePath();
+  auto unreadable = [&entry](std::string why) {
+    entry.state = AutostartEntry::kUnreadable;
+    entry.error = std::move(why);
+    return entry;
+  };
+  if (path.empty()) return unreadable("no configuration folder (HOME is not set)");
+  // The user's own folder: a link there (kept by a dotfile manager) is read where it points.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return entry;  // no entry: the panel does not start at log-in
+    return unreadable(path + ": " + ErrnoText(errno));
+  }
+  std::string content;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return unreadable(path + ": not a file");
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileSize) {
+    close(fd);
+    return unreadable(path + ": larger than an autostart entry");
+  }
+  content.resize(static_cast<size_t>(info.st_size));
+  size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t k = read(fd, content.data() + done, content.size() - done);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) {
+      const int error = errno;
+      close(fd);
+      return unreadable(path + ": " + ErrnoText(error));
+    }
+    if (k == 0) break;
+    done += static_cast<size_t>(k);
+  }
+  close(fd);
+  content.resize(done);
+  entry.state = AutostartEntry::kPresent;
+  std::istringstream in(content);
   std::string line;
   bool inEntry = false;
   while (std::getline(in, line)) {
@@ -151,10 +192,11 @@ std::string ReadAutostart() {
     if (!line.empty() && line[0] == '[') {
       inEntry = line == "[Desktop Entry]";
     } else if (inEntry && line.starts_with(kExecKey)) {
-      return UnescapeValue(line.substr(sizeof kExecKey - 1));
+      entry.command = UnescapeValue(line.substr(sizeof kExecKey - 1));
+      break;
     }
   }
-  return {};
+  return entry;
 }
 
 }  // namespace orvane

@@ -25,4 +25,15 @@ bool RemoveAutostart();
 // is no entry or it has no Exec line.
 std::string ReadAutostart();
 
+// What the entry says, telling an entry that cannot be read from one that is not there.
+struct AutostartEntry {
+  enum State { kAbsent, kPresent, kUnreadable };
+  State state = kAbsent;
+  std::string command;  // kPresent: as ReadAutostart returns it
+  std::string error;    // kUnreadable: why
+};
+// kUnreadable when there is no configuration folder (HOME unset), or the entry's path exists but
+// is not a file that can be opened and read, or the file is larger than an entry can be.
+AutostartEntry ReadAutostartEntry();
+
 }  // namespace orvane

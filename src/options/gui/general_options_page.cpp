@@ -88,7 +88,7 @@ GeneralOptionsPage::GeneralOptionsPage(const QString& title, std::string executa
   layout->addWidget(galleryGroup_);
   layout->addStretch();
 
-  autostart_->setChecked(loaded_.autostart);
+  ShowAutostart();
   autoCheck_->setChecked(loaded_.autoCheck);
   storageGbCheck_->setChecked(loaded_.storageGb != 0);
   SetStorageFolder(Q(loaded_.storageFolder));
@@ -99,6 +99,12 @@ GeneralOptionsPage::GeneralOptionsPage(const QString& title, std::string executa
   // Only a pick by the user switches; refilling the list on a language change does not.
   connect(language_, &QComboBox::activated, this, &GeneralOptionsPage::LanguagePicked);
   connect(storageGbCheck_, &QCheckBox::toggled, this, &GeneralOptionsPage::UpdateLimitControls);
+  // Once the user ticks or clears a grey box, it has only those two states again.
+  connect(autostart_, &QCheckBox::stateChanged, this, [this](int state) {
+    if (state == Qt::PartiallyChecked || !autostart_->isTristate()) return;
+    autostart_->setTristate(false);
+    autostart_->setToolTip(QString());
+  });
   connect(storageDirButton_, &QPushButton::clicked, this,
           [this] { ChooseFolder(storageDir_, "VideoStorageCaptionDlg"); });
   connect(galleryDirButton_, &QPushButton::clicked, this,
@@ -182,6 +188,15 @@ void GeneralOptionsPage::BuildGalleryGroup() {
   galleryGrid->setColumnStretch(3, 1);
 }
 
+// Grey when the entry could not be read: neither on nor off is known.
+void GeneralOptionsPage::ShowAutostart() {
+  const bool unknown = loaded_.autostart == AutostartChoice::kUnknown;
+  autostart_->setTristate(unknown);
+  autostart_->setCheckState(unknown                                     ? Qt::PartiallyChecked
+                            : loaded_.autostart == AutostartChoice::kOn ? Qt::Checked
+                                                                        : Qt::Unchecked);
+}
+
 void GeneralOptionsPage::FillLanguages() {
   const LanguageChoices choices =
       MakeLanguageChoices(L10n().LanguageNames(), L10n().DisplayNames(), L10n().CurrentLanguage());
@@ -194,12 +209,19 @@ void GeneralOptionsPage::FillLanguages() {
 
 void GeneralOptionsPage::LanguagePicked(int index) {
   const std::vector<std::string> languages = L10n().LanguageNames();
-  if (index < 0 || index >= static_cast<int>(languages.size())) return;
-  if (EqualNoCase(languages[index], L10n().CurrentLanguage())) return;
+  if (index >= 0 && index < static_cast<int>(languages.size()) &&
+      EqualNoCase(languages[index], L10n().CurrentLanguage())) {
+    return;
+  }
+  // The file may have lost the language since the list was made: switching to it would blank
+  // every text.
+  const std::string language = LanguageOfEntry(languages, index, L10n().LanguageNamesInFile());
   std::string error;
   // Every window, this page included, applies the new texts before this returns.
-  if (!SwitchLanguage(languages[index], error)) {
+  if (language.empty() || !SwitchLanguage(language, error)) {
     FillLanguages();
+    MessageBoxes::Warning(this, Q(Text("lng_6")));
+    language_->setFocus();
     return;
   }
   if (!error.empty()) MessageBoxes::Warning(this, Q(Text("set_9") + "\n" + error));
@@ -235,6 +257,9 @@ void GeneralOptionsPage::ApplyTexts() {
   FillLanguages();
   startupGroup_->setTitle(Spaced("set_12"));
   autostart_->setText(Q(Text("set_13")));
+  if (autostart_->checkState() == Qt::PartiallyChecked) {
+    autostart_->setToolTip(Q(Text("set_autostartUnreadable") + "\n" + loaded_.autostartError));
+  }
   storageGroup_->setTitle(Q(Text("VideoStorageSettings")));
   storeFor_->setText(Q(Text("StoreRecordsFor")));
   storageDaysUnit_->setText(Q(Text("DayS")));
@@ -254,7 +279,9 @@ void GeneralOptionsPage::ApplyTexts() {
 
 GeneralOptions GeneralOptionsPage::Shown() const {
   GeneralOptions o;
-  o.autostart = autostart_->isChecked();
+  o.autostart = autostart_->checkState() == Qt::PartiallyChecked ? AutostartChoice::kUnknown
+                : autostart_->isChecked()                        ? AutostartChoice::kOn
+                                                                 : AutostartChoice::kOff;
   o.autoCheck = autoCheck_->isChecked();
   o.storageFolder = WithoutTrailingSlash(storageDir_->text().toStdString());
   o.storageDays = NumberOf(storageDays_);
@@ -271,8 +298,19 @@ bool GeneralOptionsPage::IsModified() {
 }
 
 bool GeneralOptionsPage::Validate(QWidget*& control, QString& message) {
-  const GeneralProblem problem = ValidateGeneral(loaded_, Shown());
   control = nullptr;
+  // A language entry that is not the current language must still be in the language file.
+  const int entry = language_->currentIndex();
+  const std::vector<std::string> languages = L10n().LanguageNames();
+  const bool current = entry >= 0 && entry < static_cast<int>(languages.size()) &&
+                       EqualNoCase(languages[entry], L10n().CurrentLanguage());
+  if (entry >= 0 && !current &&
+      LanguageOfEntry(languages, entry, L10n().LanguageNamesInFile()).empty()) {
+    message = Q(Text("lng_6"));
+    control = language_;
+    return false;
+  }
+  const GeneralProblem problem = ValidateGeneral(loaded_, Shown());
   message = Q(problem.message);
   switch (problem.field) {
     case GeneralProblem::kNone:

@@ -55,6 +55,7 @@ class GeneralOptionsPage : public OptionsPageBase {
   void BuildGalleryGroup();
   QLineEdit* NumberBox(int min, int max, int value);
   void UpdateLimitControls();
+  void ShowAutostart();
   void ChooseFolder(QLabel* target, const char* titleKey);
   void FillLanguages();
   void LanguagePicked(int index);

@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <filesystem>
+#include <fstream>
+
 #include "base/l10n.h"
 #include "base/proxy_settings.h"
 #include "base/settings.h"
@@ -183,6 +186,73 @@ TEST_F(OptionsDialogTest, PickingALanguageSwitchesEveryOpenWindowAtOnceAndStores
   EXPECT_FALSE(dialog_->SaveButton()->isEnabled());
   EXPECT_TRUE(MessageBoxes::History().empty());
   QLocale::setDefault(before);
+}
+
+// The language file lost a language while the panel ran (an update replaced it): picking that
+// language keeps the current one and says why, instead of blanking every text.
+TEST_F(OptionsDialogTest, ALanguageGoneFromTheFileIsRefused) {
+  std::ifstream in(LanguageFilePath(), std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), {});
+  const size_t german = whole.find("\n[German]\n");
+  const size_t french = whole.find("\n[French]\n");
+  ASSERT_TRUE(german != std::string::npos && french != std::string::npos);
+  test::TempDir folder;
+  folder.write("lang.ini", whole);
+  L10n().Open((folder / "lang.ini").string());
+  struct BackToTheProgramsFile {
+    ~BackToTheProgramsFile() { ResetL10n(); }
+  } back;
+
+  Open(true);
+  auto* general = PageOf<GeneralOptionsPage>(OptionsDialog::kGeneral);
+  ASSERT_NE(general, nullptr);
+  QComboBox* box = general->LanguageBox();
+  ASSERT_EQ(box->currentIndex(), 0);
+  folder.write("lang.ini", whole.substr(0, german) + whole.substr(french));
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Down);  // German, no longer in the file
+
+  EXPECT_EQ(L10n().CurrentLanguage(), "English");
+  EXPECT_EQ(ReadSetting(cfg::kLanguage), "");
+  EXPECT_EQ(box->currentIndex(), 0);
+  ASSERT_EQ(MessageBoxes::History().size(), 1u);
+  EXPECT_EQ(MessageBoxes::History()[0].text, Q(Text("lng_6")));
+  QWidget* control = nullptr;
+  QString message;
+  EXPECT_TRUE(general->Validate(control, message));
+
+  // An entry left showing a language the file lost fails the check before saving.
+  box->setCurrentIndex(1);
+  EXPECT_FALSE(general->Validate(control, message));
+  EXPECT_EQ(message, Q(Text("lng_6")));
+  EXPECT_EQ(control, box);
+}
+
+// An autostart entry that cannot be read shows the box grey, with the reason in its tip, and
+// counts as unchanged; a click gives it one of the two real states, and it never turns grey again.
+TEST_F(OptionsDialogTest, AnUnreadableAutostartEntryShowsTheBoxGrey) {
+  std::filesystem::create_directories(config_ / "autostart/orvane.desktop");
+  Open(true);
+  auto* general = PageOf<GeneralOptionsPage>(OptionsDialog::kGeneral);
+  ASSERT_NE(general, nullptr);
+  QCheckBox* box = general->AutostartBox();
+  EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+  EXPECT_TRUE(box->toolTip().startsWith(Q(Text("set_autostartUnreadable"))))
+      << box->toolTip().toStdString();
+  EXPECT_FALSE(general->IsModified());
+  const Qt::CheckState clicks[] = {Qt::Checked, Qt::Unchecked, Qt::Checked};
+  for (Qt::CheckState expected : clicks) {
+    Click(box);
+    EXPECT_EQ(box->checkState(), expected);
+  }
+  EXPECT_TRUE(box->toolTip().isEmpty());
+  EXPECT_TRUE(general->IsModified());
+
+  // Saving the tick cannot replace a folder: the page says why (set_1).
+  dialog_->SaveClicked();
+  ASSERT_FALSE(MessageBoxes::History().empty());
+  EXPECT_TRUE(MessageBoxes::History().back().text.startsWith(Q(Text("set_1"))))
+      << MessageBoxes::History().back().text.toStdString();
 }
 
 TEST_F(OptionsDialogTest, AnInvalidPageKeepsTheDialogOpenOnItAndWritesNothing) {

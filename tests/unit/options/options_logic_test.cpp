@@ -43,7 +43,7 @@ class OptionsLogicTest : public ::testing::Test {
 
 TEST_F(OptionsLogicTest, GeneralPageLoadsDefaultsAndStoredValues) {
   GeneralOptions o = LoadGeneralOptions(exe_);
-  EXPECT_FALSE(o.autostart);
+  EXPECT_EQ(o.autostart, AutostartChoice::kOff);
   EXPECT_TRUE(o.autoCheck);
   EXPECT_EQ(o.storageDays, 7);
   EXPECT_EQ(o.storageGb, 0);
@@ -54,7 +54,7 @@ TEST_F(OptionsLogicTest, GeneralPageLoadsDefaultsAndStoredValues) {
       "[Galery]\nEnabled=1\nStorageDays=9\nInterval=0\nDir=/srv/pics//\n[Update]\nautoCheck=0\n");
   ASSERT_EQ(WriteAutostart(exe_), "");
   o = LoadGeneralOptions(exe_);
-  EXPECT_TRUE(o.autostart);
+  EXPECT_EQ(o.autostart, AutostartChoice::kOn);
   EXPECT_FALSE(o.autoCheck);
   EXPECT_EQ(o.storageFolder, "/srv/video");
   EXPECT_EQ(o.storageDays, 30);
@@ -64,7 +64,7 @@ TEST_F(OptionsLogicTest, GeneralPageLoadsDefaultsAndStoredValues) {
   EXPECT_EQ(o.galleryInterval, 0);  // the page refuses to save it until it is corrected
   EXPECT_EQ(o.galleryFolder, "/srv/pics");
   // An entry that starts another executable is not ours.
-  EXPECT_FALSE(LoadGeneralOptions("/usr/bin/other").autostart);
+  EXPECT_EQ(LoadGeneralOptions("/usr/bin/other").autostart, AutostartChoice::kOff);
 }
 
 TEST_F(OptionsLogicTest, GeneralPageSavesOnlyWhatChangedAndAsksForRestartWhenTheServiceNeedsIt) {
@@ -199,7 +199,7 @@ TEST_F(OptionsLogicTest, GeneralPageRefusesUnusableFoldersAndNumbersOutOfRange) 
 TEST_F(OptionsLogicTest, GeneralPageSwitchesAutostartAndReportsAFailedWrite) {
   GeneralOptions loaded = LoadGeneralOptions(exe_);
   GeneralOptions shown = loaded;
-  shown.autostart = true;
+  shown.autostart = AutostartChoice::kOn;
   bool restart = true;
   std::string error;
   ASSERT_TRUE(SaveGeneral(loaded, shown, exe_, restart, error)) << error;
@@ -207,17 +207,85 @@ TEST_F(OptionsLogicTest, GeneralPageSwitchesAutostartAndReportsAFailedWrite) {
   EXPECT_EQ(ReadAutostart(), AutostartCommand(exe_));
   loaded = LoadGeneralOptions(exe_);
   shown = loaded;
-  shown.autostart = false;
+  shown.autostart = AutostartChoice::kOff;
   ASSERT_TRUE(SaveGeneral(loaded, shown, exe_, restart, error)) << error;
   EXPECT_EQ(ReadAutostart(), "");
 
   // The settings file cannot be replaced: the failure names set_9 and the autostart stays off.
-  shown.autostart = true;
+  shown.autostart = AutostartChoice::kOn;
   shown.autoCheck = false;
   BlockSettingsFile();
   EXPECT_FALSE(SaveGeneral(loaded, shown, exe_, restart, error));
   EXPECT_EQ(error.rfind(Text("set_9") + "\n", 0), 0u) << error;
   EXPECT_EQ(ReadAutostart(), "");
+}
+
+// An autostart entry that cannot be read is neither on nor off: the page shows it grey, saving it
+// unchanged leaves it alone, and ticking or clearing the box replaces it, or says why not.
+TEST_F(OptionsLogicTest, AnUnreadableAutostartEntryIsLeftAloneUntilTheUserChooses) {
+  namespace fs = std::filesystem;
+  const fs::path entry = AutostartFilePath();
+  const struct {
+    const char* name;
+    AutostartChoice choice;
+    bool saved;
+    bool entryIsOurs;  // after saving
+  } cases[] = {
+      {"unchanged", AutostartChoice::kUnknown, true, false},
+      {"ticked", AutostartChoice::kOn, false, false},  // a folder cannot be replaced by a file
+      {"cleared", AutostartChoice::kOff, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(entry);
+    fs::create_directories(entry / "inside");  // a folder where the entry belongs
+    const GeneralOptions loaded = LoadGeneralOptions(exe_);
+    ASSERT_EQ(loaded.autostart, AutostartChoice::kUnknown);
+    EXPECT_NE(loaded.autostartError.find(entry.string()), std::string::npos)
+        << loaded.autostartError;
+    EXPECT_FALSE(GeneralModified(loaded, loaded));
+    GeneralOptions shown = loaded;
+    shown.autostart = c.choice;
+    EXPECT_EQ(GeneralModified(loaded, shown), c.choice != AutostartChoice::kUnknown);
+    bool restart = false;
+    std::string error;
+    EXPECT_EQ(SaveGeneral(loaded, shown, exe_, restart, error), c.saved) << error;
+    if (!c.saved) EXPECT_EQ(error.rfind(Text("set_1") + "\n", 0), 0u) << error;
+    EXPECT_TRUE(fs::is_directory(entry / "inside")) << "the folder is not ours to remove";
+  }
+
+  // Once the entry can be read again, ticking writes it.
+  fs::remove_all(entry);
+  const GeneralOptions loaded = LoadGeneralOptions(exe_);
+  EXPECT_EQ(loaded.autostart, AutostartChoice::kOff);
+  GeneralOptions shown = loaded;
+  shown.autostart = AutostartChoice::kOn;
+  bool restart = false;
+  std::string error;
+  ASSERT_TRUE(SaveGeneral(loaded, shown, exe_, restart, error)) << error;
+  EXPECT_EQ(LoadGeneralOptions(exe_).autostart, AutostartChoice::kOn);
+}
+
+// Which language a list entry picks: by its position in the list as it was made, and only while the
+// language file still holds that language.
+TEST(LanguageChoiceTest, AnEntryPicksALanguageTheFileStillHolds) {
+  const std::vector<std::string> offered = {"English", "German", "Russian"};
+  const struct {
+    int index;
+    std::vector<std::string> inFile;
+    const char* picked;
+  } cases[] = {
+      {1, {"English", "German", "Russian"}, "German"},
+      {1, {"english", "GERMAN"}, "GERMAN"},                 // sections compare without case
+      {1, {"Russian", "German"}, "German"},                 // the order of the file does not matter
+      {2, {"English", "German"}, ""},                       // gone from the file
+      {3, {"English", "German", "Russian", "French"}, ""},  // beyond the list
+      {-1, {"English"}, ""},
+      {0, {}, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LanguageOfEntry(offered, c.index, c.inFile), c.picked) << c.index;
+  }
 }
 
 TEST_F(OptionsLogicTest, ProxySettingsReadLikeTheServiceWritesThem) {

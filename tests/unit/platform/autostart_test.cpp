@@ -73,6 +73,68 @@ TEST_F(AutostartTest, UnwritableFolderGivesAnErrorAndNoEntry) {
   EXPECT_EQ(ReadAutostart(), "");
 }
 
+// An entry that is not there is "off"; one that is there but cannot be read is neither, and says
+// why. Each case builds what stands at the entry's place.
+TEST_F(AutostartTest, AnUnreadableEntryIsToldApartFromAMissingOne) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    void (*make)(const test::TempDir& config);
+    AutostartEntry::State state;
+    const char* command;
+  } cases[] = {
+      {"no folder", [](const test::TempDir&) {}, AutostartEntry::kAbsent, ""},
+      {"no entry", [](const test::TempDir& c) { fs::create_directories(c / "autostart"); },
+       AutostartEntry::kAbsent, ""},
+      {"ours", [](const test::TempDir&) { ASSERT_EQ(WriteAutostart("/opt/orvane/orvane"), ""); },
+       AutostartEntry::kPresent, "\"/opt/orvane/orvane\" /OSRUN"},
+      {"no Exec line",
+       [](const test::TempDir& c) { c.write("autostart/orvane.desktop", "[Desktop Entry]\n"); },
+       AutostartEntry::kPresent, ""},
+      {"a folder in its place",
+       [](const test::TempDir& c) { fs::create_directories(c / "autostart/orvane.desktop"); },
+       AutostartEntry::kUnreadable, ""},
+      {"a file in place of the folder",
+       [](const test::TempDir& c) { c.write("autostart", "not a folder"); },
+       AutostartEntry::kUnreadable, ""},
+      {"larger than an entry",
+       [](const test::TempDir& c) {
+         c.write("autostart/orvane.desktop", "[Desktop Entry]\nExec=x\n" + std::string(70000, '#'));
+       },
+       AutostartEntry::kUnreadable, ""},
+      {"a link",
+       [](const test::TempDir& c) {
+         c.write("elsewhere.desktop", "[Desktop Entry]\nExec=x\n");
+         fs::create_directories(c / "autostart");
+         fs::create_symlink(c / "elsewhere.desktop", c / "autostart/orvane.desktop");
+       },
+       AutostartEntry::kPresent, "x"},
+      {"a dangling link",
+       [](const test::TempDir& c) {
+         fs::create_directories(c / "autostart");
+         fs::create_symlink(c / "nowhere.desktop", c / "autostart/orvane.desktop");
+       },
+       AutostartEntry::kAbsent, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(config_ / "autostart");
+    c.make(config_);
+    const AutostartEntry entry = ReadAutostartEntry();
+    EXPECT_EQ(entry.state, c.state);
+    EXPECT_EQ(entry.command, c.command);
+    EXPECT_EQ(entry.error.empty(), c.state != AutostartEntry::kUnreadable) << entry.error;
+    EXPECT_EQ(ReadAutostart(), c.command);
+  }
+
+  // Without HOME and XDG_CONFIG_HOME there is no place to look.
+  unsetenv("XDG_CONFIG_HOME");
+  const std::string home = getenv("HOME") ? getenv("HOME") : "";
+  unsetenv("HOME");
+  EXPECT_EQ(ReadAutostartEntry().state, AutostartEntry::kUnreadable);
+  setenv("HOME", home.c_str(), 1);
+}
+
 TEST_F(AutostartTest, FallsBackToTheHomeConfigFolder) {
   unsetenv("XDG_CONFIG_HOME");
   std::string home = getenv("HOME") ? getenv("HOME") : "";
