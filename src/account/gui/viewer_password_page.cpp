@@ -26,6 +26,11 @@ constexpr std::string_view kFingerprintKey = "Fingerprint";
 ViewerPasswordPage::ViewerPasswordPage(QWidget* sheet, IMainWindowLink* owner,
                                        ViewerAccount& account, CommandSink enqueue)
     : PageFrame(sheet, owner), account_(account), enqueue_(std::move(enqueue)) {
+  firstStep_ = new QLabel(Content());
+  firstStep_->setWordWrap(true);
+  QFont bold = firstStep_->font();
+  bold.setBold(true);
+  firstStep_->setFont(bold);
   intro_ = new QLabel(Content());
   intro_->setWordWrap(true);
   passwordLabel_ = new QLabel(Content());
@@ -46,6 +51,7 @@ ViewerPasswordPage::ViewerPasswordPage(QWidget* sheet, IMainWindowLink* owner,
   form->addRow(passwordLabel_, password_);
   form->addRow(retypeLabel_, retype_);
   auto* layout = new QVBoxLayout(Content());
+  layout->addWidget(firstStep_);
   layout->addWidget(intro_);
   layout->addLayout(form);
   layout->addWidget(ok_, 0, Qt::AlignLeft);
@@ -61,6 +67,7 @@ ViewerPasswordPage::ViewerPasswordPage(QWidget* sheet, IMainWindowLink* owner,
 
 void ViewerPasswordPage::ApplyTexts() {
   TitleLabel()->setText(Q(Text("reg_1_2")));
+  firstStep_->setText(Q(Text("acc_setFirst")));
   intro_->setText(Q(Text("acc_8")));
   passwordLabel_->setText(Q(Text("acc_9")));
   retypeLabel_->setText(Q(Text("acc_10")));

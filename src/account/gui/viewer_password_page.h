@@ -41,6 +41,7 @@ class ViewerPasswordPage : public PageFrame {
 
   ViewerAccount& account_;
   CommandSink enqueue_;
+  QLabel* firstStep_;  // that the cameras show once the password is set
   QLabel* intro_;
   QLabel* passwordLabel_;
   QLabel* retypeLabel_;
