@@ -95,8 +95,7 @@ void ScheduleViewerDialog::BuildList(QHBoxLayout* top) {
   emptyHint_->setWordWrap(true);
   emptyHint_->setAlignment(Qt::AlignCenter);
   emptyHint_->setForegroundRole(QPalette::PlaceholderText);
-  auto* hintLayout = new QVBoxLayout(view_->viewport());
-  hintLayout->addWidget(emptyHint_, 0, Qt::AlignCenter);
+  (new QVBoxLayout(view_->viewport()))->addWidget(emptyHint_);
   emptyHint_->hide();
   top->addWidget(view_, 1);
 }

@@ -157,7 +157,7 @@ void ScheduleWizardDialog::BuildPageArea(QVBoxLayout* layout) {
     pageLayout->addWidget(pages_[i]);
   }
   // Every page gets the same room, so the window keeps its size from page to page.
-  pageArea->setMinimumSize(420, 250);
+  pageArea->setMinimumSize(420, 290);
   layout->addWidget(pageArea, 1);
 }
 
@@ -265,6 +265,10 @@ void ScheduleWizardDialog::BuildActionPage() {
   note_->setWordWrap(true);
   everyCamera_ = new QLabel(pages_[2]);
   everyCamera_->setWordWrap(true);
+  // The window keeps its size: the note's room is kept while it is hidden.
+  QSizePolicy keepRoom = everyCamera_->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  everyCamera_->setSizePolicy(keepRoom);
   everyCamera_->hide();
   layout->addWidget(actionTitle_);
   layout->addWidget(record_);
