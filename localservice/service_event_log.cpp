@@ -2,20 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 
+#include "base/event_log.h"
 #include "platform/private_file.h"
 
 namespace orvane {
 
 void ServiceEventLog::Write(std::string_view text) {
-  std::string line =
-      text.size() > kMaxLine ? std::string(text.substr(0, kMaxLine)) : std::string(text);
-  for (char& c : line) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-  }
+  const std::string line = OnOneLine(text.substr(0, kMaxLine));
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm local{};
   localtime_r(&now, &local);
@@ -24,15 +22,24 @@ void ServiceEventLog::Write(std::string_view text) {
 
   std::lock_guard lock(mutex_);
   // The first log is private; a log that replaces one moved aside keeps that one's mode.
-  mode_t mode = kPrivateFileMode;
+  const mode_t mode = FileModeOr(path_, kPrivateFileMode);
   struct stat st {};
-  if (stat(path_.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-    if (static_cast<uintmax_t>(st.st_size) > kMaxFileSize) {
-      std::rename(path_.c_str(), (path_ + ".old").c_str());
-    }
+  if (lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<uintmax_t>(st.st_size) > kMaxFileSize) {
+    std::rename(path_.c_str(), (path_ + ".old").c_str());
   }
-  AppendToFile(path_, stamp + line + '\n', mode);
+  std::string error;
+  if (AppendToFile(path_, stamp + line + '\n', mode, FileOwner::kFolderGroup, error)) return;
+  // Refused: what stands at the log's name is no log of the members (a link to another file, a
+  // second link, a file from outside the group). It is moved aside, never written through, and a
+  // new log begins with the reason.
+  if (!IsRefusal(errno) && errno != EISDIR) return;
+  const std::string aside = path_ + ".refused";
+  if (std::rename(path_.c_str(), aside.c_str()) != 0) return;
+  AppendToFile(path_,
+               stamp + OnOneLine("The log " + error + ": moved aside to " + aside) + '\n' + stamp +
+                   line + '\n',
+               kPrivateFileMode, FileOwner::kFolderGroup, error);
 }
 
 }  // namespace orvane

@@ -11,8 +11,10 @@ namespace orvane {
 // The local service's own log file: one time-stamped line per entry. Control characters of a line
 // are replaced by blanks (a line never splits or forges another), long lines are cut, and the file
 // is moved aside to <path>.old when it grows past its limit. A new log is readable by the
-// service's user only; a log that replaces one moved aside keeps that one's mode. Safe to call
-// from any thread.
+// service's user only; a log that replaces one moved aside keeps that one's mode. The members of
+// the data folder's group share the log (see FileOwner::kFolderGroup); anything else at its name (a
+// link, a second link, a file from outside the group) is never written to but moved aside to
+// <path>.refused, and a new log begins with the reason. Safe to call from any thread.
 class ServiceEventLog {
  public:
   static constexpr size_t kMaxLine = 2000;

@@ -5,6 +5,7 @@
 
 #include "base/settings.h"
 #include "platform/private_file.h"
+#include "platform/user_folders.h"
 
 namespace orvane {
 namespace {
@@ -31,25 +32,31 @@ std::string LocalTimeText() {
   return buf;
 }
 
-// Appends text with its line breaks turned into spaces, so each call stays one line even when
-// the message comes from outside (a web service error text).
-void AppendOnOneLine(std::string& line, std::string_view text) {
-  for (char c : text) line += c == '\r' || c == '\n' ? ' ' : c;
-}
-
 }  // namespace
+
+std::string OnOneLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  return line;
+}
 
 bool WriteLog(std::string_view source, std::string_view message, int level) {
   std::string line = LocalTimeText();
   line += '\t';
   line += LevelName(level);
   line += "\t\t";
-  AppendOnOneLine(line, source);
+  line += OnOneLine(source);
   line += " - ";
-  AppendOnOneLine(line, message);
+  line += OnOneLine(message);
   line += "\r\n";
-  // One write per line, so lines of concurrent writers never interleave. A new log is private.
-  return AppendToFile(LogFilePath(), line);
+  // The log lies in this user's own folder, made private when missing. One write per line, so
+  // lines of concurrent writers never interleave. A new log is private.
+  const std::string path = LogFilePath();
+  std::string error;
+  if (path.empty() || UserSubFolder(UserStateHome(), "orvane", error).empty()) return false;
+  return AppendToFile(path, line, kPrivateFileMode, FileOwner::kThisUser, error);
 }
 
 }  // namespace orvane

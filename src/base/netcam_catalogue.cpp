@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "base/sorted_unique_list.h"
 #include "platform/no_case.h"
+#include "platform/private_file.h"
 
 namespace orvane {
 
@@ -203,18 +204,30 @@ std::string InstallNetcamCatalogue() {
   const std::string data = CameraModelsPath();
   const std::string shipped = ProgramFolder() + "orvane_netcams.xml";
   std::error_code ec;
-  if (std::filesystem::exists(data, ec) || !std::filesystem::exists(shipped, ec)) return {};
-  if (std::filesystem::equivalent(data, shipped, ec)) return {};
-  const std::string temporary = data + ".new";
-  std::filesystem::copy_file(shipped, temporary, std::filesystem::copy_options::overwrite_existing,
-                             ec);
-  if (!ec) std::filesystem::rename(temporary, data, ec);
-  if (ec) {
-    const std::string error = "Cannot install the camera models file: " + ec.message();
-    std::filesystem::remove(temporary, ec);
-    return error;
+  // A link at the name counts as a catalogue there: it is the data folder's to keep or replace.
+  if (std::filesystem::exists(std::filesystem::symlink_status(data, ec)) ||
+      !std::filesystem::exists(shipped, ec)) {
+    return {};
   }
-  return {};
+  if (std::filesystem::equivalent(data, shipped, ec)) return {};
+  const std::string error = InstallNetcamCatalogueFrom(shipped);
+  return error.empty() ? error : "Cannot install the camera models file: " + error;
+}
+
+std::string InstallNetcamCatalogueFrom(const std::string& from) {
+  std::ifstream in(from, std::ios::binary);
+  std::string content(NetcamCatalogue::kMaxFileSize + 1, '\0');
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  if (in.bad() || in.gcount() == 0) return "Cannot read " + from;
+  if (static_cast<size_t>(in.gcount()) > NetcamCatalogue::kMaxFileSize) {
+    return "The camera models file is larger than 8 MB.";
+  }
+  content.resize(static_cast<size_t>(in.gcount()));
+  // Read by every member's panel and service; written whole by the one who installs.
+  FileAccess access;
+  access.mode = NewFileMode(0644);
+  std::string error;
+  return ReplaceFileContent(CameraModelsPath(), content, access, error) ? std::string() : error;
 }
 
 }  // namespace orvane

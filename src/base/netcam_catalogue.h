@@ -65,5 +65,9 @@ std::string NetcamCataloguePath();
 // Copies the shipped catalogue into the data folder when the data folder has none. Returns an
 // error text, empty on success or when nothing was to be done.
 std::string InstallNetcamCatalogue();
+// Replaces the data folder's catalogue with a copy of the file `from` in one step (a reader sees
+// the old or the new one; whatever stands at its name, a link included, is replaced, never written
+// through). Returns an error text, empty on success.
+std::string InstallNetcamCatalogueFrom(const std::string& from);
 
 }  // namespace orvane

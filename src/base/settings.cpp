@@ -13,6 +13,7 @@
 #include "base/product.h"
 #include "platform/profile_file.h"
 #include "platform/shared_folder.h"
+#include "platform/user_folders.h"
 
 namespace orvane {
 namespace {
@@ -102,7 +103,8 @@ std::string CameraModelsPath() {
   return DataFolder() + "orvane_netcams.xml";
 }
 std::string LogFilePath() {
-  return DataFolder() + "desktopreg.log";
+  const std::string state = UserStateHome();
+  return state.empty() ? std::string() : state + "/orvane/desktopreg.log";
 }
 std::string DefaultGalleryFolder() {
   return DataFolder() + "Gallery/";
@@ -110,11 +112,8 @@ std::string DefaultGalleryFolder() {
 
 std::string UpdatesFolder() {
   // The user's own cache: in the shared temporary folder another user could take the name first.
-  if (const char* cache = getenv("XDG_CACHE_HOME"); cache && *cache == '/') {
-    return WithSlash(cache) + "orvane/updates/";
-  }
-  if (const char* home = getenv("HOME"); home && *home == '/') {
-    return WithSlash(home) + ".cache/orvane/updates/";
+  if (const std::string cache = UserCacheHome(); !cache.empty()) {
+    return cache + "/orvane/updates/";
   }
   const char* tmp = getenv("TMPDIR");
   return WithSlash(tmp && *tmp ? tmp : "/tmp") + "orvane_updates-" + std::to_string(geteuid()) +

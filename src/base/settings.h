@@ -27,7 +27,9 @@ std::string SharedSettingsPath();  // data folder: settings shared with the loca
 std::string LanguageFilePath();    // program folder: orvane_lang.ini
 std::string SkinFilePath();        // program folder: orvane_skin.bin
 std::string CameraModelsPath();    // data folder: orvane_netcams.xml
-std::string LogFilePath();         // data folder: desktopreg.log
+// The panel's own log, one per user: $XDG_STATE_HOME (else ~/.local/state) +
+// "/orvane/desktopreg.log"; empty without either.
+std::string LogFilePath();
 // $XDG_CACHE_HOME (else ~/.cache) + "/orvane/updates/"; without a home, a folder of this user's
 // under $TMPDIR (else /tmp).
 std::string UpdatesFolder();

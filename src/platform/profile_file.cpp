@@ -20,18 +20,31 @@ namespace {
 
 enum class FileState { kRead, kAbsent, kUnreadable };
 
-FileState ReadFile(const std::string& path, std::string& out) {
+// Reads the settings file whole. A link in its place is not followed and anything but a regular
+// file with one link is unreadable: the folder is shared, and a write would otherwise copy another
+// user's file into the settings. `st` receives the file's status, `refusal` why a file that is
+// there was refused.
+FileState ReadFile(const std::string& path, std::string& out, struct stat* st = nullptr,
+                   std::string* refusal = nullptr) {
   out.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return errno == ENOENT || errno == ENOTDIR ? FileState::kAbsent : FileState::kUnreadable;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<uint64_t>(st.st_size) > kProfileMaxFileSize) {
+  // O_NONBLOCK: a FIFO in the file's place must not hold the reader.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return FileState::kAbsent;
+    if (errno == ELOOP && refusal) *refusal = "it is a symbolic link";
+    return FileState::kUnreadable;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
+      static_cast<uint64_t>(info.st_size) > kProfileMaxFileSize) {
+    if (refusal && S_ISREG(info.st_mode) && info.st_nlink != 1) {
+      *refusal = "it has " + std::to_string(info.st_nlink) + " links";
+    }
     close(fd);
     return FileState::kUnreadable;
   }
-  out.resize(static_cast<size_t>(st.st_size));
+  if (st) *st = info;
+  out.resize(static_cast<size_t>(info.st_size));
   size_t got = 0;
   while (got < out.size()) {
     ssize_t n = read(fd, out.data() + got, out.size() - got);
@@ -284,9 +297,14 @@ bool EditMoveSection(std::string_view text, std::string_view from, std::string_v
 class FileLock {
  public:
   // A new lock file takes the mode of the file it guards, so whoever may write that may lock it.
+  // The members of the folder's group share it: see FileOwner::kFolderGroup.
   explicit FileLock(const std::string& path) {
-    fd_ = OpenOrCreate(path + ".lock", O_RDWR, FileModeOr(path, kPrivateFileMode));
-    if (fd_ < 0) return;
+    fd_ = OpenOrCreate(path + ".lock", O_RDWR, FileModeOr(path, kPrivateFileMode),
+                       FileOwner::kFolderGroup, error_);
+    if (fd_ < 0) {
+      if (!IsRefusal(errno)) error_.clear();
+      return;
+    }
     while (flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) {
         close(fd_);
@@ -301,20 +319,13 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
   bool held() const { return fd_ >= 0; }
+  // Why what stands at the lock file's name was refused, when it was.
+  const std::string& error() const { return error_; }
 
  private:
   int fd_ = -1;
+  std::string error_;
 };
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -322,10 +333,8 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-constexpr std::string_view kTempSuffix = ".tmpXXXXXX";
-
 // Removes temporary files that a writer killed before its rename left behind. Only called under
-// the lock, when no other writer can be using one.
+// the lock, when no other writer can be using one. A link among them is removed, not followed.
 void RemoveStaleTemporaries(const std::string& path) {
   std::string folder = FolderOf(path);
   std::string prefix = path.substr(path.rfind('/') + 1) + ".tmp";
@@ -333,41 +342,10 @@ void RemoveStaleTemporaries(const std::string& path) {
   if (!dir) return;
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name.size() == prefix.size() + kTempSuffix.size() - 4 && name.starts_with(prefix))
+    if (name.size() == prefix.size() + kTemporarySuffix.size() - 4 && name.starts_with(prefix))
       unlinkat(dirfd(dir), entry->d_name, 0);
   }
   closedir(dir);
-}
-
-// The owner, group and mode that a replacement takes over: those of the file it replaces, or this
-// process's and a private mode for a new file.
-struct FileAccess {
-  mode_t mode = kPrivateFileMode;
-  std::optional<std::pair<uid_t, gid_t>> owner;
-};
-
-bool ReplaceFile(const std::string& path, std::string_view content, const FileAccess& access) {
-  RemoveStaleTemporaries(path);
-  std::string temp = path + std::string(kTempSuffix);
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  // Keeping the group matters to a file made group-readable on purpose. Only root may give the
-  // file away; anyone may keep a group they belong to.
-  if (access.owner && fchown(fd, access.owner->first, access.owner->second) != 0) {
-    [[maybe_unused]] int ignored = fchown(fd, static_cast<uid_t>(-1), access.owner->second);
-  }
-  bool ok = fchmod(fd, access.mode) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return true;
 }
 
 // Runs `edit` on the current content under the lock; when it reports a change, replaces the file
@@ -376,23 +354,24 @@ template <typename Edit>
 std::string Transact(const std::string& path, Edit&& edit) {
   std::string failure = "Unable to write to " + path;
   FileLock lock(path);
-  if (!lock.held()) return failure;
+  if (!lock.held()) return lock.error().empty() ? failure : failure + ": " + lock.error();
   std::string current;
-  FileState state = ReadFile(path, current);
-  if (state == FileState::kUnreadable) return failure;
+  struct stat st {};
+  std::string refusal;
+  FileState state = ReadFile(path, current, &st, &refusal);
+  if (state == FileState::kUnreadable) return refusal.empty() ? failure : failure + ": " + refusal;
   FileAccess kept;
   kept.mode = NewFileMode(kPrivateFileMode);
   if (state == FileState::kRead) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
-      kept.mode = st.st_mode & 07777;
-      kept.owner.emplace(st.st_uid, st.st_gid);
-    }
+    kept.mode = st.st_mode & 07777;
+    kept.owner.emplace(st.st_uid, st.st_gid);
     if (access(path.c_str(), W_OK) != 0) return failure;
   }
   std::string updated;
   if (!edit(std::string_view(current), updated)) return {};
-  return ReplaceFile(path, updated, kept) ? std::string() : failure;
+  RemoveStaleTemporaries(path);
+  std::string error;
+  return ReplaceFileContent(path, updated, kept, error) ? std::string() : failure;
 }
 
 // One buffer per thread for the read path, so a read allocates only for its result.

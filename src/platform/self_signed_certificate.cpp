@@ -14,6 +14,9 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string_view>
+
+#include "platform/private_file.h"
 
 namespace orvane {
 
@@ -58,16 +61,47 @@ bool Names(X509* cert, const std::string& host) {
                          : X509_check_host(cert, host.c_str(), host.size(), 0, nullptr) == 1;
 }
 
+X509Ptr ReadCertificate(int fd) {
+  std::unique_ptr<FILE, Deleter<FILE, CloseFile>> file(fdopen(fd, "r"));
+  if (!file) {
+    close(fd);
+    return nullptr;
+  }
+  return X509Ptr(PEM_read_X509(file.get(), nullptr, nullptr, nullptr));
+}
+
+// Whether the pair at the paths can be kept; when not, `why` says why. Both must be files this user
+// made, not reached through a link: they may lie in a folder others can write to, and a key put
+// there by someone else would let them read what the service's clients send.
 bool Usable(const std::string& certPath, const std::string& keyPath,
-            const std::vector<std::string>& hosts) {
-  if (access(keyPath.c_str(), R_OK) != 0) return false;
-  X509Ptr cert = ReadCertificate(certPath);
-  if (!cert) return false;
+            const std::vector<std::string>& hosts, std::string& why) {
+  int fd = OpenExisting(keyPath, O_RDONLY, FileOwner::kThisUser, why);
+  if (fd < 0) {
+    if (errno == ENOENT) why = "there was none";
+    return false;
+  }
+  close(fd);
+  fd = OpenExisting(certPath, O_RDONLY, FileOwner::kThisUser, why);
+  if (fd < 0) {
+    if (errno == ENOENT) why = "there was none";
+    return false;
+  }
+  X509Ptr cert = ReadCertificate(fd);
+  if (!cert) {
+    why = certPath + ": not a certificate";
+    return false;
+  }
   // Renewed a month before it ends.
   std::time_t soon = std::time(nullptr) + 30L * 24 * 3600;
-  if (X509_cmp_time(X509_get0_notAfter(cert.get()), &soon) <= 0) return false;
+  if (X509_cmp_time(X509_get0_notAfter(cert.get()), &soon) <= 0) {
+    why = "the old one was ending";
+    return false;
+  }
   for (const std::string& host : hosts) {
-    if (!Names(cert.get(), host)) return false;
+    if (!Names(cert.get(), host)) {
+      why = "the old one did not name " + host;
+      return false;
+    }
   }
   return true;
 }
@@ -83,22 +117,23 @@ bool AddExtension(X509* cert, int nid, const std::string& value) {
   return added;
 }
 
-// Writes through a temporary file and a rename, so a reader never sees half a file.
-bool WritePem(const std::string& path, mode_t mode, const std::function<bool(FILE*)>& write) {
-  std::string temp = path + ".tmp";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return false;
-  fchmod(fd, mode);
-  FILE* file = fdopen(fd, "w");
-  if (!file) {
-    close(fd);
+// Writes the PEM text through a new temporary file and a rename, so a reader never sees half a
+// file and nothing put at either name beforehand receives it.
+bool WritePem(const std::string& path, mode_t mode, const std::function<bool(BIO*)>& write,
+              std::string& error) {
+  std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>> memory(BIO_new(BIO_s_mem()));
+  if (!memory || !write(memory.get())) {
+    error = OpenSslError("cannot write " + path);
     return false;
   }
-  bool ok = write(file) && std::fflush(file) == 0 && fsync(fd) == 0;
-  ok = std::fclose(file) == 0 && ok;
-  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  std::remove(temp.c_str());
-  return false;
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(memory.get(), &data);
+  FileAccess access;
+  access.mode = mode;
+  const bool written =
+      ReplaceFileContent(path, std::string_view(data, static_cast<size_t>(size)), access, error);
+  OPENSSL_cleanse(data, static_cast<size_t>(size));
+  return written;
 }
 
 }  // namespace
@@ -114,9 +149,11 @@ std::vector<std::string> DefaultCertificateHosts() {
 
 bool EnsureSelfSignedCertificate(const std::string& certPath, const std::string& keyPath,
                                  const std::vector<std::string>& hosts, bool& made,
-                                 std::string& error) {
+                                 std::string& error, std::string* reason) {
   made = false;
-  if (Usable(certPath, keyPath, hosts)) return true;
+  std::string why;
+  if (Usable(certPath, keyPath, hosts, why)) return true;
+  if (reason) *reason = why;
 
   KeyPtr key(EVP_EC_gen("P-256"));
   X509Ptr cert(X509_new());
@@ -153,13 +190,15 @@ bool EnsureSelfSignedCertificate(const std::string& certPath, const std::string&
     error = OpenSslError("cannot make a certificate");
     return false;
   }
-  if (!WritePem(keyPath, 0600,
-                [&](FILE* f) {
-                  return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr,
-                                              nullptr) == 1;
-                }) ||
-      !WritePem(certPath, 0644, [&](FILE* f) { return PEM_write_X509(f, cert.get()) == 1; })) {
-    error = "cannot write " + certPath + " and " + keyPath;
+  if (!WritePem(
+          keyPath, 0600,
+          [&](BIO* b) {
+            return PEM_write_bio_PrivateKey(b, key.get(), nullptr, nullptr, 0, nullptr, nullptr) ==
+                   1;
+          },
+          error) ||
+      !WritePem(
+          certPath, 0644, [&](BIO* b) { return PEM_write_bio_X509(b, cert.get()) == 1; }, error)) {
     return false;
   }
   made = true;

@@ -9,12 +9,14 @@ namespace orvane {
 // elliptic-curve key, valid for ten years for the given host names and addresses. The panel
 // trusts it through ORVANE_CA_FILE, or the system store once it is added there.
 
-// Keeps the pair at certPath / keyPath when the certificate is readable, current and names every
-// host; otherwise makes a new pair there (certificate readable by all, key by the owner only).
-// `made` tells which. False with a reason when neither works.
+// Keeps the pair at certPath / keyPath when both are this user's own files (regular, one link, not
+// reached through a link) and the certificate is current and names every host; otherwise makes a
+// new pair there (certificate readable by all, key by the owner only), replacing whatever stood at
+// those names without writing through it. `made` tells which, and `reason`, when given, why a new
+// pair was made. False with a reason when neither works.
 bool EnsureSelfSignedCertificate(const std::string& certPath, const std::string& keyPath,
                                  const std::vector<std::string>& hosts, bool& made,
-                                 std::string& error);
+                                 std::string& error, std::string* reason = nullptr);
 
 // The SHA-256 fingerprint of the PEM certificate, as colon-separated upper-case hex pairs; empty
 // with a reason when it cannot be read.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 
@@ -20,13 +21,25 @@ mode_t FileCreationMask() {
   return 022;
 }
 
+namespace {
+
+std::atomic<gid_t> sharedGroup{static_cast<gid_t>(-1)};
+
+}  // namespace
+
 bool KeepGroupWriteForSharedFolder(const std::string& folder) {
+  sharedGroup = static_cast<gid_t>(-1);
   struct stat st {};
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   if ((st.st_mode & (S_ISGID | S_IWGRP)) != (S_ISGID | S_IWGRP)) return false;
   umask(FileCreationMask() & ~S_IWGRP);
   SharePrivateFilesWithGroup(true);
+  sharedGroup = st.st_gid;
   return true;
+}
+
+gid_t SharedFolderGroup() {
+  return sharedGroup;
 }
 
 }  // namespace orvane

@@ -16,4 +16,8 @@ mode_t FileCreationMask();
 // the other members can replace and append to them. Returns whether it is such a folder.
 bool KeepGroupWriteForSharedFolder(const std::string& folder);
 
+// The group of the folder that KeepGroupWriteForSharedFolder last found shared, or -1 when none
+// was (the folders a program makes for the members take it).
+gid_t SharedFolderGroup();
+
 }  // namespace orvane

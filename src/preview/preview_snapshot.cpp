@@ -2,10 +2,10 @@
 
 #include <turbojpeg.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <memory>
+
+#include "platform/private_file.h"
+#include "platform/shared_folder.h"
 
 namespace orvane {
 
@@ -24,11 +24,11 @@ std::string EncodeJpegRgb(const uint8_t* pixels, int width, int height, int pitc
 }
 
 std::string WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (file) file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (file) file.close();
-  if (!file) return "Cannot write the file \"" + path + "\": " + std::strerror(errno);
-  return {};
+  FileAccess access;
+  access.mode = 0666 & ~FileCreationMask();
+  std::string error;
+  if (ReplaceFileContent(path, bytes, access, error)) return {};
+  return "Cannot write the file \"" + path + "\": " + error;
 }
 
 }  // namespace orvane

@@ -1,14 +1,13 @@
 #include "updates/update_check.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "base/l10n.h"
+#include "base/netcam_catalogue.h"
 #include "base/settings.h"
+#include "platform/user_folders.h"
 #include "updates/catalogue_check.h"
 #include "updates/update_feed.h"
 
@@ -31,36 +30,12 @@ std::string ReadFile(const std::string& path, size_t limit) {
   return text;
 }
 
-// Copies the checked file next to the installed catalogue, then renames it over it, so the
-// installed one is either the old or the new file, never a part.
-std::string InstallFile(const std::string& from, const std::string& to) {
-  const std::string temporary = to + ".new";
-  std::error_code ec;
-  fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(temporary, to, ec);
-  if (ec) {
-    fs::remove(temporary);
-    return ec.message();
-  }
-  return {};
-}
-
 }  // namespace
 
 bool PrepareUpdatesFolder(const std::string& folder, std::string& error) {
-  std::error_code ec;
   // The folders above it (the user's cache) are made as the user's own.
-  fs::create_directories(fs::path(folder).parent_path().parent_path(), ec);
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    error = "Can not create folder " + folder;
-    return false;
-  }
-  struct stat st {};
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
-    error = "The folder " + folder + " is not a folder of this user";
-    return false;
-  }
-  return true;
+  const fs::path path = fs::path(folder).parent_path();
+  return !UserSubFolder(path.parent_path().string(), path.filename().string(), error).empty();
 }
 
 UpdateChecker::UpdateChecker(IUpdateWindows& windows, LogSink log, const Clock& clock)
@@ -188,7 +163,7 @@ UpdateChecker::Outcome UpdateChecker::InstallModels(const FeedItem& item, const 
     return Outcome::kModelsFailed;
   }
   Log("Update: Network cameras models installing...");
-  const std::string error = InstallFile(file, CameraModelsPath());
+  const std::string error = InstallNetcamCatalogueFrom(file);
   if (!error.empty()) {
     Log("Update: the catalogue cannot be installed: " + error);
     windows_.Message(Text("updateDownload_error") + "\n" + error, Text("updateFileForm_caption"),

@@ -53,7 +53,7 @@ class AccountDialogTest : public ::testing::Test {
   }
 
   std::string Log() const {
-    std::ifstream in(DataFolder() + "desktopreg.log", std::ios::binary);
+    std::ifstream in(LogFilePath(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   bool Logged(const std::string& level, const std::string& source,

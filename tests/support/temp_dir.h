@@ -40,14 +40,24 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Points the data folder and the per-user runtime folder of this process at fresh folders, as every
-// test that touches settings, logs or windows must.
+// Points the data folder, the per-user runtime folder and the user's own state, data and
+// configuration folders of this process at fresh folders, as every test that touches settings,
+// logs, windows or remembered secrets must.
 class IsolatedEnvironment {
  public:
   IsolatedEnvironment() {
     std::filesystem::create_directories(appdata_.path() / "Orvane" / "Orvane");
     setenv("ORVANE_COMMON_APPDATA", appdata_.str().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime_.str().c_str(), 1);
+    for (size_t i = 0; i < std::size(kUserFolders); ++i) {
+      const char* value = getenv(kUserFolders[i].variable);
+      savedUserFolders_[i] = value == nullptr ? std::nullopt : std::optional<std::string>(value);
+      if (kUserFolders[i].folder != nullptr) {
+        setenv(kUserFolders[i].variable, (user_.path() / kUserFolders[i].folder).c_str(), 1);
+      } else {
+        unsetenv(kUserFolders[i].variable);
+      }
+    }
     // While no language is stored the panel speaks the desktop's language; tests (and the
     // programs they start) see an English desktop whatever the machine's language. The locale
     // variables are restored at the end, so a test may change them.
@@ -64,16 +74,38 @@ class IsolatedEnvironment {
       else
         unsetenv(kLocaleVariables[i]);
     }
+    for (size_t i = 0; i < std::size(kUserFolders); ++i) {
+      if (savedUserFolders_[i])
+        setenv(kUserFolders[i].variable, savedUserFolders_[i]->c_str(), 1);
+      else
+        unsetenv(kUserFolders[i].variable);
+    }
   }
   std::filesystem::path dataFolder() const { return appdata_.path() / "Orvane" / "Orvane"; }
+  // The panel's own log, in the user's state folder.
+  std::filesystem::path panelLog() const {
+    return user_.path() / "state" / "orvane" / "desktopreg.log";
+  }
+  const TempDir& user() const { return user_; }
   const TempDir& appdata() const { return appdata_; }
   const TempDir& runtime() const { return runtime_; }
 
  private:
   static constexpr const char* kLocaleVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+  struct UserFolder {
+    const char* variable;
+    const char* folder;  // under user_; nullptr: the variable is unset
+  };
+  // No session bus either: the user's keyring stays out of reach.
+  static constexpr UserFolder kUserFolders[] = {{"XDG_STATE_HOME", "state"},
+                                                {"XDG_DATA_HOME", "data"},
+                                                {"XDG_CONFIG_HOME", "config"},
+                                                {"DBUS_SESSION_BUS_ADDRESS", nullptr}};
   TempDir appdata_;
   TempDir runtime_;
+  TempDir user_;
   std::optional<std::string> savedLocale_[std::size(kLocaleVariables)];
+  std::optional<std::string> savedUserFolders_[std::size(kUserFolders)];
 };
 
 }  // namespace orvane::test

@@ -60,16 +60,19 @@ constexpr Milestone kMilestones[] = {
 };
 constexpr size_t kFirstPicture = std::size(kMilestones) - 1;
 
-// Watches the logs of a data folder from their current end and notes when each milestone's line
-// appears.
+// Watches the service's log in the data folder and the panel's own log from their current end and
+// notes when each milestone's line appears.
 class LogWatch {
  public:
-  explicit LogWatch(const std::filesystem::path& folder) : folder_(folder) {
+  LogWatch(const std::filesystem::path& dataFolder, const std::filesystem::path& panelLog)
+      : dataFolder_(dataFolder), panelLog_(panelLog) {
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO);
+    for (const std::filesystem::path& folder : {dataFolder, panelLog.parent_path()}) {
+      if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO);
+    }
     for (const Milestone& m : kMilestones) {
       std::error_code ec;
-      const auto size = std::filesystem::file_size(folder / m.log, ec);
+      const auto size = std::filesystem::file_size(PathOf(m.log), ec);
       read_[m.log] = ec ? 0 : size;
     }
   }
@@ -101,9 +104,13 @@ class LogWatch {
   const std::string& line(size_t milestone) const { return lines_[milestone]; }
 
  private:
+  std::filesystem::path PathOf(const std::string& log) const {
+    return log == panelLog_.filename() ? panelLog_ : dataFolder_ / log;
+  }
+
   void ReadNewLines(Clock::time_point now) {
     for (auto& [log, offset] : read_) {
-      std::ifstream in(folder_ / log, std::ios::binary);
+      std::ifstream in(PathOf(log), std::ios::binary);
       if (!in) continue;
       in.seekg(static_cast<std::streamoff>(offset));
       std::string text(std::istreambuf_iterator<char>(in), {});
@@ -126,7 +133,8 @@ class LogWatch {
     }
   }
 
-  std::filesystem::path folder_;
+  std::filesystem::path dataFolder_;
+  std::filesystem::path panelLog_;
   int fd_ = -1;
   std::map<std::string, uintmax_t> read_;
   std::optional<Clock::time_point> seen_[std::size(kMilestones)];
@@ -198,6 +206,8 @@ void BM_StartToFirstLivePicture(benchmark::State& state) {
   setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   InitFolders();
+  // Watched from the start: the panel makes its log's folder only when it first writes there.
+  std::filesystem::create_directories(env.panelLog().parent_path());
   test::WebDouble::TrustTestCa();
   test::WebDouble web(ReadFile(ORVANE_TEST_DATA "/account/demo_accounts.json"));
   if (!PrepareBoundAccount(web)) return state.SkipWithError("the data folder was not prepared");
@@ -212,7 +222,7 @@ void BM_StartToFirstLivePicture(benchmark::State& state) {
       test::TempDir runtime;
       setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
       setenv("ORVANE_SERVICE_PORT", std::to_string(test::FreePort()).c_str(), 1);
-      LogWatch watch(env.dataFolder());
+      LogWatch watch(env.dataFolder(), env.panelLog());
       ChildProcess panel;
       const Clock::time_point launched = Clock::now();
       if (!ChildProcess::Launch(ORVANE_BINARY_DIR "/bin/orvane", {}, LaunchMode::kHidden, panel,

@@ -169,7 +169,7 @@ TEST_F(PanelServiceTest, HelpPagesAndTheGalleryOpenThroughXdgOpen) {
   EXPECT_EQ(opened,
             (std::vector<std::string>{"file://" + gallery, "https://www.orvane.example/en/help",
                                       "https://www.orvane.example/en/support"}));
-  std::ifstream log(env_.dataFolder() / "desktopreg.log");
+  std::ifstream log(env_.panelLog());
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(log)), {}).find("View Galery"),
             std::string::npos);
 }

@@ -128,7 +128,7 @@ TEST_F(PreviewPanelTest, TheFirstLivePictureOfTheRunIsLoggedOnce) {
   composer.PictureReply(SolidTile(0, 0, Qt::gray, true), 4);
   ASSERT_EQ(panel.State(), PreviewState::Showing);
 
-  std::ifstream in(DataFolder() + "desktopreg.log", std::ios::binary);
+  std::ifstream in(LogFilePath(), std::ios::binary);
   const std::string log(std::istreambuf_iterator<char>(in), {});
   const std::regex line(
       "\tInformation\t\tMain App - First live picture shown, \\d+ ms after the service link "

@@ -28,10 +28,14 @@ class PanelOnLineTest : public AccountServiceTest {
     AccountServiceTest::TearDown();
   }
 
-  std::string DataFile(const std::string& name) const {
-    std::ifstream in(environment_.dataFolder() / name, std::ios::binary);
+  static std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  std::string DataFile(const std::string& name) const {
+    return FileText(environment_.dataFolder() / name);
+  }
+  std::string PanelLog() const { return FileText(environment_.panelLog()); }
 
   TempDir config_;
   uint16_t port_ = FreePort();
@@ -51,12 +55,11 @@ TEST_F(PanelOnLineTest, RealPanelChecksTheAccountAndComesOnLineWithTheLocalServi
       << error;
   EXPECT_TRUE(WaitFor(
       [&] {
-        return DataFile("desktopreg.log")
-                   .find("Check Registration Dialog - Server is attached. Run main form") !=
+        return PanelLog().find("Check Registration Dialog - Server is attached. Run main form") !=
                std::string::npos;
       },
       std::chrono::seconds(60)))
-      << DataFile("desktopreg.log");
+      << PanelLog();
   // It launched the local service and opened its session; the service is on line.
   EXPECT_TRUE(
       WaitFor([&] { return DataFile("orvane_server.log").find(" opened") != std::string::npos; },

@@ -1,6 +1,7 @@
 #include "base/netcam_catalogue.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -233,6 +234,30 @@ TEST(NetcamCatalogue, DataFolderCopyWinsAndTheShippedOneIsInstalledWhenMissing) 
   NetcamCatalogue none;
   EXPECT_EQ(none.Load((env.dataFolder() / "absent.xml").string()), "");
   EXPECT_TRUE(none.empty());
+}
+
+// The data folder is shared by its group: an update replaces what stands at the catalogue's name
+// (or at its old temporary's name) and never writes through a link put there.
+TEST(NetcamCatalogue, AnInstalledUpdateReplacesALinkAndLeavesItsTargetAlone) {
+  test::IsolatedEnvironment env;
+  InitFolders();
+  env.appdata().write("home/.bashrc", "# shell start\n");
+  const auto target = env.appdata() / "home" / ".bashrc";
+  for (const std::string& name : {CameraModelsPath(), CameraModelsPath() + ".new"}) {
+    ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0) << name;
+  }
+  env.appdata().write("update.xml", kCatalogue);
+  EXPECT_EQ(InstallNetcamCatalogueFrom((env.appdata() / "update.xml").string()), "");
+  EXPECT_EQ(env.appdata().read("home/.bashrc"), "# shell start\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(CameraModelsPath()));
+  NetcamCatalogue installed;
+  EXPECT_EQ(installed.Load(CameraModelsPath()), "");
+  EXPECT_EQ(installed.Manufacturers(), (Paths{"alpha", "Zeta"}));
+
+  // Larger than a catalogue may be: nothing is installed.
+  env.appdata().write("huge.xml", std::string(NetcamCatalogue::kMaxFileSize + 1, ' '));
+  EXPECT_NE(InstallNetcamCatalogueFrom((env.appdata() / "huge.xml").string()), "");
+  EXPECT_EQ(installed.Load(CameraModelsPath()), "");
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ class SettingsTest : public ::testing::Test {
 TEST_F(SettingsTest, FoldersFollowTheCommonDataFolder) {
   EXPECT_EQ(DataFolder(), env_.dataFolder().string() + "/");
   EXPECT_EQ(SharedSettingsPath(), Ini());
-  EXPECT_EQ(LogFilePath(), DataFolder() + "desktopreg.log");
+  // The panel's log is the user's own, wherever the data folder is.
+  EXPECT_EQ(LogFilePath(), env_.panelLog().string());
   EXPECT_EQ(CameraModelsPath(), DataFolder() + "orvane_netcams.xml");
   EXPECT_EQ(ProgramFolder(),
             std::filesystem::canonical(std::string(ORVANE_BINARY_DIR) + "/bin").string() + "/");
@@ -36,7 +37,7 @@ TEST_F(SettingsTest, FoldersFollowTheCommonDataFolder) {
   InitFolders();
   EXPECT_EQ(DataFolder(), ProgramFolder());
   EXPECT_EQ(SharedSettingsPath(), ProgramFolder() + "orvane_server.ini");
-  EXPECT_EQ(LogFilePath(), ProgramFolder() + "desktopreg.log");
+  EXPECT_EQ(LogFilePath(), env_.panelLog().string());
 
   // Update downloads go to the user's own cache, never to a name in the shared /tmp.
   const std::string home = getenv("HOME") ? getenv("HOME") : "";
@@ -98,7 +99,7 @@ TEST_F(SettingsTest, WritesAreReadBackAndReportFailures) {
   EXPECT_EQ(ReadSetting("Gate", "Email", "dflt"), "dflt");
 }
 
-// The panel's own files hold secrets (settings) and private records (event log): each is created
+// The panel's files hold secrets (settings) and private records (its own log): each is created
 // readable by its owner only, and a later write keeps the mode an administrator chose.
 TEST_F(SettingsTest, PanelFilesArePrivateAndKeepTheirMode) {
   const auto modeOf = [](const std::string& path) {
@@ -117,6 +118,8 @@ TEST_F(SettingsTest, PanelFilesArePrivateAndKeepTheirMode) {
     EXPECT_EQ(modeOf(path), 0640u) << path;
   }
   EXPECT_EQ(modeOf(Ini() + ".lock"), 0600u);
+  // The log is the user's own, in a folder closed to others.
+  EXPECT_EQ(modeOf(env_.panelLog().parent_path().string()), 0700u);
 }
 
 TEST_F(SettingsTest, ProxyInUse) {

@@ -75,7 +75,7 @@ TEST(EventLog, AppendsOneLinePerCall) {
   std::regex lines(
       "[^\t\r\n]+\tInformation\t\tMain App - View Galery\r\n"
       "[^\t\r\n]+\tError\t\tCheck Auth Dialog - Server registration error\r\n"
-      "[^\t\r\n]+\t\t\tsrc - odd level  forged\tError\t\tline\r\n");
+      "[^\t\r\n]+\t\t\tsrc - odd level  forged Error  line\r\n");
   EXPECT_TRUE(std::regex_match(log, lines)) << log;
 
   std::filesystem::remove(LogFilePath());

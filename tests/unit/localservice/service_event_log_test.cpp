@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "support/temp_dir.h"
 
@@ -32,6 +34,54 @@ TEST(ServiceEventLog, NewLogIsPrivateAndTheNextLogKeepsTheMode) {
             ServiceEventLog::kMaxFileSize + 1);
   EXPECT_NE(dir.read("orvane_server.log").find("after the move\n"), std::string::npos);
   EXPECT_EQ(ModeOf(path), 0640u);
+}
+
+// The data folder is shared by its group: a member may put anything at the log's name. It is never
+// written to (the file a link points at stays as it was) but moved aside, and a new log begins
+// with why; a line never splits, whatever a settings key or a network peer put into it.
+TEST(ServiceEventLog, WhatOthersPutAtTheLogsNameIsMovedAsideAndNeverWrittenTo) {
+  using Plant = std::function<int(const char* target, const char* at)>;
+  struct Case {
+    const char* what;
+    Plant plant;
+    const char* reason;
+  } cases[] = {
+      {"link", [](const char* target, const char* at) { return symlink(target, at); },
+       "is a symbolic link"},
+      {"second name", [](const char* target, const char* at) { return link(target, at); },
+       "has 2 links"},
+      {"FIFO", [](const char*, const char* at) { return mkfifo(at, 0666); },
+       "is not a regular file"},
+      {"folder", [](const char*, const char* at) { return mkdir(at, 0777); }, "directory"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    dir.write("home/.bashrc", "# shell start\n");
+    const auto target = dir / "home" / ".bashrc";
+    const auto path = dir / "orvane_server.log";
+    ASSERT_EQ(c.plant(target.c_str(), path.c_str()), 0) << c.what;
+    struct stat planted {};
+    ASSERT_EQ(lstat(path.c_str(), &planted), 0);
+
+    ServiceEventLog log(path.string());
+    log.Write("Schedule item refused: [SchedulerItems] key ;id>~/pwned;#\r\nforged line");
+    EXPECT_EQ(dir.read("home/.bashrc"), "# shell start\n") << c.what;
+    struct stat aside {};
+    ASSERT_EQ(lstat((path.string() + ".refused").c_str(), &aside), 0) << c.what;
+    EXPECT_EQ(aside.st_ino, planted.st_ino) << c.what;
+    const std::string text = dir.read("orvane_server.log");
+    const size_t first = text.find('\n');
+    ASSERT_NE(first, std::string::npos) << c.what << ": " << text;
+    EXPECT_NE(text.substr(0, first).find("The log " + path.string() + ": "), std::string::npos)
+        << text;
+    EXPECT_NE(text.substr(0, first).find(c.reason), std::string::npos) << c.what << ": " << text;
+    EXPECT_TRUE(
+        text.ends_with(" Schedule item refused: [SchedulerItems] key ;id>~/pwned;#  "
+                       "forged line\n"))
+        << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+    EXPECT_EQ(ModeOf(path), 0600u) << c.what;
+  }
 }
 
 }  // namespace

@@ -134,6 +134,49 @@ TEST_F(ProfileFileTest, FailedWriteReportsPathAndKeepsFile) {
   EXPECT_EQ(dir_.read("s.ini/inside"), "kept");
 }
 
+// The settings lie in a folder that every member of its group may write to. What a member puts at
+// the names the settings are written through (the file, its lock, its temporaries) is never
+// followed: the write is refused or goes around it, and the file it points at stays as it was.
+TEST_F(ProfileFileTest, NamesPlantedBesideTheSettingsAreNeverFollowed) {
+  dir_.write("home/.bashrc", "[Gate]\nEmail=victim@home.example\n");
+  const std::string target = (dir_ / "home" / ".bashrc").string();
+  struct Case {
+    const char* planted;  // a link to the target at the settings' name plus this
+    const char* refusal;  // after "Unable to write to <path>: "; empty when the write goes on
+  } cases[] = {
+      {"", "it is a symbolic link"},
+      {".lock", ".lock: is a symbolic link"},
+      {".tmpAAAAAA", ""},  // a temporary's name: removed as a stale temporary, not followed
+      {".tmp", ""},
+  };
+  for (const Case& c : cases) {
+    Put("[A]\na=1\n");
+    const std::string planted = Path() + c.planted;
+    std::filesystem::remove(planted);
+    ASSERT_EQ(symlink(target.c_str(), planted.c_str()), 0) << planted;
+    const std::string error = ProfileWrite(Path(), "Gate", "Email", "x;id>~/pwned;#");
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(error, "") << c.planted;
+      EXPECT_EQ(Read("Gate", "Email"), "x;id>~/pwned;#") << c.planted;
+    } else {
+      EXPECT_EQ(error.rfind("Unable to write to " + Path() + ": ", 0), 0u) << error;
+      EXPECT_TRUE(error.ends_with(c.refusal)) << error;
+    }
+    EXPECT_EQ(dir_.read("home/.bashrc"), "[Gate]\nEmail=victim@home.example\n") << c.planted;
+    std::filesystem::remove(planted);
+  }
+  // Read through a link, the other member's file would be copied into the settings by the next
+  // write: a link reads as nothing. So does a file with a second name.
+  std::filesystem::remove(Path());
+  ASSERT_EQ(symlink(target.c_str(), Path().c_str()), 0);
+  EXPECT_EQ(Read("Gate", "Email"), std::nullopt);
+  std::filesystem::remove(Path());
+  ASSERT_EQ(link(target.c_str(), Path().c_str()), 0);
+  EXPECT_EQ(Read("Gate", "Email"), std::nullopt);
+  EXPECT_EQ(ProfileWrite(Path(), "A", "a", "2"),
+            "Unable to write to " + Path() + ": it has 2 links");
+}
+
 // The file may hold secrets: a new one and its lock are private, and a replacement keeps the
 // owner, group and mode that an administrator gave the file (owner and group only as root).
 TEST_F(ProfileFileTest, NewFileIsPrivateAndReplacementKeepsOwnerGroupAndMode) {

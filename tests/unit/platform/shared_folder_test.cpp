@@ -31,6 +31,12 @@ TEST(SharedFolder, KeepsGroupWriteOnlyForASetGroupIdGroupWritableFolder) {
     EXPECT_EQ(KeepGroupWriteForSharedFolder(folder), c.shared) << std::oct << c.folderMode;
     EXPECT_EQ(FileCreationMask(), c.maskAfter) << std::oct << c.folderMode;
     EXPECT_EQ(NewFileMode(kPrivateFileMode), c.shared ? 0660u : 0600u) << std::oct << c.folderMode;
+    // Folders made for the members take the group, and let each member's programs add to them.
+    EXPECT_EQ(NewFolderMode(0750), c.shared ? 02770u : 0750u) << std::oct << c.folderMode;
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(SharedFolderGroup(), c.shared ? st.st_gid : static_cast<gid_t>(-1))
+        << std::oct << c.folderMode;
   }
   SharePrivateFilesWithGroup(false);
   umask(027);
