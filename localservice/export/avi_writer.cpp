@@ -7,6 +7,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <unistd.h>
+
+#include "media/file_output.h"
 #include "media/media_support.h"
 
 namespace orvane {
@@ -60,7 +63,7 @@ AviWriter::~AviWriter() {
 
 void AviWriter::Abandon() {
   if (output_) {
-    if (output_->pb) avio_closep(&output_->pb);
+    CloseFileOutput(output_);
     avformat_free_context(output_);
     output_ = nullptr;
   }
@@ -71,19 +74,26 @@ void AviWriter::Abandon() {
   av_packet_free(&packet_);
 }
 
-bool AviWriter::Open(const std::string& path, uint32_t fourCC, int width, int height,
-                     int framesPerSecond, std::string& error) {
+bool AviWriter::Open(int fd, uint32_t fourCC, int width, int height, int framesPerSecond,
+                     std::string& error) {
   InitMediaLibrary();
   Abandon();
   const AVCodec* codec = EncoderOf(fourCC);
   if (!codec) {
+    close(fd);
     error = "no encoder for the codec " + FourCCText(fourCC);
     return false;
   }
-  int result = avformat_alloc_output_context2(&output_, nullptr, "avi", path.c_str());
+  int result = avformat_alloc_output_context2(&output_, nullptr, "avi", nullptr);
   if (result < 0 || !output_) {
+    close(fd);
     output_ = nullptr;
     error = MediaErrorText(result);
+    return false;
+  }
+  if (!AttachFileOutput(output_, fd)) {
+    Abandon();
+    error = "out of memory";
     return false;
   }
   encoder_ = avcodec_alloc_context3(codec);
@@ -127,7 +137,6 @@ bool AviWriter::Open(const std::string& path, uint32_t fourCC, int width, int he
   converter_ = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, encoder_->pix_fmt,
                               SWS_BILINEAR, nullptr, nullptr, nullptr);
   result = converter_ ? av_frame_get_buffer(picture_, 0) : AVERROR(EINVAL);
-  if (result >= 0) result = avio_open(&output_->pb, path.c_str(), AVIO_FLAG_WRITE);
   if (result >= 0) result = avformat_write_header(output_, nullptr);
   if (result < 0) {
     error = MediaErrorText(result);
@@ -193,7 +202,7 @@ bool AviWriter::Finish(std::string& error) {
     }
   }
   if (output_->pb) {
-    const int closed = avio_closep(&output_->pb);
+    const int closed = CloseFileOutput(output_);
     if (ok && closed < 0) {
       error = MediaErrorText(closed);
       ok = false;

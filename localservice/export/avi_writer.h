@@ -24,7 +24,8 @@ class AviWriter {
   AviWriter(const AviWriter&) = delete;
   AviWriter& operator=(const AviWriter&) = delete;
 
-  bool Open(const std::string& path, uint32_t fourCC, int width, int height, int framesPerSecond,
+  // Writes into the file open at `fd`, which it owns from then on (closed also when Open fails).
+  bool Open(int fd, uint32_t fourCC, int width, int height, int framesPerSecond,
             std::string& error);
   // The frame must have the size given to Open.
   bool Write(const RgbFrame& frame, std::string& error);

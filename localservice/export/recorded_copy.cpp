@@ -6,12 +6,15 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 
+#include "media/file_output.h"
 #include "media/media_support.h"
 
 namespace orvane {
@@ -24,7 +27,7 @@ struct FilterFreer {
 
 struct OutputCloser {
   void operator()(AVFormatContext* output) const {
-    if (output->pb) avio_closep(&output->pb);
+    CloseFileOutput(output);
     avformat_free_context(output);
   }
 };
@@ -106,16 +109,21 @@ bool PlanRecordedCopy(const std::vector<StoredRecording>& files, int slot, Recor
 }
 
 bool CopyRecordedToAvi(const std::vector<StoredRecording>& files, int slot,
-                       const RecordedCopyPlan& plan, const std::string& path,
+                       const RecordedCopyPlan& plan, int fd,
                        const std::function<bool(uint32_t)>& step, std::string& error) {
   InitMediaLibrary();
   AVFormatContext* raw = nullptr;
-  int result = avformat_alloc_output_context2(&raw, nullptr, "avi", path.c_str());
+  int result = avformat_alloc_output_context2(&raw, nullptr, "avi", nullptr);
   if (result < 0 || !raw) {
+    close(fd);
     error = MediaErrorText(result);
     return false;
   }
   std::unique_ptr<AVFormatContext, OutputCloser> output(raw);
+  if (!AttachFileOutput(output.get(), fd)) {
+    error = "out of memory";
+    return false;
+  }
   AVStream* out = avformat_new_stream(output.get(), nullptr);
   std::unique_ptr<AVPacket, MediaPacketFreer> packet(av_packet_alloc());
   if (!out || !packet) {
@@ -129,8 +137,7 @@ bool CopyRecordedToAvi(const std::vector<StoredRecording>& files, int slot,
   out->codecpar->height = plan.height;
   out->time_base = {1, plan.framesPerSecond};
   out->avg_frame_rate = {plan.framesPerSecond, 1};
-  result = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE);
-  if (result >= 0) result = avformat_write_header(output.get(), nullptr);
+  result = avformat_write_header(output.get(), nullptr);
   if (result < 0) {
     error = MediaErrorText(result);
     return false;
@@ -189,7 +196,7 @@ bool CopyRecordedToAvi(const std::vector<StoredRecording>& files, int slot,
     }
   }
   result = av_write_trailer(output.get());
-  const int closed = avio_closep(&output->pb);
+  const int closed = CloseFileOutput(output.get());
   if (result >= 0) result = closed;
   if (result < 0) {
     error = MediaErrorText(result);

@@ -25,12 +25,12 @@ struct RecordedCopyPlan {
 bool PlanRecordedCopy(const std::vector<StoredRecording>& files, int slot, RecordedCopyPlan& plan,
                       std::string& error);
 
-// Copies the packets, in the files' order, into a new AVI file whose video is H.264 at the plan's
-// rate. step is told before each packet how many were copied and may stop the copy by returning
-// false. False with the reason when it failed or was stopped; the file may then be left partly
-// written.
+// Copies the packets, in the files' order, into the new file open at `fd` (owned from then on) as
+// an AVI file whose video is H.264 at the plan's rate. step is told before each packet how many
+// were copied and may stop the copy by returning false. False with the reason when it failed or
+// was stopped; the file may then be left partly written.
 bool CopyRecordedToAvi(const std::vector<StoredRecording>& files, int slot,
-                       const RecordedCopyPlan& plan, const std::string& path,
+                       const RecordedCopyPlan& plan, int fd,
                        const std::function<bool(uint32_t)>& step, std::string& error);
 
 }  // namespace orvane

@@ -8,12 +8,15 @@
 #include <bit>
 #include <cstdio>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "export/avi_writer.h"
 #include "export/export_command.h"
 #include "export/export_picture.h"
 #include "export/recorded_copy.h"
+#include "platform/private_file.h"
+#include "platform/shared_folder.h"
 #include "recording/recording_reader.h"
 #include "recording/recording_store.h"
 #include "service_event_log.h"
@@ -70,7 +73,12 @@ uint64_t EstimateExportBytes(uint32_t fourCC, bool lossless, uint64_t frames, in
 }
 
 struct VideoExporter::Job {
+  ~Job() {
+    if (fd >= 0) close(fd);
+  }
   ExportRequest request;
+  int fd = -1;  // the new output file until a writer takes it
+  FileIdentity made;
   std::unique_ptr<RecordingReader> reader;
   int width = 0;
   int height = 0;
@@ -163,6 +171,11 @@ std::string VideoExporter::Start(std::string_view command) {
     }
   }
 
+  // The output is made new here: a file that is there already, or a link at its name, is never
+  // written to nor removed (the panel asks before it removes one itself).
+  job->fd = CreateNewFile(request.fileName, 0666 & ~FileCreationMask(), error);
+  if (job->fd < 0) return refuse("cannot create " + error);
+  job->made = IdentityOf(job->fd);
   job->files = std::move(files);
   if (log_) {
     log_->Write(
@@ -231,8 +244,8 @@ void VideoExporter::Run(std::unique_ptr<Job> job) {
   std::string outcome = "success";
   std::string error;
   if (request.asRecorded) {
-    bool ok =
-        CopyRecordedToAvi(job->files, request.camera, job->copy, request.fileName, step, error);
+    bool ok = CopyRecordedToAvi(job->files, request.camera, job->copy, std::exchange(job->fd, -1),
+                                step, error);
     if (!ok && cancel_) {
       outcome = "stopped";
     } else if (!ok) {
@@ -242,14 +255,14 @@ void VideoExporter::Run(std::unique_ptr<Job> job) {
                    [&](uint32_t decoded) { return step(frames + decoded); }, error)) {
       outcome = cancel_ ? "stopped" : "error the written file is damaged: " + error;
     }
-    Finish(request.fileName, outcome);
+    Finish(request.fileName, job->made, outcome);
     return;
   }
   AviWriter writer;
   ExportPicture painter(request.camera);
   RecordingReader::Frame frame;
   RgbFrame picture;
-  bool ok = writer.Open(request.fileName, request.codecFourCC, job->width, job->height,
+  bool ok = writer.Open(std::exchange(job->fd, -1), request.codecFourCC, job->width, job->height,
                         kFramesPerSecond, error);
   for (uint32_t i = 0; ok && i < frames; ++i) {
     if (!step(i)) {
@@ -272,11 +285,12 @@ void VideoExporter::Run(std::unique_ptr<Job> job) {
   } else if (!ok) {
     outcome = "error " + error;
   }
-  Finish(request.fileName, outcome);
+  Finish(request.fileName, job->made, outcome);
 }
 
-void VideoExporter::Finish(const std::string& fileName, const std::string& outcome) {
-  if (outcome != "success") std::remove(fileName.c_str());
+void VideoExporter::Finish(const std::string& fileName, const FileIdentity& made,
+                           const std::string& outcome) {
+  if (outcome != "success") RemoveIfSameFile(fileName, made);
   if (log_) log_->Write("Export to " + fileName + ": " + outcome);
   std::lock_guard lock(mutex_);
   progress_ = 1000;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/private_file.h"
+
 namespace orvane {
 
 class RecordingReader;
@@ -17,13 +19,14 @@ class ServiceEventLog;
 
 // The export of recordings to an AVI file, one at a time, on a worker thread. Start checks the
 // request, that the recordings have frames, that the target folder is there and writable, that the
-// codec has an encoder and that the free space holds the estimated size, and answers "PY started"
-// or "PY error" with the reason. The worker paints every frame (labels included), encodes it,
+// codec has an encoder and that the free space holds the estimated size, then creates the file new
+// (a file or a link at its name is refused, never overwritten), and answers "PY started" or
+// "PY error" with the reason. The worker paints every frame (labels included), encodes it,
 // then opens the written file again and decodes every picture; only a file that holds them all
-// counts as a success. A cancelled or failed export leaves no file behind. An export "as recorded"
-// (one camera, codec "H264", asRecorded=1) copies that camera's H.264 packets instead of painting
-// and encoding (see recorded_copy.h), when every file holds the camera as H.264 of one size; the
-// written file is checked by decoding all the same.
+// counts as a success. A cancelled or failed export removes the file it made. An export "as
+// recorded" (one camera, codec "H264", asRecorded=1) copies that camera's H.264 packets instead of
+// painting and encoding (see recorded_copy.h), when every file holds the camera as H.264 of one
+// size; the written file is checked by decoding all the same.
 class VideoExporter {
  public:
   static constexpr int kFramesPerSecond = 5;
@@ -53,8 +56,9 @@ class VideoExporter {
  private:
   struct Job;
   void Run(std::unique_ptr<Job> job);
-  // Removes the file of an export that did not succeed, logs and publishes the outcome.
-  void Finish(const std::string& fileName, const std::string& outcome);
+  // Removes the file of an export that did not succeed (the file it made, not what another user
+  // may have put at its name since), logs and publishes the outcome.
+  void Finish(const std::string& fileName, const FileIdentity& made, const std::string& outcome);
   // The final reply, after which no export is known; the caller holds mutex_.
   std::string TakeResultLocked();
 

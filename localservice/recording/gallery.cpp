@@ -3,9 +3,9 @@
 #include <dirent.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
+#include "platform/private_file.h"
+#include "recording/record_files.h"
 #include "recording/recording_engine.h"
 #include "recording/recording_names.h"
 #include "service_event_log.h"
@@ -49,22 +49,20 @@ Gallery::Gallery(GallerySettings settings, FrameSource& source, ServiceEventLog*
 void Gallery::Tick(std::chrono::system_clock::time_point now) {
   if (!settings_.enabled || (next_ && now < *next_)) return;
   next_ = now + std::chrono::minutes(settings_.intervalMinutes);
-  std::error_code ec;
-  std::filesystem::create_directories(settings_.folder, ec);
-  bool ok = true;
-  for (int slot = 1; slot <= 4; ++slot) {
+  std::string error;
+  bool ok = MakeRecordFolder(settings_.folder, error);
+  for (int slot = 1; ok && slot <= 4; ++slot) {
     const auto picture = source_.Capture(slot, now);
     if (!picture) continue;
-    const std::string path = settings_.folder + GalleryFileName(now, slot, picture->camera);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(picture->jpeg.data(), static_cast<std::streamsize>(picture->jpeg.size()));
-    file.close();
-    if (!file) {
-      ok = false;
-      std::remove(path.c_str());
+    // A picture that cannot be saved (its name taken by a link, say) does not keep the others.
+    std::string why;
+    if (!WriteNewFile(settings_.folder + GalleryFileName(now, slot, picture->camera), picture->jpeg,
+                      kRecordFileMode, why)) {
+      error = why;
     }
   }
-  if (!ok && !failed_ && log_) log_->Write("Cannot save gallery pictures into " + settings_.folder);
+  ok = error.empty();
+  if (!ok && !failed_ && log_) log_->Write("Cannot save gallery pictures: " + error);
   failed_ = !ok;
 }
 

@@ -12,7 +12,10 @@ extern "C" {
 #include <ctime>
 #include <memory>
 
+#include "media/file_output.h"
 #include "media/media_support.h"
+#include "platform/private_file.h"
+#include "recording/record_files.h"
 
 namespace orvane {
 
@@ -58,7 +61,7 @@ MinuteFileWriter::~MinuteFileWriter() {
 
 void MinuteFileWriter::Abandon() {
   if (!context_) return;
-  avio_closep(&context_->pb);
+  CloseFileOutput(context_);
   avformat_free_context(context_);
   context_ = nullptr;
 }
@@ -114,11 +117,16 @@ bool MinuteFileWriter::Open(const std::string& path, std::chrono::system_clock::
     // Tells readers that the track's times are the stream's, not one shared frame clock.
     if (track.packets()) av_dict_set(&stream->metadata, "STREAM", "1", 0);
   }
-  result = avio_open(&context_->pb, path.c_str(), AVIO_FLAG_WRITE);
-  if (result < 0) {
+  // A new file: never one that is there already, nor the target of a link put at its name.
+  const int fd = CreateNewFile(path, kRecordFileMode, error);
+  if (fd >= 0) made_ = IdentityOf(fd);
+  if (fd < 0 || !AttachFileOutput(context_, fd)) {
+    if (fd >= 0) {
+      RemoveIfSameFile(path, made_);
+      error = "out of memory";
+    }
     avformat_free_context(context_);
     context_ = nullptr;
-    error = MediaErrorText(result);
     return false;
   }
   // Each finished cluster goes to the file at once rather than waiting in the output buffer.
@@ -129,7 +137,7 @@ bool MinuteFileWriter::Open(const std::string& path, std::chrono::system_clock::
   av_dict_free(&options);
   if (result < 0) {
     Abandon();
-    std::remove(path.c_str());
+    RemoveIfSameFile(path, made_);
     error = MediaErrorText(result);
     return false;
   }
@@ -232,7 +240,7 @@ bool MinuteFileWriter::WritePacket(size_t track, const StreamPacket& packet, std
 bool MinuteFileWriter::Close(std::string& error) {
   if (!context_) return true;
   int result = av_write_trailer(context_);
-  const int closed = avio_closep(&context_->pb);
+  const int closed = CloseFileOutput(context_);
   if (result >= 0) result = closed;
   avformat_free_context(context_);
   context_ = nullptr;

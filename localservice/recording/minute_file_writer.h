@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/private_file.h"
 #include "recording/stream_packets.h"
 
 struct AVFormatContext;
@@ -48,6 +49,8 @@ class MinuteFileWriter {
   MinuteFileWriter(const MinuteFileWriter&) = delete;
   MinuteFileWriter& operator=(const MinuteFileWriter&) = delete;
 
+  // Creates the file at `path` new (see kRecordFileMode): a name that is taken, by a file or a
+  // link, is refused.
   bool Open(const std::string& path, std::chrono::system_clock::time_point start,
             const std::vector<RecordedTrack>& tracks, std::string& error);
   // One JPEG picture per JPEG track, in track order, all captured at the same moment.
@@ -61,6 +64,8 @@ class MinuteFileWriter {
 
   bool isOpen() const { return context_ != nullptr; }
   const std::string& path() const { return path_; }
+  // Removes the last file opened, unless something else has taken its name since.
+  void RemoveFile() const { RemoveIfSameFile(path_, made_); }
   const std::vector<RecordedTrack>& tracks() const { return tracks_; }
   uint32_t frames() const { return frames_; }
   uint32_t packets() const { return packets_; }
@@ -79,6 +84,7 @@ class MinuteFileWriter {
 
   AVFormatContext* context_ = nullptr;
   std::string path_;
+  FileIdentity made_;
   std::vector<RecordedTrack> tracks_;
   std::chrono::system_clock::time_point start_;
   int64_t lastPts_ = -1;

@@ -3,9 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 
+#include "recording/record_files.h"
 #include "recording/recording_names.h"
 #include "service_event_log.h"
 
@@ -16,11 +15,6 @@ namespace {
 long long MinuteKey(const LocalStamp& t) {
   return (((static_cast<long long>(t.year) * 100 + t.month) * 100 + t.day) * 100 + t.hour) * 100 +
          t.minute;
-}
-
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0;
 }
 
 constexpr int kMaxSequence = 999;
@@ -225,16 +219,21 @@ bool RecordingEngine::WriteAll(std::chrono::system_clock::time_point now,
 
 bool RecordingEngine::OpenFile(std::chrono::system_clock::time_point now, int kind,
                                const std::vector<RecordedTrack>& tracks) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder_, ec);
+  std::string error;
   const LocalStamp stamp = ToLocalStamp(now);
   std::string name;
   for (int sequence = 1; sequence <= kMaxSequence; ++sequence) {
     name = FormatRecordingFileName(stamp, kind, sequence);
-    if (!Exists(folder_ + name)) break;
+    // A name taken by a file or a link goes to the next number; a link is never followed.
+    struct stat info {};
+    if (lstat((folder_ + name).c_str(), &info) != 0) break;
+    if (!S_ISREG(info.st_mode) && log_ && !failing_) {
+      log_->Write("Left " + folder_ + name +
+                  " alone: " + (S_ISLNK(info.st_mode) ? "a symbolic link" : "not a regular file") +
+                  " has the name of a recording");
+    }
   }
-  std::string error;
-  if (!writer_->Open(folder_ + name, now, tracks, error)) {
+  if (!MakeRecordFolder(folder_, error) || !writer_->Open(folder_ + name, now, tracks, error)) {
     if (!failing_) Report("icoECannot record into " + folder_ + ": " + error);
     failing_ = true;
     return false;
@@ -255,7 +254,7 @@ void RecordingEngine::Finish(std::unique_ptr<MinuteFileWriter>& writer) {
   if (!writer->Close(error) && log_) log_->Write("Cannot finish " + path + ": " + error);
   if (frames == 0 && packets == 0) {
     // Opened for streams that never sent a key frame: nothing to keep.
-    std::remove(path.c_str());
+    writer->RemoveFile();
     return;
   }
   if (log_) {

@@ -56,7 +56,10 @@ std::vector<StoredRecording> RecordingStore::List(const std::string& prefix) {
     const auto parsed = ParseRecordingFileName(name);
     if (!parsed) continue;
     struct stat info {};
-    if (fstatat(dirFd, entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+    // A link with a recording's name is none of ours: it is never followed.
+    if (fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+      continue;
+    }
     files.push_back({std::string(name), folder_ + std::string(name), *parsed,
                      static_cast<uintmax_t>(info.st_size), static_cast<int64_t>(info.st_mtime)});
   }
@@ -77,7 +80,7 @@ bool RecordingStore::LooksReadable(const StoredRecording& file) {
   }
   std::string head(kHeadBytes, '\0');
   ssize_t got = -1;
-  const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd >= 0) {
     got = pread(fd, head.data(), head.size(), 0);
     close(fd);

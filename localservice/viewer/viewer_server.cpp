@@ -72,7 +72,8 @@ bool ViewerServer::Prepare(std::string& error) {
   std::vector<std::string> hosts = DefaultCertificateHosts();
   if (options_.listen != "0.0.0.0" && options_.listen != "::") hosts.push_back(options_.listen);
   bool made = false;
-  if (!EnsureSelfSignedCertificate(options_.certFile, options_.keyFile, hosts, made, error)) {
+  std::string why;
+  if (!EnsureSelfSignedCertificate(options_.certFile, options_.keyFile, hosts, made, error, &why)) {
     return false;
   }
   const std::string fingerprint = CertificateFingerprint(options_.certFile, error);
@@ -81,7 +82,7 @@ bool ViewerServer::Prepare(std::string& error) {
     error = WriteSetting(svc::kViewerFingerprint, fingerprint);
     if (!error.empty()) return false;
   }
-  if (made) log_.Write("Viewer certificate made, SHA-256 fingerprint " + fingerprint);
+  if (made) log_.Write("Viewer certificate made (" + why + "), SHA-256 fingerprint " + fingerprint);
   prepared_ = true;
   return true;
 }

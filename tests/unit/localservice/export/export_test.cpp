@@ -1,6 +1,7 @@
 #include "export/video_exporter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -141,6 +142,40 @@ TEST_F(ExportTest, CancelAtTheStartOrNearTheEndLeavesNoFile) {
     EXPECT_EQ(exporter_.Stop("PY stop=1"), "PY stopped") << share;
     EXPECT_FALSE(fs::exists(file)) << share;
   }
+}
+
+// The output is made new: whatever is at its name already (a file, a link to another user's file)
+// is refused, never overwritten; and a failed or cancelled export removes only the file it made,
+// not one that took the name meanwhile.
+TEST_F(ExportTest, NeverOverwritesNorRemovesAFileItDidNotMake) {
+  dir_.write("home/.bashrc", "# shell start\n");
+  dir_.write("kept.avi", "an earlier export");
+  const std::string link = dir_.str() + "/link.avi";
+  ASSERT_EQ(symlink((dir_ / "home" / ".bashrc").c_str(), link.c_str()), 0);
+  const std::pair<std::string, const char*> taken[] = {{dir_.str() + "/kept.avi", "exists already"},
+                                                       {link, "is a symbolic link"}};
+  for (const auto& [file, reason] : taken) {
+    const std::string reply = exporter_.Start(Command(1, kXvid, file));
+    EXPECT_EQ(reply, "PY error cannot create " + file + ": " + reason);
+  }
+  EXPECT_EQ(dir_.read("kept.avi"), "an earlier export");
+  EXPECT_EQ(dir_.read("home/.bashrc"), "# shell start\n");
+  EXPECT_TRUE(fs::is_symlink(link));
+
+  // Cancelled after another file took the output's name: that file stays.
+  const std::string file = dir_.str() + "/swapped.avi";
+  std::atomic<bool> swapped{false};
+  exporter_.SetStepHook([&](uint32_t done, uint32_t) {
+    if (done != 1) return;
+    dir_.write("theirs.avi", "theirs");
+    fs::rename(dir_ / "theirs.avi", file);
+    swapped = true;
+    test::WaitFor([&] { return exporter_.CancelRequested(); });
+  });
+  ASSERT_EQ(exporter_.Start(Command(1, kXvid, file)), "PY started");
+  ASSERT_TRUE(test::WaitFor([&] { return swapped.load(); }));
+  EXPECT_EQ(exporter_.Stop("PY stop=1"), "PY stopped");
+  EXPECT_EQ(dir_.read("swapped.avi"), "theirs");
 }
 
 TEST_F(ExportTest, RefusesWhatCannotWorkBeforeWritingAnything) {
