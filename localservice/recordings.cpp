@@ -15,16 +15,22 @@ Recordings::Recordings(LocalServiceState& state, ServiceEventLog& log, Recording
       gallery_({settings_.galleryEnabled, settings_.galleryIntervalMinutes, settings_.galleryDays,
                 settings_.galleryFolder},
                capture_, &log),
+      reserve_(store_, settings_.reserveMb, &log),
       worker_(kFramePeriod, PeriodicWorker::Pacing::kRate,
               [this] { Tick(std::chrono::system_clock::now()); }) {
   engine_.SetStatusListener(
       [&state](const RecordingStatus& status) { state.SetRecordingStatus(status); });
   engine_.SetProblemListener(
       [&state](const std::string& problem) { state.PostMessage("POPUP: " + problem); });
+  reserve_.SetNoticeListener(
+      [&state](const std::string& notice) { state.PostMessage("POPUP: " + notice); });
+  const uint64_t reserveMb = reserve_.ReserveBytes() >> 20;
   log_.Write("Recordings are kept in " + settings_.videoFolder + " for " +
              std::to_string(settings_.expireDays) + " days" +
              (settings_.limitMb > 0 ? ", at most " + std::to_string(settings_.limitMb) + " MB"
-                                    : std::string()));
+                                    : std::string()) +
+             (reserveMb > 0 ? ", keeping " + std::to_string(reserveMb) + " MB of the disc free"
+                            : std::string()));
 }
 
 Recordings::~Recordings() {
@@ -43,6 +49,12 @@ void Recordings::Stop() {
 void Recordings::Tick(std::chrono::system_clock::time_point now) {
   engine_.Tick(now);
   gallery_.Tick(now);
+  const long long second =
+      std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  if (second != reserveSecond_) {
+    reserveSecond_ = second;
+    reserve_.Check(now, engine_.ActiveFile());
+  }
   const long long minute =
       std::chrono::duration_cast<std::chrono::minutes>(now.time_since_epoch()).count();
   if (minute == housekeptMinute_) return;

@@ -6,6 +6,7 @@
 #include "capture/scene_capture.h"
 #include "export/video_exporter.h"
 #include "periodic_worker.h"
+#include "recording/disc_reserve.h"
 #include "recording/gallery.h"
 #include "recording/recording_engine.h"
 #include "recording/recording_settings.h"
@@ -18,10 +19,11 @@ class LocalServiceState;
 class ServiceEventLog;
 
 // Everything of the service that deals with recordings: the storage folder, the recording engine
-// fed by the cameras, the export, retention and the gallery. Its own thread records a frame every
-// frame period and does the housekeeping once a minute; tests drive Tick by hand instead.
-// The engine's status goes to the service state (status flags, the panel's tray animation) and
-// its problems to the panel as pop-ups.
+// fed by the cameras, the export, retention, the free space kept on the disc and the gallery. Its
+// own thread records a frame every frame period, checks the free space once a second and does the
+// rest of the housekeeping once a minute; tests drive Tick by hand instead. The engine's status
+// goes to the service state (status flags, the panel's tray animation), its problems and the
+// recordings deleted for space to the panel as pop-ups.
 class Recordings {
  public:
   static constexpr std::chrono::milliseconds kFramePeriod{1000 / VideoExporter::kFramesPerSecond};
@@ -33,8 +35,8 @@ class Recordings {
   // Ends the thread and finishes the file being written.
   void Stop();
 
-  // One frame period at the given moment: record, and once a minute apply retention and prune the
-  // gallery; gallery pictures when due.
+  // One frame period at the given moment: record; once a second keep the disc's reserve; once a
+  // minute apply retention and prune the gallery; gallery pictures when due.
   void Tick(std::chrono::system_clock::time_point now);
 
   void SetManualRecording(bool on);
@@ -52,6 +54,8 @@ class Recordings {
   RecordingEngine engine_;
   VideoExporter exporter_;
   Gallery gallery_;
+  DiscReserve reserve_;
+  long long reserveSecond_ = -1;
   long long housekeptMinute_ = -1;
   PeriodicWorker worker_;
 };

@@ -35,6 +35,7 @@ RecordingSettings ReadRecordingSettings(ServiceEventLog* log) {
   }
   s.expireDays = InRange(ReadSetting(cfg::kExpireDays), 1, kMaxDays, cfg::kExpireDays.def);
   s.limitMb = std::max(ReadSetting(cfg::kLimitMb), 0);
+  s.reserveMb = ReadSetting(cfg::kReserveMb);
   s.galleryEnabled = ReadSetting(cfg::kGalleryEnabled);
   s.galleryIntervalMinutes = InRange(ReadSetting(cfg::kGalleryInterval), 1, kMaxIntervalMinutes,
                                      cfg::kGalleryInterval.def);

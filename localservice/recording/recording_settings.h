@@ -10,7 +10,8 @@ class ServiceEventLog;
 struct RecordingSettings {
   std::string videoFolder;  // ends in '/'
   int expireDays = 7;
-  int limitMb = 0;  // 0 = no limit
+  int limitMb = 0;     // 0 = no limit
+  int reserveMb = -1;  // free space kept on the disc; see RecordingReserveBytes
   bool galleryEnabled = false;
   int galleryIntervalMinutes = 3;
   int galleryDays = 3;

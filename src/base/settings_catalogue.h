@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,18 @@ inline constexpr BoolSetting kForceOnStart{kUpdate, "forceOnStart", false};
 inline constexpr StringSetting kVideoDir{kVideoStorage, "Dir", ""};  // with a trailing '/'
 inline constexpr IntSetting kExpireDays{kVideoStorage, "ExpireDays", 7};
 inline constexpr IntSetting kLimitMb{kVideoStorage, "LimitMb", 0};  // gigabytes x 1024; 0 = none
+// Free space the service keeps on the recordings' disc by deleting the oldest recordings, in MB;
+// -1 = the default of RecordingReserveBytes, 0 = none.
+inline constexpr IntSetting kReserveMb{kVideoStorage, "ReserveMb", -1, -1};
+inline constexpr uint64_t kDefaultReserveCapBytes = uint64_t{1} << 30;
+
+// The free space to keep on a disc of discBytes for a ReserveMb value: the value in MB, or by
+// default 2 % of the disc but at most 1 GB.
+inline uint64_t RecordingReserveBytes(uint64_t discBytes, int reserveMb) {
+  if (reserveMb >= 0) return static_cast<uint64_t>(reserveMb) << 20;
+  const uint64_t share = discBytes / 50;
+  return share < kDefaultReserveCapBytes ? share : kDefaultReserveCapBytes;
+}
 
 // ---- [Galery] ----
 inline constexpr BoolSetting kGalleryEnabled{kGalery, "Enabled", false};
