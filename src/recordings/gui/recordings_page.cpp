@@ -294,10 +294,12 @@ void RecordingsPage::PageShown() {
 }
 
 void RecordingsPage::UpdateSpace() {
-  const auto space = MeasureRecordingSpace(ReadSetting(cfg::kVideoDir));
+  const auto space =
+      MeasureRecordingSpace(ReadSetting(cfg::kVideoDir), ReadSetting(cfg::kReserveMb));
   const auto days = space ? space->DaysLeft() : std::nullopt;
-  spaceLabel_->setVisible(days.has_value());
-  if (days) spaceLabel_->setText(Q(Text("ply_daysLeft")) + " " + QString::number(*days));
+  spaceLabel_->setVisible(space.has_value());
+  spaceLabel_->setText(Q(Text("ply_daysLeft")) + " " +
+                       (days ? QString::number(*days) : Q(Text("ply_daysLeftNotYet"))));
   if (lowSpace_.Update(days) && status_ != nullptr) {
     status_->SetPopupText("icoW" + Text("ply_dayLeftWarning"));
   }

@@ -219,12 +219,24 @@ TEST_F(RecordingsPageTest, TheCalendarListsTheDayClicked) {
 TEST_F(RecordingsPageTest, TheTitleTellsTheDaysLeftAndWarnsOnceBelowOne) {
   test::TempDir folder;
   WriteSetting(cfg::kVideoDir, folder.str() + "/");
-  page.UpdateSpace();
-  EXPECT_FALSE(page.SpaceLabel()->isVisible()) << "nothing recorded in the last day";
-  folder.write(TodayKey("0710") + ".avi", std::string(1000, 'x'));
+  WriteSetting(cfg::kReserveMb, 0);
+  const QString notYet = Q(Text("ply_daysLeft")) + " " + Q(Text("ply_daysLeftNotYet"));
   page.UpdateSpace();
   EXPECT_TRUE(page.SpaceLabel()->isVisible());
-  EXPECT_TRUE(page.SpaceLabel()->text().startsWith(Q(Text("ply_daysLeft"))));
+  EXPECT_EQ(page.SpaceLabel()->text(), notYet) << "nothing recorded in the last day";
+  // Nine minutes are too few to tell the rate; the tenth gives a figure.
+  for (int minute = 10; minute < 19; ++minute) {
+    folder.write(TodayKey(("07" + std::to_string(minute)).c_str()) + ".avi",
+                 std::string(1000, 'x'));
+  }
+  page.UpdateSpace();
+  EXPECT_EQ(page.SpaceLabel()->text(), notYet);
+  folder.write(TodayKey("0719") + ".avi", std::string(1000, 'x'));
+  page.UpdateSpace();
+  EXPECT_TRUE(page.SpaceLabel()->text().startsWith(Q(Text("ply_daysLeft")) + " "));
+  bool isNumber = false;
+  page.SpaceLabel()->text().section(' ', -1).toULongLong(&isNumber);
+  EXPECT_TRUE(isNumber) << page.SpaceLabel()->text().toStdString();
   EXPECT_TRUE(status.TakePopupText().empty());
 
   // A day of recording larger than the disc (a sparse file of 8 TiB).
