@@ -28,9 +28,7 @@ constexpr int kClientWidth = 781;
 constexpr int kClientHeight = 353;
 constexpr int kPreviewWidth = 320;
 constexpr int kTitleStripHeight = 36;
-constexpr int kStatusPanel0Width = 300;
-constexpr int kStatusPanel1Width = 200;
-constexpr int kStatusPanel0Margin = 161;
+constexpr int kStatusPanel1MinWidth = 161;
 constexpr int kTrayFrameIntervalMs = 400;
 constexpr int kUpdateCheckIntervalMs = 3600000;
 
@@ -130,12 +128,13 @@ void MainWindow::BuildLayout() {
 
   auto* bar = statusBar();
   bar->setSizeGripEnabled(false);
-  for (int i = 0; i < 2; ++i) {
-    statusPanels_[i] = new QLabel(bar);
-    bar->addWidget(statusPanels_[i]);
-  }
-  statusPanels_[0]->setFixedWidth(kStatusPanel0Width);
-  statusPanels_[1]->setFixedWidth(kStatusPanel1Width);
+  for (int i = 0; i < 2; ++i) statusPanels_[i] = new QLabel(bar);
+  // The viewer count takes the room its words need, which differs from language to language; the
+  // state takes the rest.
+  statusPanels_[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  statusPanels_[1]->setMinimumWidth(kStatusPanel1MinWidth);
+  bar->addWidget(statusPanels_[0], 1);
+  bar->addWidget(statusPanels_[1]);
 
   onOffImages_ = {ThemeIcon("network-transmit-receive", "online.svg"),
                   ThemeIcon("network-offline", "offline.svg"),
@@ -295,11 +294,6 @@ void MainWindow::SetPreviewShown(bool shown) {
   setFixedWidth(width() + change);
   move(x() - change / 2, y());
   messenger_->Rewrap(shown);
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  statusPanels_[0]->setFixedWidth(std::max(0, statusBar()->width() - kStatusPanel0Margin));
 }
 
 bool MainWindow::RegisterWindow() {

@@ -121,7 +121,6 @@ class MainWindow : public QMainWindow, public IMainWindowLink, public IServiceCo
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // Layout (main_window_layout.cpp).

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -59,6 +61,39 @@ TEST_F(MainWindowTest, LanguageSwitchAppliesTheWindowTextsAtOnce) {
   EXPECT_EQ(window->StatusText(1), " " + T("cli_1"));
   EXPECT_EQ(ReadSetting(cfg::kLanguage), "German");
   L10n().LoadLanguage("English");
+}
+
+// The viewer count speaks the plural forms of the panel's language: in Russian 2 and 22 take the
+// form of their own, 1 and 21 the singular, 5 the general one.
+TEST_F(MainWindowTest, TheViewerCountFollowsThePluralFormsOfTheLanguage) {
+  GoToWorkingState();
+  struct BackToEnglish {
+    ~BackToEnglish() {
+      L10n().LoadLanguage("English");
+      LoadToolkitTranslation();
+    }
+  } backToEnglish;
+  std::string error;
+  ASSERT_TRUE(SwitchLanguage("Russian", error));
+  const struct {
+    intptr_t viewers;
+    const char* key;
+  } cases[] = {{1, "cli_2"}, {2, "cli_few"}, {5, "cli_3"}, {21, "cli_2"}, {22, "cli_few"}};
+  for (const auto& c : cases) {
+    window->HandleMessage(WM_SERVICE_STATE, 3, c.viewers);
+    EXPECT_EQ(window->StatusText(1), " " + QString::number(c.viewers) + " " + T(c.key));
+  }
+  EXPECT_EQ(window->StatusText(1).toStdString(), " 22 мобильных клиента подключены");
+  // The longer words fit: the count's panel is as wide as its text and lies inside the status bar.
+  QStatusBar* bar = window->statusBar();
+  bar->layout()->activate();
+  QLabel* count = nullptr;
+  for (QLabel* label : bar->findChildren<QLabel*>()) {
+    if (label->text() == window->StatusText(1)) count = label;
+  }
+  ASSERT_NE(count, nullptr);
+  EXPECT_GE(count->width(), count->fontMetrics().horizontalAdvance(count->text()));
+  EXPECT_LE(count->geometry().right(), bar->contentsRect().right());
 }
 
 // The decisions are DecideServiceStateDisplay's and ViewerCountText's (unit tested); here a report
