@@ -122,8 +122,7 @@ void LocalService::StartRecordingsAndMotion() {
         if (!camera) return std::string();
         RgbFrame frame;
         frame.Resize(small ? 160 : 320, small ? 120 : 240);
-        RenderScene(frame, camera->second.style, camera->second.name,
-                    std::chrono::system_clock::now());
+        state.RenderCamera(camera->first, camera->second, frame, std::chrono::system_clock::now());
         std::string jpeg;
         JpegTileEncoder(80).EncodeWhole(frame, jpeg);
         return jpeg;

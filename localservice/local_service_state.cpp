@@ -4,6 +4,7 @@
 #include "motion/motion_settings_store.h"
 #include "service_event_log.h"
 #include "servicelink/command_catalogue.h"
+#include "servicelink/live_tiles.h"
 
 namespace orvane {
 
@@ -39,10 +40,14 @@ std::optional<std::pair<int, CameraEntry>> LocalServiceState::CameraInSlot(int s
 
 void LocalServiceState::RenderCamera(int index, const CameraEntry& camera, RgbFrame& frame,
                                      std::chrono::system_clock::time_point when) const {
-  if (camera.network && networkPictures_ && networkPictures_(index, frame)) {
-    return;
-  }
-  RenderScene(frame, camera.network ? NoPictureStyle() : camera.style, camera.name, when);
+  RenderPicture(index, camera, frame, when);
+  DrawTileStrips(frame, camera.name, when);
+}
+
+void LocalServiceState::RenderPicture(int index, const CameraEntry& camera, RgbFrame& frame,
+                                      std::chrono::system_clock::time_point when) const {
+  if (camera.network && networkPictures_ && networkPictures_(index, frame)) return;
+  RenderScenePicture(frame, camera.network ? NoPictureStyle() : camera.style, when);
 }
 
 SceneStyle LocalServiceState::SceneStyleLocked(int index) const {
@@ -74,7 +79,7 @@ std::string LocalServiceState::PutInSlot(int index) {
     const std::string& name = cameras_.cameras()[index].name;
     QueueMessageLocked("POPUP: icoI" + name + " is shown in slot " + std::to_string(slot) + ".");
     if (log_) log_->Write(name + " put into slot " + std::to_string(slot));
-    if (health_.Failed(index)) QueueMessageLocked(CameraFailedMessage(name, health_.Reason(index)));
+    if (health_.Failed(index)) AnnounceFailureLocked(name);
   }
   return cameras_.SlotMapText();
 }
@@ -113,6 +118,17 @@ RecordingStatus LocalServiceState::Recording() const {
   return recording_;
 }
 
+void LocalServiceState::AnnounceRecording() {
+  RecordingNotifier notifier;
+  bool any = false;
+  {
+    std::lock_guard lock(mutex_);
+    notifier = notifier_;
+    any = recording_.Any();
+  }
+  if (notifier) notifier(any);
+}
+
 void LocalServiceState::SetScheduledMotion(bool on) {
   std::lock_guard lock(mutex_);
   scheduledMotion_ = on;
@@ -141,9 +157,11 @@ std::string LocalServiceState::StatusText() {
     if (index >= 0 && SettingsLocked(index, now).detect) motionOn = true;
   }
   set(kFlagMotionDetection, motionOn);
-  const bool cameraFailed = CameraInSlotFailedLocked();
-  set(kFlagFailure, cameraFailed);
-  set(kFlagFailurePopup, cameraFailed);
+  // A camera that fails is the camera's failure, shown on its tile and announced once; the
+  // service itself runs on, so the service failure flag stays clear.
+  set(kFlagFailure, false);
+  set(kFlagFailurePopup, failureUnannounced_);
+  failureUnannounced_ = false;
   listChanged_ = false;
   if (!offline_) {
     for (int i = 0; i < 4; ++i) flags.push_back(static_cast<char>((viewers >> (8 * i)) & 0xFF));
@@ -167,14 +185,19 @@ void LocalServiceState::ReportCameraHealth(int index, bool working, std::string_
 }
 
 void LocalServiceState::ReportCameraHealthLocked(int index, bool working, std::string_view reason) {
-  if (!health_.Report(index, working, reason)) return;
+  if (!health_.Report(index, working)) return;
   const std::string& name = cameras_.cameras()[index].name;
   if (log_) {
     log_->Write(working ? name + " works again"
                         : name + " has stopped working: " + std::string(reason));
   }
-  // A recovery needs no pop-up: the panel's status returns to normal with the flags.
-  if (!working && cameras_.SlotOf(index)) QueueMessageLocked(CameraFailedMessage(name, reason));
+  // A recovery needs no pop-up: the tile shows the camera's pictures again.
+  if (!working && cameras_.SlotOf(index)) AnnounceFailureLocked(name);
+}
+
+void LocalServiceState::AnnounceFailureLocked(const std::string& name) {
+  QueueMessageLocked(CameraFailedMessage(name));
+  failureUnannounced_ = true;
 }
 
 // A simulated webcam fails when its settings call it unplugged. It is looked at as often as the
@@ -190,13 +213,6 @@ void LocalServiceState::LookAtSimulatedCamerasLocked(std::chrono::steady_clock::
     const bool unplugged = ReadCameraUnplugged(cameras_.cameras()[index].name);
     ReportCameraHealthLocked(index, !unplugged, "the camera is unplugged");
   }
-}
-
-bool LocalServiceState::CameraInSlotFailedLocked() const {
-  for (int slot = 1; slot <= CameraList::kSlots; ++slot) {
-    if (health_.Failed(cameras_.CameraInSlot(slot))) return true;
-  }
-  return false;
 }
 
 std::optional<std::string> LocalServiceState::TakeMessage() {
@@ -222,6 +238,7 @@ MotionRecord LocalServiceState::Motion(std::chrono::system_clock::time_point whe
   const auto now = clock_.Now();
   std::lock_guard lock(mutex_);
   MotionRecord record;
+  record.levels.fill(kEmptySlotMotionLevel);
   for (int slot = 1; slot <= CameraList::kSlots; ++slot) {
     const int index = cameras_.CameraInSlot(slot);
     if (index < 0) continue;
@@ -230,7 +247,7 @@ MotionRecord LocalServiceState::Motion(std::chrono::system_clock::time_point whe
     if (now - m.sampledAt >= kMotionInterval) {
       CameraEntry camera = cameras_.cameras()[index];
       camera.style = SceneStyleLocked(index);
-      RenderCamera(index, camera, motionFrame_, when);
+      RenderPicture(index, camera, motionFrame_, when);
       m.detector.SetAreas(m.previewAreas ? *m.previewAreas : settings.areas);
       m.detector.Feed(motionFrame_);
       m.sampledAt = now;

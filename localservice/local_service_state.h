@@ -50,7 +50,8 @@ class LocalServiceState {
   using NetworkPictures = std::function<bool(int index, RgbFrame& frame)>;
   void SetNetworkPictures(NetworkPictures pictures) { networkPictures_ = std::move(pictures); }
   // Draws what a camera shows now at the frame's size: a network camera's picture, or the scene
-  // of a simulated camera (a failed camera shows its name and no picture).
+  // of a simulated camera (a failed camera shows NO PICTURE), under the strips with its name and
+  // the time that every camera's picture carries.
   void RenderCamera(int index, const CameraEntry& camera, RgbFrame& frame,
                     std::chrono::system_clock::time_point when) const;
 
@@ -67,21 +68,25 @@ class LocalServiceState {
   // What the recording engine records now; shown in the status flags.
   void SetRecordingStatus(const RecordingStatus& status);
   RecordingStatus Recording() const;
+  // Tells the recording notifier (outside any lock) whether anything records now, for a panel
+  // whose session has just opened and so missed the last change.
+  void AnnounceRecording();
   // Whether running schedule items watch for motion on some slot; shown in the status flags.
   void SetScheduledMotion(bool on);
 
   // The status text after "PS ": 13 flag characters and, when on line, the 4-byte viewer count.
-  // Reading it clears the list-changed flag.
+  // Reading it clears the list-changed and the failure pop-up flags.
   std::string StatusText();
 
   void PostMessage(std::string text);
   std::optional<std::string> TakeMessage();
 
   // What a camera's source reports: the camera delivers pictures, or it has stopped and why. Any
-  // source may report from any thread as often as it likes; changes are logged. While a camera in
-  // a slot has failed, the status carries the failure flags and its picture says NO PICTURE; the
-  // panel gets a pop-up naming the camera when it fails (or is put into a slot failed). Simulated
-  // webcams report by themselves when the status is asked for.
+  // source may report from any thread as often as it likes; changes are logged with the reason.
+  // While a camera has failed its picture says NO PICTURE. When a camera in a slot fails (or is
+  // put into a slot failed) the panel gets a pop-up naming it, and the next status alone carries
+  // the failure pop-up flag: once per failure, again only after a recovery and a new failure.
+  // Simulated webcams report by themselves when the status is asked for.
   void ReportCameraHealth(int index, bool working, std::string_view reason = {});
 
   // Motion of the four slots now (levels always, flags only for cameras with detection on).
@@ -115,13 +120,16 @@ class LocalServiceState {
     std::optional<std::vector<MotionArea>> previewAreas;
   };
 
+  // The picture of RenderCamera without the strips, as motion detection looks at it.
+  void RenderPicture(int index, const CameraEntry& camera, RgbFrame& frame,
+                     std::chrono::system_clock::time_point when) const;
   const MotionDetectionSettings& SettingsLocked(int index,
                                                 std::chrono::steady_clock::time_point now);
   void SlotsChangedLocked();
   void QueueMessageLocked(std::string text);
   void ReportCameraHealthLocked(int index, bool working, std::string_view reason);
+  void AnnounceFailureLocked(const std::string& name);
   void LookAtSimulatedCamerasLocked(std::chrono::steady_clock::time_point now);
-  bool CameraInSlotFailedLocked() const;
   SceneStyle SceneStyleLocked(int index) const;
 
   mutable std::mutex mutex_;
@@ -136,6 +144,7 @@ class LocalServiceState {
   RecordingStatus recording_;
   bool scheduledMotion_ = false;
   bool listChanged_ = false;
+  bool failureUnannounced_ = false;  // a camera failure the status has not flagged yet
   int lastLiveSlot_ = -1;
   std::deque<std::string> messages_;
   std::vector<CameraMotion> motion_;

@@ -2,21 +2,16 @@
 
 namespace orvane {
 
-bool CameraHealth::Report(int index, bool working, std::string_view reason) {
+bool CameraHealth::Report(int index, bool working) {
   if (!Known(index)) return false;
   Camera& camera = cameras_[static_cast<size_t>(index)];
   if (camera.failed == !working) return false;
   camera.failed = !working;
-  camera.reason = working ? std::string() : std::string(reason);
   return true;
 }
 
 bool CameraHealth::Failed(int index) const {
   return Known(index) && cameras_[static_cast<size_t>(index)].failed;
-}
-
-std::string CameraHealth::Reason(int index) const {
-  return Known(index) ? cameras_[static_cast<size_t>(index)].reason : std::string();
 }
 
 bool CameraHealth::DueForLook(int index, TimePoint now, std::chrono::milliseconds interval) {
@@ -27,10 +22,11 @@ bool CameraHealth::DueForLook(int index, TimePoint now, std::chrono::millisecond
   return true;
 }
 
-std::string CameraFailedMessage(std::string_view name, std::string_view reason) {
-  std::string text = "POPUP: icoE" + std::string(name) + " has stopped working";
-  if (!reason.empty()) text += ": " + std::string(reason);
-  return text + ".";
+std::string CameraFailedMessage(std::string_view name) {
+  return "POPUP: icoE" + std::string(name) +
+         " stopped sending pictures. Its tile shows NO PICTURE until it sends again; the cause is "
+         "in "
+         "the service log (orvane_server.log).";
 }
 
 }  // namespace orvane

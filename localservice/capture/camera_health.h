@@ -19,10 +19,8 @@ class CameraHealth {
 
   // Records what a camera's source reports; true when it changes the camera's state. Reports for
   // indices that are not cameras are ignored.
-  bool Report(int index, bool working, std::string_view reason);
+  bool Report(int index, bool working);
   bool Failed(int index) const;
-  // Why the camera failed, as its source put it; empty while it works.
-  std::string Reason(int index) const;
 
   // For a source that is looked at rather than heard from: true when the camera has not been
   // looked at within `interval` before `now`, and marks it looked at.
@@ -31,7 +29,6 @@ class CameraHealth {
  private:
   struct Camera {
     bool failed = false;
-    std::string reason;
     std::optional<TimePoint> lookedAt;
   };
   bool Known(int index) const { return index >= 0 && static_cast<size_t>(index) < cameras_.size(); }
@@ -39,7 +36,8 @@ class CameraHealth {
   std::vector<Camera> cameras_;
 };
 
-// The pop-up for the panel when a camera in a slot fails.
-std::string CameraFailedMessage(std::string_view name, std::string_view reason);
+// The pop-up for the panel when a camera in a slot fails: what a person sees happen. Why it failed,
+// in the words of the camera's protocol, belongs in the service log.
+std::string CameraFailedMessage(std::string_view name);
 
 }  // namespace orvane

@@ -7,6 +7,7 @@
 
 #include "media/bitmap_font.h"
 #include "media/jpeg_decoder.h"
+#include "servicelink/live_tiles.h"
 
 namespace orvane {
 
@@ -15,6 +16,8 @@ namespace {
 constexpr Rgb kCaptionBand{16, 16, 16};
 constexpr Rgb kCaptionText{255, 255, 255};
 constexpr Rgb kClockText{255, 240, 96};
+// A strip holds one line of text with two font pixels above and below it.
+static_assert(TileStripHeight(160) == kGlyphHeight + 4);
 
 uint8_t Mix(uint8_t a, uint8_t b, int num, int den) {
   return static_cast<uint8_t>(a + (static_cast<int>(b) - a) * num / std::max(den, 1));
@@ -114,12 +117,45 @@ std::string ClockText(std::chrono::system_clock::time_point when) {
   return text;
 }
 
-void RenderScene(RgbFrame& frame, const SceneStyle& style, const std::string& name,
-                 std::chrono::system_clock::time_point when) {
+std::string TileTimeText(std::chrono::system_clock::time_point when) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(when);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+void DrawTileStrips(RgbFrame& frame, const std::string& name,
+                    std::chrono::system_clock::time_point when) {
   const int w = frame.width;
   const int h = frame.height;
   if (w <= 0 || h <= 0) return;
-  const int scale = w >= 320 ? 2 : 1;
+  const int scale = TileTextScale(w);
+  const int band = TileStripHeight(w);
+  FillRect(frame, 0, 0, w, band, kCaptionBand);
+  DrawText(frame, 2 * scale, 2 * scale, name, scale, kCaptionText);
+  // A frame too narrow for the date and the time shows the time alone.
+  std::string stamp = TileTimeText(when);
+  if (TextWidth(stamp, scale) + 4 * scale > w) stamp = ClockText(when);
+  FillRect(frame, 0, h - band, w, band, kCaptionBand);
+  DrawText(frame, w - TextWidth(stamp, scale) - 2 * scale, h - band + 2 * scale, stamp, scale,
+           kClockText);
+}
+
+void RenderScene(RgbFrame& frame, const SceneStyle& style, const std::string& name,
+                 std::chrono::system_clock::time_point when) {
+  RenderScenePicture(frame, style, when);
+  DrawTileStrips(frame, name, when);
+}
+
+void RenderScenePicture(RgbFrame& frame, const SceneStyle& style,
+                        std::chrono::system_clock::time_point when) {
+  const int w = frame.width;
+  const int h = frame.height;
+  if (w <= 0 || h <= 0) return;
+  const int scale = TileTextScale(w);
   if (!style.picture || style.noPicture) FillGradient(frame, style.skyTop, style.skyBottom);
 
   if (style.picture && !style.noPicture) {
@@ -147,14 +183,6 @@ void RenderScene(RgbFrame& frame, const SceneStyle& style, const std::string& na
     FillCircle(frame, cx, cy, r, style.ball);
   }
   ApplyPictureAdjustments(frame, style.adjust);
-
-  const int band = (kGlyphHeight + 4) * scale;
-  FillRect(frame, 0, 0, w, band, kCaptionBand);
-  DrawText(frame, 2 * scale, 2 * scale, name, scale, kCaptionText);
-  const std::string clock = ClockText(when);
-  FillRect(frame, 0, h - band, w, band, kCaptionBand);
-  DrawText(frame, w - TextWidth(clock, scale) - 2 * scale, h - band + 2 * scale, clock, scale,
-           kClockText);
 }
 
 }  // namespace orvane

@@ -41,12 +41,23 @@ constexpr int kSceneCycleMs = 12000;
 constexpr int kSceneMovingMs = 7000;
 
 // Renders the scene at the frame's size (already set by the caller) for the given moment: a
-// gradient backdrop, a ball and a box that move, the camera's name at the top and the local time
-// (HH:MM:SS) at the bottom.
+// gradient backdrop, a ball and a box that move (or the camera's own picture, or NO PICTURE), with
+// the strips of DrawTileStrips.
 void RenderScene(RgbFrame& frame, const SceneStyle& style, const std::string& name,
                  std::chrono::system_clock::time_point when);
+// The same without the strips: the picture alone, as motion detection looks at it.
+void RenderScenePicture(RgbFrame& frame, const SceneStyle& style,
+                        std::chrono::system_clock::time_point when);
+
+// The strips every camera's picture carries, whatever its source, drawn over the frame: the
+// camera's name on a dark strip along the top, the local date and time on one along the bottom
+// (the time alone on a frame too narrow for both). Each is TileStripHeight(width) high.
+void DrawTileStrips(RgbFrame& frame, const std::string& name,
+                    std::chrono::system_clock::time_point when);
 
 // The local time of day as HH:MM:SS.
 std::string ClockText(std::chrono::system_clock::time_point when);
+// The local date and time as YYYY-MM-DD HH:MM:SS: digits only, the same in every language.
+std::string TileTimeText(std::chrono::system_clock::time_point when);
 
 }  // namespace orvane

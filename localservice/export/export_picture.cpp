@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "media/bitmap_font.h"
+#include "servicelink/live_tiles.h"
 
 namespace orvane {
 
@@ -59,9 +60,11 @@ void ExportPicture::Paint(const RecordingReader::Frame& frame,
   int bandWidth = 0;
   for (const std::string& line : lines) bandWidth = std::max(bandWidth, TextWidth(line, scale));
   if (lines.empty()) return;
-  FillRect(picture, 0, 0, bandWidth + 4 * scale,
+  // Below the strip with the name of the camera at the top left, which stays readable.
+  const int top = TileStripHeight(kCameraWidth);
+  FillRect(picture, 0, top, bandWidth + 4 * scale,
            lineHeight * static_cast<int>(lines.size()) + 2 * scale, kBand);
-  int y = 2 * scale;
+  int y = top + 2 * scale;
   for (const std::string& line : lines) {
     DrawText(picture, 2 * scale, y, line, scale, kText);
     y += lineHeight;

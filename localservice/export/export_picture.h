@@ -10,7 +10,8 @@
 namespace orvane {
 
 // Paints the pictures of an export: one camera at 320 x 240, or the four cameras at 640 x 480
-// (each camera's picture brought to 320 x 240); text lines in the top-left corner on a dark band.
+// (each camera's picture brought to 320 x 240); text lines on a dark band at the top left, below
+// the strip that carries the first camera's name.
 class ExportPicture {
  public:
   static constexpr int kCameraWidth = 320;

@@ -21,7 +21,7 @@ constexpr uint8_t kFrameTimeSubKind = 0;
 constexpr size_t kMaxTileScan = kMaxRecordLength - 9;
 
 // Motion of the four preview slots: bit i of flags is set when the camera of slot i + 1 saw motion
-// above its threshold; levels are 0..100 per slot.
+// above its threshold; levels are 0..100 per slot, 255 for a slot without a camera.
 struct MotionRecord {
   uint8_t flags = 0;
   std::array<uint8_t, 4> levels{};

@@ -77,13 +77,19 @@ CommandHandler::CommandHandler(LocalServiceState& state, ServiceEventLog& log,
 CommandHandler::~CommandHandler() = default;
 
 ConnectionView& CommandHandler::ViewOf(uint64_t connection) {
-  std::lock_guard lock(mutex_);
-  auto& view = views_[connection];
-  if (!view) {
+  ConnectionView* opened = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    auto& view = views_[connection];
+    if (view) return *view;
     view = std::make_unique<ConnectionView>(state_, recordings_, log_, connection);
-    log_.Write("Session " + std::to_string(connection) + " opened");
+    opened = view.get();
   }
-  return *view;
+  log_.Write("Session " + std::to_string(connection) + " opened");
+  // The panel hears of recording when it starts or stops; one that connects later, or again after
+  // a restart, learns the current state now.
+  state_.AnnounceRecording();
+  return *opened;
 }
 
 void CommandHandler::Closed(uint64_t connection) {

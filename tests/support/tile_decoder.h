@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +41,23 @@ inline int Blueness(const std::vector<uint8_t>& rgb) {
     blue += rgb[i + 2];
   }
   return rgb.empty() ? 0 : static_cast<int>((blue - red) / static_cast<long>(rgb.size() / 3));
+}
+
+// Whether rows [top, top + rows) of an RGB picture `width` wide look like one of the strips the
+// service draws over each tile: mostly dark, with light text on it.
+inline bool LooksLikeStrip(const std::vector<uint8_t>& rgb, int width, int top, int rows) {
+  size_t dark = 0, light = 0, all = 0;
+  for (int y = top; y < top + rows; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+      if (at + 2 >= rgb.size()) return false;
+      const int high = std::max({rgb[at], rgb[at + 1], rgb[at + 2]});
+      dark += high < 64;
+      light += high > 180;
+      ++all;
+    }
+  }
+  return all > 0 && dark * 10 >= all * 7 && light * 50 >= all;
 }
 
 class PictureReader {

@@ -9,6 +9,7 @@
 #include "service_settings.h"
 #include "servicelink/camera_test_reply.h"
 #include "servicelink/command_catalogue.h"
+#include "servicelink/live_tiles.h"
 #include "servicelink/service_session.h"
 #include "support/http_proxy.h"
 #include "support/ip_camera_double.h"
@@ -186,23 +187,38 @@ TEST_F(NetworkCameraTest, LiveViewShowsNetworkCamerasAndOneDyingLeavesTheOthersS
     return quad.tiles.size() == 3 && test::Blueness(quad.tiles[1].rgb) > 20 &&
            test::Blueness(quad.tiles[2].rgb) > 20;
   }));
+  // Every tile carries the same strips, with the name and the time, over whatever picture it
+  // shows: the simulated camera's scene and the network cameras' pictures alike.
+  for (const test::PictureReader::Tile& tile : quad.tiles) {
+    SCOPED_TRACE(testing::Message() << "tile at " << tile.x << "," << tile.y);
+    const int strip = TileStripHeight(tile.width);
+    EXPECT_TRUE(test::LooksLikeStrip(tile.rgb, tile.width, 0, strip));
+    EXPECT_TRUE(test::LooksLikeStrip(tile.rgb, tile.width, tile.height - strip, strip));
+    EXPECT_FALSE(test::LooksLikeStrip(tile.rgb, tile.width, tile.height / 2, strip));
+  }
 
-  // The stream's camera dies: its tile shows no signal, the status raises the failure flags with a
-  // pop-up naming it, and the snapshot camera keeps delivering new pictures.
+  // The stream's camera dies: its tile shows no signal, one status raises the failure pop-up flag
+  // (not the service failure flag) with a pop-up naming it, and the snapshot camera keeps
+  // delivering new pictures.
   stream.reset();
   ASSERT_TRUE(test::WaitFor([&] {
     quad = picture();
     return quad.tiles.size() == 3 && test::Blueness(quad.tiles[2].rgb) < 5;
   }));
-  const std::string status = Exchange("PS");
-  ASSERT_GE(status.size(), 3u + kStatusFlagCount);
-  EXPECT_EQ(status[3 + kFlagFailure], '1');
-  EXPECT_EQ(status[3 + kFlagFailurePopup], '1');
+  const auto failureFlags = [this] {
+    const std::string status = Exchange("PS");
+    return status.size() < 3u + kStatusFlagCount
+               ? std::string()
+               : std::string{status[3 + kFlagFailure], status[3 + kFlagFailurePopup]};
+  };
+  EXPECT_EQ(failureFlags(), "01");
+  EXPECT_EQ(failureFlags(), "00") << "announced once";
   std::string popups;
   for (std::string message = Exchange("PP"); message != ""; message = Exchange("PP")) {
     popups += message + "\n";
   }
-  EXPECT_NE(popups.find("POPUP: icoENetwork camera #2 has stopped working"), std::string::npos)
+  EXPECT_NE(popups.find("POPUP: icoENetwork camera #2 stopped sending pictures."),
+            std::string::npos)
       << popups;
   const std::vector<uint8_t> before = quad.tiles[1].rgb;
   ASSERT_TRUE(test::WaitFor([&] {
@@ -231,7 +247,8 @@ TEST_F(NetworkCameraTest, BrokenCamerasFailOneByOneAndTheServiceServesOn) {
   const auto stored = ReadSection(cfg::kIpCameras);
   StartService();
 
-  // Every camera is reported failed with its reason, one pop-up each.
+  // Every camera is reported failed, one pop-up each in a person's words; the cause, in the words
+  // of the protocol, goes to the log.
   std::string popups;
   ASSERT_TRUE(test::WaitFor([&] {
     Exchange("PS");
@@ -240,15 +257,19 @@ TEST_F(NetworkCameraTest, BrokenCamerasFailOneByOneAndTheServiceServesOn) {
     }
     return popups.find("Network camera #3") != std::string::npos;
   })) << popups;
-  EXPECT_NE(popups.find("Network camera #1 has stopped working: the picture does not decode"),
-            std::string::npos)
-      << popups;
-  EXPECT_NE(popups.find("Network camera #2 has stopped working: the response headers are longer"),
-            std::string::npos)
-      << popups;
-  EXPECT_NE(popups.find("Network camera #3 has stopped working: no whole picture came in time"),
-            std::string::npos)
-      << popups;
+  for (int camera = 1; camera <= 3; ++camera) {
+    EXPECT_NE(
+        popups.find("Network camera #" + std::to_string(camera) + " stopped sending pictures"),
+        std::string::npos)
+        << popups;
+  }
+  const std::string log = env_.appdata().read("Orvane/Orvane/orvane_server.log");
+  for (const char* cause :
+       {"Network camera #1 has stopped working: the picture does not decode",
+        "Network camera #2 has stopped working: the response headers are longer",
+        "Network camera #3 has stopped working: no whole picture came in time"}) {
+    EXPECT_NE(log.find(cause), std::string::npos) << cause;
+  }
   // The service serves on: the quad view still comes whole, the simulated camera in it.
   EXPECT_EQ(Picture("S 0 0 320 240 320 240 0").tiles.size(), 4u);
   // Nothing of the settings was lost.

@@ -15,6 +15,7 @@
 #include "service_settings.h"
 #include "servicelink/camera_test_reply.h"
 #include "servicelink/command_catalogue.h"
+#include "servicelink/live_tiles.h"
 #include "servicelink/service_session.h"
 #include "support/live_service.h"
 #include "support/loopback_socket.h"
@@ -252,25 +253,31 @@ TEST_F(RtspServiceTest, LiveViewShowsTheCameraThroughItsFailureAndReturn) {
     tiles = Quad();
     return tiles.size() == 2 && test::Blueness(tiles[1].rgb) > 20;
   }));
+  // The camera's picture carries the strips of every tile, with its name and the time.
+  const int strip = TileStripHeight(tiles[1].width);
+  EXPECT_TRUE(test::LooksLikeStrip(tiles[1].rgb, tiles[1].width, 0, strip));
+  EXPECT_TRUE(test::LooksLikeStrip(tiles[1].rgb, tiles[1].width, tiles[1].height - strip, strip));
 
   ASSERT_TRUE(camera.Down());
   ASSERT_TRUE(test::WaitFor([&] {
     tiles = Quad();
     return tiles.size() == 2 && test::Blueness(tiles[1].rgb) < 5;
   }));
-  // The sub-stream may go first: the main stream's end is what fails the camera.
+  // The sub-stream may go first: the main stream's end is what fails the camera. That is the
+  // camera's failure, announced once; the service itself runs on.
   std::string status;
   ASSERT_TRUE(test::WaitFor([&] {
     status = Exchange("PS");
-    return status.size() >= 3u + kStatusFlagCount && status[3 + kFlagFailure] == '1';
+    return status.size() >= 3u + kStatusFlagCount && status[3 + kFlagFailurePopup] == '1';
   }));
-  EXPECT_EQ(status[3 + kFlagFailurePopup], '1');
+  EXPECT_EQ(status[3 + kFlagFailure], '0');
   EXPECT_LT(test::Blueness(Quad()[1].rgb), 5);
   std::string popups;
   for (std::string message = Exchange("PP"); !message.empty(); message = Exchange("PP")) {
     popups += message + "\n";
   }
-  EXPECT_NE(popups.find("Network camera #1 has stopped working"), std::string::npos) << popups;
+  EXPECT_NE(popups.find("Network camera #1 stopped sending pictures."), std::string::npos)
+      << popups;
 
   ASSERT_TRUE(camera.Up());
   ASSERT_TRUE(test::WaitFor(
@@ -282,10 +289,14 @@ TEST_F(RtspServiceTest, LiveViewShowsTheCameraThroughItsFailureAndReturn) {
   // The main stream may come back after the sub-stream: the camera works again with it.
   ASSERT_TRUE(test::WaitFor(
       [&] {
-        const std::string after = Exchange("PS");
-        return after.size() >= 3u + kStatusFlagCount && after[3 + kFlagFailure] == '0';
+        return env_.appdata()
+                   .read("Orvane/Orvane/orvane_server.log")
+                   .find("Network camera #1 works again") != std::string::npos;
       },
       40s));
+  const std::string after = Exchange("PS");
+  ASSERT_GE(after.size(), 3u + kStatusFlagCount);
+  EXPECT_EQ(after.substr(3 + kFlagFailure, 1) + after.substr(3 + kFlagFailurePopup, 1), "00");
 }
 
 }  // namespace

@@ -200,9 +200,11 @@ TEST_F(ServiceTest, CloseRequestEndsTheServiceAndRecordingIsAnnounced) {
   ASSERT_TRUE(session.Open());
   Exchange(session, "PV10");
   Exchange(session, "PV00");
+  // The first is the state when the session opened: nothing recorded then.
   EXPECT_TRUE(test::WaitFor([&] {
     std::lock_guard lock(mutex);
-    return notices == std::vector<uint64_t>{kTrayAnimationStart, kTrayAnimationStop};
+    return notices ==
+           std::vector<uint64_t>{kTrayAnimationStop, kTrayAnimationStart, kTrayAnimationStop};
   }));
 
   const auto window = FindWindow(kServiceWindowClass);
@@ -211,6 +213,36 @@ TEST_F(ServiceTest, CloseRequestEndsTheServiceAndRecordingIsAnnounced) {
   EXPECT_TRUE(service_.WaitExit(5s));
   EXPECT_EQ(service_.exitCode(), 0);
   EXPECT_FALSE(WindowExists(kServiceWindowClass));
+}
+
+// A panel that connects while the service records (started after the service, or again after a
+// restart of its own) learns it when its session opens, not only at the next change.
+TEST_F(ServiceTest, APanelThatConnectsWhileRecordingHearsOfIt) {
+  ASSERT_TRUE(service_.listening());
+  ServiceSession recorder(service_.port());
+  ASSERT_TRUE(recorder.Open());
+  Exchange(recorder, "PV10");
+  ASSERT_EQ(Exchange(recorder, "PS").second[3 + kFlagManualRecording], '1');
+
+  std::mutex mutex;
+  std::vector<uint64_t> notices;
+  WindowRegistration panel;
+  ASSERT_TRUE(panel.Register(kMainWindowClass, "Orvane", [&](const WindowMessage& message) {
+    std::lock_guard lock(mutex);
+    if (message.code == WM_NULL) notices.push_back(message.wParam);
+  }));
+  ServiceSession session(service_.port());
+  ASSERT_TRUE(session.Open());
+  Exchange(session, "PS");
+  EXPECT_TRUE(test::WaitFor([&] {
+    std::lock_guard lock(mutex);
+    return notices == std::vector<uint64_t>{kTrayAnimationStart};
+  }));
+  Exchange(recorder, "PV00");
+  EXPECT_TRUE(test::WaitFor([&] {
+    std::lock_guard lock(mutex);
+    return notices == std::vector<uint64_t>{kTrayAnimationStart, kTrayAnimationStop};
+  }));
 }
 
 TEST_F(ServiceTest, ViewerPasswordAndRegistrationAreKept) {
@@ -273,9 +305,10 @@ TEST_F(ServiceTest, ClientsOfOtherUsersAreRefused) {
   EXPECT_NE(own.out.find("online: on"), std::string::npos) << own.out;
 }
 
-// A simulated webcam that its settings call unplugged fails: while it is in a slot the status
-// carries the failure flags and a pop-up names it; plugged in again, the flags clear.
-TEST_F(ServiceTest, UnpluggedCameraInASlotIsAFailureUntilPluggedIn) {
+// A simulated webcam that its settings call unplugged fails: the camera's failure, not the
+// service's. One status carries the failure pop-up flag and a pop-up names the camera; plugged in
+// again it recovers quietly, and unplugged again it is announced again.
+TEST_F(ServiceTest, UnpluggedCameraInASlotIsAnnouncedOncePerFailure) {
   ASSERT_TRUE(service_.listening());
   ServiceSession session(service_.port());
   ASSERT_TRUE(session.Open());
@@ -287,15 +320,35 @@ TEST_F(ServiceTest, UnpluggedCameraInASlotIsAFailureUntilPluggedIn) {
   };
   EXPECT_EQ(failureFlags(), "00");
   const std::string camera = cfg::CameraSection("Demo camera 2");
+  const std::string popup =
+      "PP POPUP: icoEDemo camera 2 stopped sending pictures. Its tile shows NO PICTURE until it "
+      "sends again; the cause is in the service log (orvane_server.log).";
+  const auto log = [this] { return env_.appdata().read("Orvane/Orvane/orvane_server.log"); };
 
-  ASSERT_EQ(WriteSetting(camera, svc::kUnplugged, true), "");
-  EXPECT_TRUE(test::WaitFor([&] { return failureFlags() == "11"; }));
-  EXPECT_EQ(Exchange(session, "PP").second,
-            "PP POPUP: icoEDemo camera 2 has stopped working: the camera is unplugged.");
+  for (int failure = 1; failure <= 2; ++failure) {
+    SCOPED_TRACE(failure);
+    ASSERT_EQ(WriteSetting(camera, svc::kUnplugged, true), "");
+    EXPECT_TRUE(test::WaitFor([&] { return failureFlags() == "01"; }));
+    EXPECT_EQ(failureFlags(), "00");
+    EXPECT_EQ(Exchange(session, "PP").second, popup);
 
-  ASSERT_EQ(WriteSetting(camera, svc::kUnplugged, false), "");
-  EXPECT_TRUE(test::WaitFor([&] { return failureFlags() == "00"; }));
-  EXPECT_EQ(Exchange(session, "PP").second, "");
+    ASSERT_EQ(WriteSetting(camera, svc::kUnplugged, false), "");
+    // Cameras are looked at when the status is asked for.
+    EXPECT_TRUE(test::WaitFor([&] {
+      if (failureFlags() != "00") return false;
+      const std::string text = log();
+      size_t count = 0;
+      for (size_t at = text.find("Demo camera 2 works again"); at != std::string::npos;
+           at = text.find("Demo camera 2 works again", at + 1)) {
+        ++count;
+      }
+      return count == static_cast<size_t>(failure);
+    }));
+    EXPECT_EQ(failureFlags(), "00");
+    EXPECT_EQ(Exchange(session, "PP").second, "");
+  }
+  EXPECT_NE(log().find("Demo camera 2 has stopped working: the camera is unplugged"),
+            std::string::npos);
 }
 
 TEST_F(ServiceTest, CommandLineClientWorksAgainstIt) {

@@ -17,6 +17,7 @@
 #include "local_service_state.h"
 #include "recordings.h"
 #include "service_event_log.h"
+#include "servicelink/live_tiles.h"
 #include "support/manual_clock.h"
 #include "support/recording_files.h"
 #include "support/temp_dir.h"
@@ -128,6 +129,75 @@ TEST_F(CommandHandlerTest, EmptyOrUnknownSlotsAreRefused) {
   }
 }
 
+// Every camera's picture carries the same two strips, whatever shows between them: a simulated
+// camera's scene, a network camera's own picture, the NO PICTURE of a failed camera. The name is
+// on the top strip, and the date and time in digits (the same in every language) on the bottom one.
+TEST_F(CommandHandlerTest, EveryKindOfCameraCarriesTheSameStrips) {
+  // What the network camera sent: a flat colour.
+  state_.SetNetworkPictures([](int, RgbFrame& frame) {
+    FillRect(frame, 0, 0, frame.width, frame.height, Rgb{0, 90, 200});
+    return true;
+  });
+  Send("PD03");
+  Send("PD14");  // the network camera in slot 4
+  const auto when = FromLocalStamp({2024, 12, 6, 9, 15, 7, 0});
+  EXPECT_EQ(TileTimeText(when), "2024-12-06 09:15:07");
+  const struct {
+    const char* what;
+    int slot;
+    bool failed;
+  } cases[] = {{"simulated", 1, false},
+               {"network", 4, false},
+               {"network, failed", 4, true},
+               {"simulated, unplugged", 2, true}};
+  for (const auto& c : cases) {
+    const auto camera = state_.CameraInSlot(c.slot);
+    ASSERT_TRUE(camera.has_value());
+    state_.ReportCameraHealth(camera->first, !c.failed, "test");
+    const auto entry = state_.CameraInSlot(c.slot)->second;
+    for (const int width : {160, 320}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", " << width << " wide");
+      const int height = width * 3 / 4;
+      const int strip = TileStripHeight(width);
+      RgbFrame shown, strips;
+      shown.Resize(width, height);
+      state_.RenderCamera(camera->first, entry, shown, when);
+      strips.Resize(width, height);
+      DrawTileStrips(strips, entry.name, when);
+      const auto rows = [&](const RgbFrame& frame, int top, int count) {
+        return std::vector<uint8_t>(frame.Row(top), frame.Row(top) + count * width * 3);
+      };
+      EXPECT_EQ(rows(shown, 0, strip), rows(strips, 0, strip));
+      EXPECT_EQ(rows(shown, height - strip, strip), rows(strips, height - strip, strip));
+      EXPECT_NE(rows(shown, strip, height - 2 * strip), rows(strips, strip, height - 2 * strip))
+          << "the picture shows between the strips";
+    }
+  }
+}
+
+// A slot without a camera has no motion level: the service sends 255 there, in the motion reply
+// and in the live picture's motion record, so the panel draws no mark on the empty tile.
+TEST_F(CommandHandlerTest, EmptySlotsHaveNoMotionLevel) {
+  Send("PD01");  // slot 2 is empty now
+  const std::string reply = Send("", kRequestMotion).payload;
+  test::PictureReader live = Picture(Send("S 0 0 320 240 320 240 0"));
+  for (const std::string& record : {reply, live.motion}) {
+    ASSERT_EQ(record.size(), 8u);
+    SCOPED_TRACE(testing::PrintToString(record));
+    for (int slot = 1; slot <= 4; ++slot) {
+      const int level = static_cast<uint8_t>(record[3 + slot]);
+      if (slot == 2) {
+        EXPECT_EQ(level, kEmptySlotMotionLevel);
+      } else {
+        EXPECT_LE(level, 100) << "slot " << slot;
+      }
+    }
+    EXPECT_EQ(static_cast<uint8_t>(record[3]) & 0b0010, 0) << "no motion flag on the empty slot";
+  }
+  Send("PD11");
+  EXPECT_LE(static_cast<uint8_t>(Send("", kRequestMotion).payload[5]), 100) << "filled again";
+}
+
 TEST_F(CommandHandlerTest, SlotMapFollowsPutInAndTakeOut) {
   EXPECT_EQ(Send("R").payload,
             "W000Demo camera 1;W001Demo camera 2;W002Demo camera 3;W003Demo camera 4;"
@@ -163,14 +233,20 @@ TEST_F(CommandHandlerTest, StatusFlagsFollowTheState) {
   EXPECT_EQ(Send("PS").payload.substr(0, 16), "PS 1010100000000");
 }
 
-// Any camera source reports through the state. Only a failed camera in a slot raises the failure
-// flags (3 and 12), with a pop-up naming it when it fails or is put into a slot failed; recovery
-// clears them quietly. A failed camera shows no picture.
-TEST_F(CommandHandlerTest, FailedCameraInASlotRaisesTheFailureFlags) {
+// Any camera source reports through the state. A camera that fails is the camera's failure, not
+// the service's: the service failure flag (3) stays clear, and a failed camera in a slot raises
+// the failure pop-up flag (12) in one status only, with a pop-up naming it when it fails or is put
+// into a slot failed. The cause goes to the log. Recovery is quiet, and the next failure is
+// announced again. A failed camera shows no picture.
+TEST_F(CommandHandlerTest, FailedCameraInASlotIsAnnouncedOncePerFailure) {
   const auto failureFlags = [this] {
     const std::string status = Send("PS").payload;
     return std::string{status[3 + kFlagFailure], status[3 + kFlagFailurePopup]};
   };
+  const std::string failed =
+      "PP POPUP: icoENetwork camera #1 stopped sending pictures. Its tile shows NO PICTURE until "
+      "it "
+      "sends again; the cause is in the service log (orvane_server.log).";
   const int network = 4;  // not in a slot
   state_.ReportCameraHealth(network, false, "it does not answer");
   EXPECT_EQ(failureFlags(), "00");
@@ -178,34 +254,51 @@ TEST_F(CommandHandlerTest, FailedCameraInASlotRaisesTheFailureFlags) {
 
   Send("PD00");
   Send("PD14");
-  EXPECT_EQ(failureFlags(), "11");
+  EXPECT_EQ(failureFlags(), "01");
+  EXPECT_EQ(failureFlags(), "00") << "flagged in one status only";
   EXPECT_EQ(Send("PP").payload, "PP POPUP: icoINetwork camera #1 is shown in slot 1.");
-  EXPECT_EQ(Send("PP").payload,
-            "PP POPUP: icoENetwork camera #1 has stopped working: it does not answer.");
+  EXPECT_EQ(Send("PP").payload, failed);
   state_.ReportCameraHealth(network, false, "still no answer");
   EXPECT_EQ(Send("PP").payload, "") << "only changes are announced";
-  EXPECT_EQ(failureFlags(), "11");
+  EXPECT_EQ(failureFlags(), "00");
 
   state_.ReportCameraHealth(network, true);
   EXPECT_EQ(failureFlags(), "00");
   EXPECT_EQ(Send("PP").payload, "");
+  state_.ReportCameraHealth(network, false, "Transferred a partial file");
+  EXPECT_EQ(failureFlags(), "01") << "a new failure after the recovery";
+  EXPECT_EQ(Send("PP").payload, failed);
 
   EXPECT_FALSE(state_.CameraInSlot(2)->second.style.noPicture);
   state_.ReportCameraHealth(1, false, "unplugged");
   EXPECT_TRUE(state_.CameraInSlot(2)->second.style.noPicture);
   const std::string log = env_.appdata().read("Orvane/Orvane/orvane_server.log");
-  EXPECT_NE(log.find("Network camera #1 has stopped working: it does not answer\n"),
-            std::string::npos);
-  EXPECT_NE(log.find("Network camera #1 works again\n"), std::string::npos);
+  for (const char* line : {"Network camera #1 has stopped working: it does not answer\n",
+                           "Network camera #1 works again\n",
+                           "Network camera #1 has stopped working: Transferred a partial file\n"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
 }
 
-TEST_F(CommandHandlerTest, RecordingIsAnnouncedOnChangeOnly) {
+// The panel hears of recording when it starts or stops, and when a session opens: a panel that
+// connects while the service records learns it then.
+TEST_F(CommandHandlerTest, RecordingIsAnnouncedOnChangeAndToEachNewSession) {
   std::vector<bool> notices;
   state_.SetRecordingNotifier([&notices](bool on) { notices.push_back(on); });
   for (const char* command : {"PV10", "PV10", "PV00", "PV00", "PV1", "PV11"}) {
     Send(command);
   }
-  EXPECT_EQ(notices, (std::vector<bool>{true, false}));
+  EXPECT_EQ(notices, (std::vector<bool>{false, true, false})) << "the session's opening first";
+  Send("PV10");
+  handler_.Handle(2, "PS", kRequestCommand);
+  handler_.Handle(2, "PS", kRequestCommand);
+  EXPECT_EQ(notices, (std::vector<bool>{false, true, false, true, true}))
+      << "the second session hears that recording runs, once";
+  Send("PV00");
+  handler_.Closed(2);
+  handler_.Handle(3, "", kRequestMotion);
+  EXPECT_EQ(notices, (std::vector<bool>{false, true, false, true, true, false, false}));
+  notices.clear();
   EXPECT_FALSE(state_.Recording().Any());
 
   // Each cause has its status flag; the panel hears only of the first start and the last stop.
@@ -219,7 +312,7 @@ TEST_F(CommandHandlerTest, RecordingIsAnnouncedOnChangeOnly) {
   Send("PV00");
   EXPECT_EQ(Send("PS").payload.substr(3 + 7, 5), "00001");
   engine.Stop(RecordingCause::kScheduled, 0b0001);
-  EXPECT_EQ(notices, (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(notices, (std::vector<bool>{true, false}));
 }
 
 TEST_F(CommandHandlerTest, ListAndPlaybackCommandsReachTheRecordings) {
