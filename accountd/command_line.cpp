@@ -107,7 +107,8 @@ std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& 
 void PrintUsage(std::ostream& out) {
   out << R"(Usage: orvane_accountd COMMAND [--db FILE] ...
 The self-hosted account service of Orvane: the accounts and desktops that the control panel signs in
-to, kept in one SQLite file (default: orvane_accounts.db in the data folder).
+to, kept in one SQLite file (default: orvane_accounts.db in ~/.local/share/orvane_accountd/, or
+$XDG_DATA_HOME/orvane_accountd/, a folder for this user only).
 
 Accounts and desktops:
   add-account EMAIL [--name NAME] [--password-stdin]

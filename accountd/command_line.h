@@ -9,7 +9,9 @@
 
 namespace orvane::accountd {
 
-// The database file used without --db, in the data folder.
+// The database file used without --db, in the service's own folder under the user's data folder
+// ($XDG_DATA_HOME, else ~/.local/share), made 0700.
+inline constexpr const char* kDefaultFolderName = "orvane_accountd";
 inline constexpr const char* kDefaultDatabaseName = "orvane_accounts.db";
 // The self-made certificate and its key, beside the database.
 inline constexpr const char* kSelfMadeCertificateName = "orvane_accountd.pem";
@@ -19,7 +21,7 @@ inline constexpr const char* kSelfMadeKeyName = "orvane_accountd.key";
 struct CommandLine {
   std::string command;                 // "help" for --help
   std::vector<std::string> arguments;  // after the command: EMAIL, NAME, DESKTOP
-  std::string database;                // --db; empty: the data folder's
+  std::string database;                // --db; empty: the default one
   std::optional<std::string> name;     // --name
   std::string description;             // --description
   bool passwordStdin = false;          // --password-stdin

@@ -4,9 +4,9 @@
 #include <iostream>
 
 #include "admin_commands.h"
-#include "base/settings.h"
 #include "command_line.h"
 #include "password_prompt.h"
+#include "platform/user_folders.h"
 #include "serve_command.h"
 #include "sqlite_account_storage.h"
 
@@ -25,12 +25,19 @@ int main(int argc, char** argv) {
     PrintUsage(std::cout);
     return 0;
   }
-  InitFolders();
   // The database holds password hashes and the key is secret: what this program makes is its
   // owner's only (the certificate is opened up explicitly).
   umask(077);
-  std::string database =
-      line.database.empty() ? DataFolder() + kDefaultDatabaseName : line.database;
+  std::string database = line.database;
+  if (database.empty()) {
+    // A folder of its own, not the shared data folder, where others could swap the files.
+    const std::string folder = UserSubFolder(UserDataHome(), kDefaultFolderName, error);
+    if (folder.empty()) {
+      std::cerr << "orvane_accountd: " << error << " (give the database with --db)\n";
+      return 1;
+    }
+    database = folder + kDefaultDatabaseName;
+  }
   auto storage = SqliteAccountStorage::Open(database, error);
   if (!storage) {
     std::cerr << "orvane_accountd: " << error << '\n';

@@ -122,9 +122,11 @@ std::string Sql(std::initializer_list<std::string_view> parts) {
 std::unique_ptr<SqliteAccountStorage> SqliteAccountStorage::Open(const std::string& path,
                                                                  std::string& error) {
   sqlite3* db = nullptr;
-  int rc =
-      sqlite3_open_v2(path.c_str(), &db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  // A link at the database's name is refused, not followed.
+  int rc = sqlite3_open_v2(
+      path.c_str(), &db,
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
+      nullptr);
   std::unique_ptr<SqliteAccountStorage> storage(new SqliteAccountStorage(db));
   auto fail = [&](const std::string& why) {
     error = "cannot use " + path + ": " + why;

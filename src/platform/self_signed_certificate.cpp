@@ -75,18 +75,21 @@ X509Ptr ReadCertificate(int fd) {
 // there by someone else would let them read what the service's clients send.
 bool Usable(const std::string& certPath, const std::string& keyPath,
             const std::vector<std::string>& hosts, std::string& why) {
-  int fd = OpenExisting(keyPath, O_RDONLY, FileOwner::kThisUser, why);
-  if (fd < 0) {
-    if (errno == ENOENT) why = "there was none";
+  std::string keyRefusal, certRefusal;
+  const int keyFd = OpenExisting(keyPath, O_RDONLY, FileOwner::kThisUser, keyRefusal);
+  const bool keyMissing = keyFd < 0 && errno == ENOENT;
+  const int certFd = OpenExisting(certPath, O_RDONLY, FileOwner::kThisUser, certRefusal);
+  const bool certMissing = certFd < 0 && errno == ENOENT;
+  if (keyFd >= 0) close(keyFd);
+  // What was found at a name says more than that the other one is missing.
+  if (keyFd < 0 || certFd < 0) {
+    why = keyFd < 0 && !keyMissing     ? keyRefusal
+          : certFd < 0 && !certMissing ? certRefusal
+                                       : "there was none";
+    if (certFd >= 0) close(certFd);
     return false;
   }
-  close(fd);
-  fd = OpenExisting(certPath, O_RDONLY, FileOwner::kThisUser, why);
-  if (fd < 0) {
-    if (errno == ENOENT) why = "there was none";
-    return false;
-  }
-  X509Ptr cert = ReadCertificate(fd);
+  X509Ptr cert = ReadCertificate(certFd);
   if (!cert) {
     why = certPath + ": not a certificate";
     return false;

@@ -144,7 +144,8 @@ data=$appdata/Orvane/Orvane
 mkdir -p "$data" "$work/config"
 chmod 2775 "$data"
 mkdir -m 0700 "$work/runtime"
-export ORVANE_COMMON_APPDATA=$appdata XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
+export ORVANE_COMMON_APPDATA=$appdata XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config \
+  XDG_STATE_HOME=$work/state
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 umask 022
 ORVANE_SERVICE_PORT=$port "$programs/orvane_server" >"$work/server.out" 2>&1 &
@@ -185,11 +186,15 @@ else
   fail "the unpacked panel did not run /REGAUTOSTART: $(cat "$work/panel.out")"
 fi
 
-# The account service through its link: its database goes to the data folder, for its owner only.
-if printf 'package test 1\n' | "$root/usr/bin/orvane_accountd" add-account me@home.example \
-  --password-stdin >"$work/accountd.out" 2>&1; then
-  mode=$(stat -c %a "$data/orvane_accounts.db" 2>/dev/null || echo missing)
-  [ "$mode" = 600 ] || fail "the account database in the data folder has mode $mode, not 600"
+# The account service through its link: its database goes to a folder of its own in the user's data
+# folder, for its owner only, never to the shared data folder.
+if printf 'package test 1\n' | XDG_DATA_HOME=$work/share "$root/usr/bin/orvane_accountd" \
+  add-account me@home.example --password-stdin >"$work/accountd.out" 2>&1; then
+  mode=$(stat -c %a "$work/share/orvane_accountd/orvane_accounts.db" 2>/dev/null || echo missing)
+  [ "$mode" = 600 ] || fail "the account database has mode $mode, not 600"
+  mode=$(stat -c %a "$work/share/orvane_accountd" 2>/dev/null || echo missing)
+  [ "$mode" = 700 ] || fail "the account service's folder has mode $mode, not 700"
+  [ ! -e "$data/orvane_accounts.db" ] || fail "the account database went to the shared data folder"
 else
   fail "the unpacked orvane_accountd did not add an account: $(cat "$work/accountd.out")"
 fi
