@@ -40,7 +40,9 @@ class AccountService {
   // Ends the service as SIGTERM does; its exit status.
   int Stop() { return process_ ? process_->Stop() : -1; }
 
-  std::string baseUrl() const { return "https://127.0.0.1:" + std::to_string(process_->port()); }
+  std::string baseUrl() const { return "https://127.0.0.1:" + std::to_string(port()); }
+  uint16_t port() const { return static_cast<uint16_t>(process_->port()); }
+  pid_t pid() const { return process_ ? process_->pid() : -1; }
   // What serve printed before its port: the certificate and its fingerprint.
   const std::string& announcement() const { return process_->output(); }
   std::string certificate() const { return (folder_ / "orvane_accountd.pem").string(); }

@@ -95,6 +95,8 @@ class PortAnnouncingProcess {
   }
 
   int port() const { return port_; }
+  // -1 once it has been stopped.
+  pid_t pid() const { return pid_; }
   // What the program wrote before its port.
   const std::string& output() const { return output_; }
 
