@@ -40,6 +40,15 @@ class MotionWindowsTest : public ::testing::Test {
     MessageBoxes::SetTestMode(true);
     MessageBoxes::ClearTestState();
   }
+  // The motion settings of camera 1 in slot 1, queueing into queued_.
+  MotionSettingsDialog* OpenMotionSettings() {
+    MotionWindowLinks links;
+    links.queue = [this](const std::string& c) { queued_.push_back(c); };
+    auto* dialog = new MotionSettingsDialog(nullptr, 0, "Demo camera 1", 1, links);
+    dialog->show();
+    return dialog;
+  }
+
   test::IsolatedEnvironment env_;
   std::vector<std::string> queued_;
 };
@@ -171,10 +180,7 @@ TEST_F(MotionWindowsTest, MotionSettingsShowDefaultsAndSaveAsOneCommand) {
 }
 
 TEST_F(MotionWindowsTest, MotionSettingsRefuseBadAddressesAndRemindOfDetection) {
-  MotionWindowLinks links;
-  links.queue = [this](const std::string& c) { queued_.push_back(c); };
-  auto* dialog = new MotionSettingsDialog(nullptr, 0, "Demo camera 1", 1, links);
-  dialog->show();
+  MotionSettingsDialog* dialog = OpenMotionSettings();
   dialog->MailBox()->setChecked(true);
   const struct {
     const char* address;
@@ -207,10 +213,7 @@ TEST_F(MotionWindowsTest, MotionSettingsRefuseBadAddressesAndRemindOfDetection) 
 // A user who asked not to be reminded ([Notification] motiondetectoron = 0) saves at once.
 TEST_F(MotionWindowsTest, TheDetectionTipSwitchedOffIsNotShown) {
   WriteSetting("Notification", "motiondetectoron", "0");
-  MotionWindowLinks links;
-  links.queue = [this](const std::string& c) { queued_.push_back(c); };
-  auto* dialog = new MotionSettingsDialog(nullptr, 0, "Demo camera 1", 1, links);
-  dialog->show();
+  MotionSettingsDialog* dialog = OpenMotionSettings();
   dialog->RecordBox()->setChecked(true);
   EXPECT_TRUE(dialog->SaveClicked());
   EXPECT_TRUE(MessageBoxes::History().empty());
@@ -240,10 +243,7 @@ TEST_F(MotionWindowsTest, WindowTitlesShowNoSoftHyphens) {
 
 TEST_F(MotionWindowsTest, ClosingWithoutSaveAfterAPreviewPutsTheStoredAreasBack) {
   WriteSetting("Motions|Demo camera 1", "Area", "1|1|1|0|0|50|50");
-  MotionWindowLinks links;
-  links.queue = [this](const std::string& c) { queued_.push_back(c); };
-  auto* dialog = new MotionSettingsDialog(nullptr, 0, "Demo camera 1", 1, links);
-  dialog->show();
+  MotionSettingsDialog* dialog = OpenMotionSettings();
   dialog->SendAreaPreview("1|1|1|100|100|200|200");
   dialog->close();
   ASSERT_EQ(queued_.size(), 2u);

@@ -70,6 +70,15 @@ class SchedulerWindowsTest : public ::testing::Test {
   }
 
   void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  // A new viewer's wizard for a new item, moved on to `page` (1 to 3).
+  ScheduleWizardDialog* NewItemWizard(int page) {
+    OpenViewer();
+    sent_.clear();
+    Click(viewer_->NewButton());
+    ScheduleWizardDialog* wizard = viewer_->Wizard();
+    for (int i = 1; i < page; ++i) Click(wizard->NextButton());
+    return wizard;
+  }
   void Select(int row) { viewer_->List()->setCurrentItem(viewer_->List()->topLevelItem(row)); }
 
   test::IsolatedEnvironment env_;
@@ -142,12 +151,7 @@ TEST_F(SchedulerWindowsTest, TheWizardRefusesAPastDateAnEmptyTimeRangeAndADuplic
 
 TEST_F(SchedulerWindowsTest, MotionChoiceNeedsACheckedCameraAndKeepsAlwaysOnCamerasChecked) {
   cameras_[1].alwaysOn = true;
-  OpenViewer();
-  sent_.clear();
-  Click(viewer_->NewButton());
-  ScheduleWizardDialog* wizard = viewer_->Wizard();
-  Click(wizard->NextButton());
-  Click(wizard->NextButton());
+  ScheduleWizardDialog* wizard = NewItemWizard(3);
   wizard->MotionChoice()->setChecked(true);
   EXPECT_NE(wizard->ActionsLabel()->text().toStdString().find(Text("none")), std::string::npos);
   QListWidget* list = wizard->CamerasList();
@@ -174,12 +178,7 @@ TEST_F(SchedulerWindowsTest, RecordingWithNoCameraTickedRecordsEveryCamera) {
     SCOPED_TRACE(camerasInUse ? "two cameras in use" : "no camera in use");
     if (!camerasInUse) cameras_.clear();
     DeleteSetting(cfg::kSchedulerItems, "2100002359");
-    OpenViewer();
-    sent_.clear();
-    Click(viewer_->NewButton());
-    ScheduleWizardDialog* wizard = viewer_->Wizard();
-    Click(wizard->NextButton());
-    Click(wizard->NextButton());
+    ScheduleWizardDialog* wizard = NewItemWizard(3);
     QListWidget* list = wizard->CamerasList();
     for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(Qt::Unchecked);
     EXPECT_TRUE(wizard->EveryCameraNote()->isVisible());
@@ -197,13 +196,9 @@ TEST_F(SchedulerWindowsTest, RecordingWithNoCameraTickedRecordsEveryCamera) {
 
 // A time is typed straight after choosing Time, or after clicking into a box: no arrow key first.
 TEST_F(SchedulerWindowsTest, TimesAreTypedWithoutSelectingTheHourFirst) {
-  OpenViewer();
-  sent_.clear();
-  Click(viewer_->NewButton());
-  ScheduleWizardDialog* wizard = viewer_->Wizard();
+  ScheduleWizardDialog* wizard = NewItemWizard(2);
   wizard->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(wizard, test::kDeadlineMs));
-  Click(wizard->NextButton());
   QRadioButton* time = wizard->TimeChoice();
   QTest::mouseClick(time, Qt::LeftButton, {}, QPoint(6, time->height() / 2));  // on its mark
   ASSERT_EQ(QApplication::focusWidget(), wizard->FromPicker());
