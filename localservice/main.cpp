@@ -5,6 +5,7 @@
 
 #include "base/settings.h"
 #include "local_service.h"
+#include "platform/private_file.h"
 #include "platform/stop_signals.h"
 #include "service_event_log.h"
 #include "servicelink/service_port.h"
@@ -18,6 +19,7 @@ int main() {
 
   InitFolders();
   ServiceEventLog log(DataFolder() + "orvane_server.log");
+  SetRefusalListener([&log](const std::string& text) { log.WriteRefusal(text); });
   log.SetDetail(ReadSetting(cfg::kLogType));
   log.Write("Service starting, version " + ProgramFileVersion());
   if (log.Detailed()) log.Write("Detailed log: one line per live picture");

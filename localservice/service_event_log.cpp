@@ -12,6 +12,17 @@
 
 namespace orvane {
 
+namespace {
+
+// Set while this thread writes the log, whose own refusals Write handles.
+thread_local bool writing = false;
+
+}  // namespace
+
+void ServiceEventLog::WriteRefusal(const std::string& text) {
+  if (!writing) Write("Refused " + text);
+}
+
 void ServiceEventLog::Write(std::string_view text) {
   const std::string line = OnOneLine(text.substr(0, kMaxLine));
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -21,6 +32,10 @@ void ServiceEventLog::Write(std::string_view text) {
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
 
   std::lock_guard lock(mutex_);
+  writing = true;
+  struct Done {
+    ~Done() { writing = false; }
+  } done;
   // The first log is private; a log that replaces one moved aside keeps that one's mode.
   const mode_t mode = FileModeOr(path_, kPrivateFileMode);
   struct stat st {};

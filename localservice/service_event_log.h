@@ -27,6 +27,9 @@ class ServiceEventLog {
 
   explicit ServiceEventLog(std::string path) : path_(std::move(path)) {}
   void Write(std::string_view text);
+  // Writes a refusal the platform reports (see SetRefusalListener), unless it is of this log's own
+  // file, which Write reports itself.
+  void WriteRefusal(const std::string& text);
   const std::string& path() const { return path_; }
 
   void SetDetail(int detail) { detail_ = detail; }

@@ -34,6 +34,11 @@ std::string LocalTimeText() {
 
 }  // namespace
 
+void LogFileRefusals() {
+  SetRefusalListener(
+      [](const std::string& text) { WriteLog("Files", "Refused " + text, kLogWarning); });
+}
+
 std::string OnOneLine(std::string_view text) {
   std::string line(text);
   for (char& c : line) {

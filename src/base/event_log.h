@@ -16,6 +16,10 @@ inline constexpr int kLogInformation = 2;
 // could not be written; the caller goes on.
 bool WriteLog(std::string_view source, std::string_view message, int level);
 
+// From now on, each file name the platform refuses for what stands there (a link, a second link,
+// another user's file; see SetRefusalListener) is written to this log once, with the reason.
+void LogFileRefusals();
+
 // `text` with every control character (line breaks and tabs included) turned into a blank, so that
 // a text from outside (a settings value, a reply from the network) can neither end a log line nor
 // forge another one or its fields.

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 #include "platform/runtime_folder.h"
 
@@ -17,6 +19,8 @@ std::atomic<bool> shareWithGroup{false};
 
 // Tries of OpenOrCreate while the file is removed and made again between its two opens.
 constexpr int kOpenAttempts = 100;
+// Refusals told to the listener; past this many, no more are (a log is no place for a flood).
+constexpr size_t kMaxToldRefusals = 256;
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -24,9 +28,22 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Sets errno and the error text of a refusal; -1, for the caller to return.
+struct RefusalListener {
+  std::mutex mutex;
+  std::function<void(const std::string&)> listener;
+  std::set<std::string> told;
+};
+
+RefusalListener& Listener() {
+  static RefusalListener listener;
+  return listener;
+}
+
+// Sets errno and the error text of a failure; -1, for the caller to return. A refusal of what
+// stands at the name is told to the listener.
 int Refuse(const std::string& path, int err, const std::string& reason, std::string& error) {
   error = path + ": " + reason;
+  if (IsRefusal(err)) ReportRefusal(error);
   errno = err;
   return -1;
 }
@@ -112,6 +129,25 @@ bool IsRefusal(int err) {
   return err == ELOOP || err == ENXIO || err == EPERM;
 }
 
+void SetRefusalListener(std::function<void(const std::string&)> listener) {
+  std::lock_guard lock(Listener().mutex);
+  Listener().listener = std::move(listener);
+}
+
+void ReportRefusal(const std::string& text) {
+  std::function<void(const std::string&)> listener;
+  {
+    std::lock_guard lock(Listener().mutex);
+    // Remembered before telling: a listener whose own log is refused hears of that only once.
+    if (!Listener().listener || Listener().told.size() >= kMaxToldRefusals ||
+        !Listener().told.insert(text).second) {
+      return;
+    }
+    listener = Listener().listener;
+  }
+  listener(text);
+}
+
 int OpenExisting(const std::string& path, int flags, FileOwner owner, std::string& error) {
   // O_NONBLOCK: a FIFO put in the file's place fails at once instead of waiting for a peer. It
   // changes nothing for a regular file.
@@ -130,7 +166,10 @@ int CreateNewFile(const std::string& path, mode_t mode, std::string& error) {
   if (errno != EEXIST) return Failed(path, errno, error);
   struct stat st {};
   const bool link = lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-  return Refuse(path, EEXIST, link ? "is a symbolic link" : "exists already", error);
+  error = path + (link ? ": is a symbolic link" : ": exists already");
+  if (link) ReportRefusal(error);
+  errno = EEXIST;
+  return -1;
 }
 
 bool WriteNewFile(const std::string& path, std::string_view content, mode_t mode,

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,12 @@ int OpenOrCreate(const std::string& path, int flags, mode_t mode, FileOwner owne
 // stands at the name was refused (a link, no regular file, a second link, another owner) rather
 // than that the file system failed.
 bool IsRefusal(int err);
+
+// Tells `listener` each refusal of what stands at a name ("path: reason"), once per text, so that
+// the program's own log says it; a program that logs its refusals where they happen sets none.
+void SetRefusalListener(std::function<void(const std::string&)> listener);
+// Tells the listener of a refusal made elsewhere in this layer.
+void ReportRefusal(const std::string& text);
 
 // Opens the existing file `path` with `flags` (O_RDONLY, O_WRONLY or O_RDWR and modifiers) under
 // the same rules as OpenOrCreate, without creating it.

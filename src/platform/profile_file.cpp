@@ -31,14 +31,18 @@ FileState ReadFile(const std::string& path, std::string& out, struct stat* st = 
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return FileState::kAbsent;
-    if (errno == ELOOP && refusal) *refusal = "it is a symbolic link";
+    if (errno == ELOOP) {
+      ReportRefusal(path + ": is a symbolic link");
+      if (refusal) *refusal = "it is a symbolic link";
+    }
     return FileState::kUnreadable;
   }
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
       static_cast<uint64_t>(info.st_size) > kProfileMaxFileSize) {
-    if (refusal && S_ISREG(info.st_mode) && info.st_nlink != 1) {
-      *refusal = "it has " + std::to_string(info.st_nlink) + " links";
+    if (S_ISREG(info.st_mode) && info.st_nlink != 1) {
+      ReportRefusal(path + ": has " + std::to_string(info.st_nlink) + " links");
+      if (refusal) *refusal = "it has " + std::to_string(info.st_nlink) + " links";
     }
     close(fd);
     return FileState::kUnreadable;

@@ -55,6 +55,7 @@ struct StartupDialogs : IStartupDialogs {
 
 int RunControlPanel(QApplication& app, int argc, char** argv) {
   InitFolders();
+  LogFileRefusals();
   // The toolkit has just taken the user's locale; numbers are written and read with "." always.
   UseDotDecimalSeparator();
   L10n();

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -128,6 +130,24 @@ TEST_F(PlantedNameTest, WritesRefuseWhatOthersPutAtTheNameAndLeaveItsTargetAlone
     if (fd >= 0) close(fd);
     EXPECT_NE(error.find(c.reason), std::string::npos) << label << ": " << error;
   }
+}
+
+// The program's log hears of each refusal once; a name that is simply taken is no refusal.
+TEST_F(PlantedNameTest, RefusalsAreToldToTheListenerOnce) {
+  std::vector<std::string> told;
+  SetRefusalListener([&](const std::string& text) { told.push_back(text); });
+  PlantAt(Shared("log"), Plant::kLink);
+  PlantAt(Shared("picture.jpg"), Plant::kDanglingLink);
+  dir_.write("shared/export.avi", "an earlier export");
+  std::string error;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(AppendToFile(Shared("log"), "x", kPrivateFileMode, FileOwner::kThisUser, error));
+    EXPECT_FALSE(WriteNewFile(Shared("picture.jpg"), "x", kPrivateFileMode, error));
+    EXPECT_FALSE(WriteNewFile(Shared("export.avi"), "x", kPrivateFileMode, error));
+  }
+  SetRefusalListener(nullptr);
+  EXPECT_EQ(told, (std::vector<std::string>{Shared("log") + ": is a symbolic link",
+                                            Shared("picture.jpg") + ": is a symbolic link"}));
 }
 
 TEST_F(PlantedNameTest, NewFilesHaveExactlyTheirModeWhateverTheUmask) {
