@@ -250,7 +250,9 @@ TEST_F(OptionsLogicTest, AnUnreadableAutostartEntryIsLeftAloneUntilTheUserChoose
     bool restart = false;
     std::string error;
     EXPECT_EQ(SaveGeneral(loaded, shown, exe_, restart, error), c.saved) << error;
-    if (!c.saved) EXPECT_EQ(error.rfind(Text("set_1") + "\n", 0), 0u) << error;
+    if (!c.saved) {
+      EXPECT_EQ(error.rfind(Text("set_1") + "\n", 0), 0u) << error;
+    }
     EXPECT_TRUE(fs::is_directory(entry / "inside")) << "the folder is not ours to remove";
   }
 

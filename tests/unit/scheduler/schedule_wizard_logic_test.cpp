@@ -115,7 +115,9 @@ TEST(ScheduleWizardLogic, RecordingNeedsNoTickedCameraMotionDoes) {
                                     << static_cast<int>(c.action) << " untick " << c.untickAll);
     EXPECT_EQ(wizard.FinishAvailable(), c.available);
     EXPECT_EQ(wizard.RecordsEveryCamera(), c.everyCamera);
-    if (c.available) EXPECT_EQ(wizard.Finish().command, c.command);
+    if (c.available) {
+      EXPECT_EQ(wizard.Finish().command, c.command);
+    }
   }
 
   // Editing such an item shows it as it is stored, and finishing it unchanged sends nothing.
