@@ -101,12 +101,11 @@ void Route(Gateway& gateway, const HttpsRequest& request, HttpsResponse& respons
 bool ServeGateway(Gateway& gateway, const ServeOptions& options, RequestLog& log,
                   const std::function<void(int port)>& listening, std::string& error) {
   BlockStopSignals();
-  HttpsServerOptions serverOptions;
-  serverOptions.listen = options.listen;
-  serverOptions.port = options.port;
-  serverOptions.certFile = options.certFile;
-  serverOptions.keyFile = options.keyFile;
-  serverOptions.limits = GatewayLimits();
+  const HttpsServerOptions serverOptions{.listen = options.listen,
+                                         .port = options.port,
+                                         .certFile = options.certFile,
+                                         .keyFile = options.keyFile,
+                                         .limits = GatewayLimits()};
   HttpsHandlers handlers;
   handlers.handle = [&](const HttpsRequest& request, HttpsResponse& response) {
     Route(gateway, request, response);

@@ -110,12 +110,11 @@ void ViewerServer::Poll() {
 }
 
 bool ViewerServer::StartListening() {
-  HttpsServerOptions options;
-  options.listen = options_.listen;
-  options.port = options_.port;
-  options.certFile = options_.certFile;
-  options.keyFile = options_.keyFile;
-  options.limits = ViewerLimits();
+  const HttpsServerOptions options{.listen = options_.listen,
+                                   .port = options_.port,
+                                   .certFile = options_.certFile,
+                                   .keyFile = options_.keyFile,
+                                   .limits = ViewerLimits()};
   HttpsHandlers handlers;
   handlers.handle = [this](const HttpsRequest& request, HttpsResponse& response) {
     Answer(request, response);

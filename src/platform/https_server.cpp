@@ -1,5 +1,11 @@
 #include "platform/https_server.h"
 
+// The thread sanitizer does not model the atomic fences that asio puts around handlers (and the
+// compiler warns of each); under it they are left out, the scheduler's locks order memory anyway.
+#if defined(__SANITIZE_THREAD__)
+#define BOOST_ASIO_DISABLE_FENCED_BLOCK
+#endif
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
