@@ -37,6 +37,8 @@ endif()
 if(ORVANE_BUILD_GUI)
   # Qt's meta-object compiler runs only for the window library (AUTOMOC on that target).
   find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
+  # The user's keyring (freedesktop Secret Service) for the remembered account password.
+  find_package(Qt6Keychain REQUIRED)
 endif()
 # Manual pages: orvanectl's is made from its help text, and both are gzipped.
 find_program(HELP2MAN_PROGRAM help2man REQUIRED)

@@ -2,11 +2,11 @@
 
 #include <charconv>
 
+#include "account/remembered_password.h"
 #include "base/codec.h"
 #include "base/event_log.h"
 #include "base/l10n.h"
 #include "base/settings.h"
-#include "base/stored_secret.h"
 #include "base/window_messages.h"
 #include "platform/computer_identifier.h"
 
@@ -58,7 +58,7 @@ void DesktopListLogic::OnShow() {
   boundShown_ = false;
   password_ = passwordSource_ ? passwordSource_() : std::string();
   Log("Load config");
-  if (password_.empty()) password_ = DecodeStoredSecret(ReadSetting(cfg::kAccountPassword));
+  if (password_.empty()) password_ = LoadRememberedPassword();
   boundDesktop_ = ReadSetting(cfg::kBoundDesktopId);
   computerId_ = ComputeComputerId(osId_, ReadSetting(cfg::kEmail), ReadSetting(cfg::kName));
   if (fetchOnShow_) {
@@ -282,6 +282,7 @@ bool DesktopListLogic::SaveBinding() {
 void DesktopListLogic::OnLogout() {
   if (!view_.AskUser(Text("newreg_logout_promt"), BoxIcon::Question, BoxButtons::YesNo)) return;
   if (ClearAccountConfig()) {
+    ForgetRememberedPassword();
     frame_.RestartProgram();
   } else {
     Log("Failure to remove an existing account", kLogError);

@@ -1,9 +1,9 @@
 #include "account/registration_check.h"
 
+#include "account/remembered_password.h"
 #include "base/event_log.h"
 #include "base/l10n.h"
 #include "base/settings.h"
-#include "base/stored_secret.h"
 #include "base/window_messages.h"
 
 namespace orvane {
@@ -26,7 +26,7 @@ RegistrationCheck::RegistrationCheck(WebServiceState& webService, IAccountDialog
   input_.boundDesktop = ReadSetting(cfg::kBoundDesktopId);
   bool passwordSaved = ReadSetting(cfg::kSaveAccountPassword);
   input_.email = ReadSetting(cfg::kEmail);
-  input_.savedPassword = DecodeStoredSecret(ReadSetting(cfg::kAccountPassword));
+  input_.savedPassword = LoadRememberedPassword();
   if (passwordSaved && IsAccountEmail(input_.email) && !input_.savedPassword.empty()) {
     input_.user = input_.email;
     input_.password = input_.savedPassword;

@@ -1,9 +1,9 @@
 #include "account/sign_in.h"
 
+#include "account/remembered_password.h"
 #include "base/event_log.h"
 #include "base/l10n.h"
 #include "base/settings.h"
-#include "base/stored_secret.h"
 #include "base/window_messages.h"
 
 namespace orvane {
@@ -54,7 +54,7 @@ void SignIn::OnShow() {
   boundDesktop_ = ReadSetting(cfg::kBoundDesktopId);
   bool remember = ReadSetting(cfg::kGate, cfg::kSaveAccountPassword.key, true);
   view_.SetRememberPassword(remember);
-  if (remember) view_.SetPassword(DecodeStoredSecret(ReadSetting(cfg::kAccountPassword)));
+  if (remember) view_.SetPassword(LoadRememberedPassword());
   firstShowing_ = false;
   OnEdit();
 }
@@ -149,9 +149,8 @@ void SignIn::SaveSignIn() {
   std::string error = WriteSetting(cfg::kEmail, view_.Email());
   if (error.empty()) error = WriteSetting(cfg::kSaveAccountPassword, view_.RememberPassword());
   if (error.empty()) {
-    error = view_.RememberPassword()
-                ? WriteSetting(cfg::kAccountPassword, EncodeStoredSecret(view_.Password()))
-                : DeleteSetting(cfg::kGate, cfg::kAccountPassword.key);
+    error =
+        view_.RememberPassword() ? RememberPassword(view_.Password()) : ForgetRememberedPassword();
   }
   if (!ok || !error.empty()) Log("Save config", kLogError);
 }

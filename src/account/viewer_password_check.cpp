@@ -4,7 +4,7 @@ namespace orvane {
 
 ViewerPasswordCheck CheckViewerPassword(std::string_view password, std::string_view retyped) {
   if (password != retyped) return ViewerPasswordCheck::kMismatch;
-  if (password.empty()) return ViewerPasswordCheck::kEmptyNeedsConfirmation;
+  if (password.empty()) return ViewerPasswordCheck::kEmpty;
   return ViewerPasswordCheck::kAccepted;
 }
 

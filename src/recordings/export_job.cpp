@@ -83,12 +83,10 @@ void ExportJob::Finish(std::string state, std::string reason) {
   exporting_ = false;
   queryOutstanding_ = false;
   if (view_ != nullptr) view_->HideProgress();
+  // What a failed export left is the service's to remove: only it knows whether it made the file.
   std::error_code error;
   const bool exists = !targetFile_.empty() && fs::exists(targetFile_, error);
   if (state == "success" && !exists) state = "error";
-  if (state == "error" && exists && fs::file_size(targetFile_, error) == 0 && !error) {
-    fs::remove(targetFile_, error);
-  }
   if (view_ != nullptr) view_->ShowResult(state, reason);
 }
 

@@ -145,6 +145,7 @@ class MainWindowTest : public ::testing::Test {
     hooks.showDownloadClient = [this] { ++downloadShown; };
     hooks.raiseAccountDialog = [this] { ++accountRaised; };
     hooks.openOptions = [this](bool working) { optionsOpened.push_back(working); };
+    hooks.forgetAccountPassword = [this] { ++passwordsForgotten; };
     window = std::make_unique<MainWindow>(&host, std::move(hooks));
     window->AttachServiceLink(&status, &gate);
   }
@@ -171,6 +172,7 @@ class MainWindowTest : public ::testing::Test {
   std::vector<bool> optionsOpened;
   int downloadShown = 0;
   int accountRaised = 0;
+  int passwordsForgotten = 0;
 };
 
 }  // namespace orvane::test

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/wait_for.h"
@@ -18,6 +19,21 @@
 extern char** environ;
 
 namespace orvane::test {
+
+// This process's environment in which the "NAME=value" entries of `environment` replace or add
+// variables, as posix_spawn takes it (the strings stay those of environ and `environment`).
+inline std::vector<char*> EnvironmentWith(const std::vector<std::string>& environment) {
+  const auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    bool replaced = false;
+    for (const std::string& own : environment) replaced = replaced || nameOf(own) == nameOf(*entry);
+    if (!replaced) envp.push_back(*entry);
+  }
+  for (const std::string& own : environment) envp.push_back(const_cast<char*>(own.c_str()));
+  envp.push_back(nullptr);
+  return envp;
+}
 
 struct ProgramResult {
   int exitCode = -1;  // -1 when it did not end by itself within the deadline
@@ -38,16 +54,7 @@ inline ProgramResult RunProgram(const std::string& program,
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-
-  const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-  std::vector<char*> envp;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    bool replaced = false;
-    for (const std::string& own : environment) replaced = replaced || nameOf(own) == nameOf(*entry);
-    if (!replaced) envp.push_back(*entry);
-  }
-  for (const std::string& own : environment) envp.push_back(const_cast<char*>(own.c_str()));
-  envp.push_back(nullptr);
+  std::vector<char*> envp = EnvironmentWith(environment);
 
   ProgramResult result;
   int out[2] = {-1, -1}, err[2] = {-1, -1}, in[2] = {-1, -1};

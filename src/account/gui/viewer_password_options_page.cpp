@@ -60,10 +60,10 @@ bool ViewerPasswordOptionsPage::Validate(QWidget*& control, QString& message) {
       control = retype_;
       message = Q(Text("acc_5"));
       return false;
-    case ViewerPasswordCheck::kEmptyNeedsConfirmation:
+    case ViewerPasswordCheck::kEmpty:
       control = password_;
-      message = Q(Text("acc_6"));
-      return true;
+      message = Q(Text("acc_empty"));
+      return false;
     case ViewerPasswordCheck::kAccepted:
       break;
   }

@@ -105,8 +105,8 @@ void ViewerPasswordPage::Confirm() {
     retype_->setFocus();
     return;
   }
-  if (check == ViewerPasswordCheck::kEmptyNeedsConfirmation &&
-      !MessageBoxes::Question(this, Q(Text("acc_6")), caption)) {
+  if (check == ViewerPasswordCheck::kEmpty) {
+    MessageBoxes::Information(this, Q(Text("acc_empty")), caption);
     password_->setFocus();
     return;
   }

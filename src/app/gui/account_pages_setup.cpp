@@ -2,6 +2,7 @@
 
 #include "account/gui/registration_page.h"
 #include "account/gui/viewer_password_page.h"
+#include "account/remembered_password.h"
 #include "mainwindow/gui/main_window_hooks.h"
 #include "servicelink/status_tracker.h"
 
@@ -29,6 +30,7 @@ AccountPagesSetup::AccountPagesSetup(MainWindowHooks& hooks, StatusSource status
     tracker->Viewer().Load();
     return !tracker->Viewer().HasPassword();
   };
+  hooks.forgetAccountPassword = [] { ForgetRememberedPassword(); };
 }
 
 }  // namespace orvane

@@ -8,6 +8,7 @@
 
 #include "account/gui/desktop_list_dialog.h"
 #include "account/gui/registration_check_dialog.h"
+#include "account/gui/secret_service_keyring.h"
 #include "account/gui/sign_in_dialog.h"
 #include "account/web_service_state.h"
 #include "app/command_line.h"
@@ -61,6 +62,9 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   L10n();
   LoadToolkitTranslation();
   Skin().LoadSkin();
+  // The remembered account password lives in the user's keyring when one answers.
+  static SecretServiceKeyring keyring;
+  UseKeyring(&keyring);
 
   StartSwitch start = ParseStartSwitch(argc, argv);
   if (IsOneShotSwitch(start)) return RunOneShotSwitch(start);

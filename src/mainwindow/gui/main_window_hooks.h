@@ -43,6 +43,8 @@ struct MainWindowHooks {
   // State 0: bring the open account dialog (check, desktop list or sign-in) to the top.
   std::function<void()> raiseAccountDialog;
   std::function<void()> closeMotionDetectorWindow;
+  // Sign-out, once the account settings are cleared: forgets the remembered account password.
+  std::function<void()> forgetAccountPassword;
 };
 
 }  // namespace orvane

@@ -34,6 +34,7 @@ void MainWindow::Logout() {
     return;
   }
   if (ClearAccountConfig()) {
+    if (hooks_.forgetAccountPassword) hooks_.forgetAccountPassword();
     if (host_ != nullptr) host_->RestartControlPanel();
   } else {
     WriteLog("Main App", "Failure to remove an existing account", kLogError);

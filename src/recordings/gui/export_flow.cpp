@@ -28,16 +28,29 @@ void RunExport(QWidget* page, ExportJob& job, const ExportSelection& selection,
       MessageBoxes::SaveFile(page, Q(Text("videoExport_SelectFileDialogTitle")),
                              folder.isEmpty() ? name : folder + "/" + name, "*.avi (*.avi)");
   if (path.isEmpty()) return;
-  if (QFileInfo(path).suffix().isEmpty()) path += ".avi";
+  // The save dialog asks before a file of the name chosen is replaced; the name with the suffix
+  // added here is one it did not see.
+  const bool suffixAdded = QFileInfo(path).suffix().isEmpty();
+  if (suffixAdded) path += ".avi";
   path = QFileInfo(path).absoluteFilePath();
   const QString title = Q(Text("videoExport_Title"));
   if (!ExportPathUsable(path.toStdString())) {
     MessageBoxes::Error(page, Q(Text("videoExport_result_errorName")), title);
     return;
   }
-  if (QFileInfo::exists(path) && (!QFile::remove(path) || QFileInfo::exists(path))) {
-    MessageBoxes::Error(page, Q(Text("videoExport_result_errorFile")), title);
-    return;
+  // The service makes the file new and never writes into one that is there (a link to another
+  // file included): what the user agreed to replace is removed first, the link itself and not
+  // what it points to.
+  if (const QFileInfo target(path); target.exists() || target.isSymLink()) {
+    if (suffixAdded &&
+        !MessageBoxes::Question(page, Q(Text("videoExport_ReplaceFile")).arg(target.fileName()),
+                                title)) {
+      return;
+    }
+    if (!QFile::remove(path) || QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+      MessageBoxes::Error(page, Q(Text("videoExport_result_errorFile")), title);
+      return;
+    }
   }
 
   const ExportRequest request =

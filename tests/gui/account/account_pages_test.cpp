@@ -116,23 +116,22 @@ class ViewerPasswordPageTest : public AccountPageTest {
   std::unique_ptr<ViewerPasswordPage> page;
 };
 
-TEST_F(ViewerPasswordPageTest, DifferentOrUnconfirmedEmptyPasswordsSendNothing) {
+TEST_F(ViewerPasswordPageTest, DifferentOrEmptyPasswordsSendNothing) {
   Make();
   Type("secret", "secreT");
   page->OkButton()->click();
   EXPECT_EQ(LastMessage(), QString::fromStdString(Text("acc_5")));
 
+  // An empty password is refused outright: a Yes queued for a question is not taken.
   Type("", "");
-  MessageBoxes::QueueAnswer(QMessageBox::No);
-  page->OkButton()->click();
-  EXPECT_EQ(LastMessage(), QString::fromStdString(Text("acc_6")));
-  EXPECT_TRUE(queued.empty());
-  EXPECT_TRUE(page->OkButton()->isEnabled());
-
-  MessageBoxes::QueueAnswer(QMessageBox::Yes);
-  page->OkButton()->click();
-  EXPECT_EQ(queued, std::vector<std::string>{"PA 0;1B2M2Y8AsgTpgAmY7PhCfg==;default"});
-  EXPECT_FALSE(page->OkButton()->isEnabled());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    MessageBoxes::QueueAnswer(QMessageBox::Yes);
+    page->OkButton()->click();
+    EXPECT_EQ(LastMessage(), QString::fromStdString(Text("acc_empty")));
+    EXPECT_FALSE(MessageBoxes::History().back().buttons.testFlag(QMessageBox::Yes));
+    EXPECT_TRUE(queued.empty());
+    EXPECT_TRUE(page->OkButton()->isEnabled());
+  }
 }
 
 TEST_F(ViewerPasswordPageTest, ResultCommitsOrEnablesAgain) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "account/account_workers.h"
+#include "account/remembered_password.h"
 #include "base/stored_secret.h"
 #include "support/account_fixture.h"
 
@@ -208,14 +209,17 @@ TEST_F(DesktopListDialogTest, SavedPasswordIsUsedWhenTheSignInBoxIsEmpty) {
 TEST_F(DesktopListDialogTest, LogoutClearsTheAccountAndRestarts) {
   SignedIn("ann@mail.example", "d-office");
   WriteSetting(cfg::kGateAddress, "gate.example");
+  ASSERT_EQ(RememberPassword(kPassword), "");
   auto dialog = Open(DesktopListLogic::kFromMainWindow);
   Button(*dialog, "logoutButton")->click();  // the question is answered No
   EXPECT_EQ(frame_.restarts, 0);
   EXPECT_EQ(ReadSetting(cfg::kEmail), "ann@mail.example");
+  EXPECT_EQ(LoadRememberedPassword(), kPassword);
   MessageBoxes::QueueAnswer(QMessageBox::Yes);
   Button(*dialog, "logoutButton")->click();
   EXPECT_EQ(frame_.restarts, 1);
   EXPECT_EQ(ReadSetting(cfg::kEmail), "");
+  EXPECT_EQ(LoadRememberedPassword(), "") << "the remembered password goes with the account";
   EXPECT_EQ(ReadSetting(cfg::kBoundDesktopId), "");
   EXPECT_EQ(ReadSetting(cfg::kGateAddress), "gate.example");
 }

@@ -4,7 +4,7 @@
 
 #include <QKeyEvent>
 
-#include "base/stored_secret.h"
+#include "account/remembered_password.h"
 #include "support/account_fixture.h"
 #include "support/loopback_socket.h"
 
@@ -20,7 +20,7 @@ class CheckRegistrationTest : public AccountDialogTest {
   void SaveAccount(const std::string& email, const std::string& password, bool save,
                    const std::string& desktopId) {
     WriteSetting(cfg::kEmail, email);
-    WriteSetting(cfg::kAccountPassword, EncodeStoredSecret(password));
+    RememberPassword(password);
     WriteSetting(cfg::kSaveAccountPassword, save);
     WriteSetting(cfg::kBoundDesktopId, desktopId);
   }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "account/remembered_password.h"
 #include "base/stored_secret.h"
 #include "support/account_fixture.h"
 
@@ -68,11 +69,9 @@ TEST_F(SignInTest, SuccessfulSignInSavesTheAccountAndChoosesTheNextWindow) {
     EXPECT_EQ(ReadSetting(cfg::kEmail), "ann@mail.example");
     EXPECT_EQ(ReadSetting(cfg::kSaveAccountPassword), c.remember);
     EXPECT_EQ(ReadSetting(cfg::kRegService), service_->baseUrl());
-    if (c.remember) {
-      EXPECT_EQ(DecodeStoredSecret(ReadSetting(cfg::kAccountPassword)), " pass word");
-    } else {
-      EXPECT_EQ(ReadSetting(cfg::kAccountPassword), "");
-    }
+    // Remembered for this user only: nothing of it stays in the shared settings.
+    EXPECT_EQ(LoadRememberedPassword(), c.remember ? " pass word" : "");
+    EXPECT_EQ(ReadSetting(cfg::kAccountPassword), "");
     EXPECT_EQ(Ini().find("pass word"), std::string::npos) << "password stored in plain text";
     // The desktop list reads the password box.
     EXPECT_EQ(dialog.PasswordBoxText(), " pass word");

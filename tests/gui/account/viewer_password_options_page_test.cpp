@@ -59,7 +59,7 @@ class ViewerPasswordOptionsPageTest : public ::testing::Test {
   int restarts_ = 0;
 };
 
-TEST_F(ViewerPasswordOptionsPageTest, DifferentBoxesAreRefusedAndAnEmptyPasswordIsAskedFor) {
+TEST_F(ViewerPasswordOptionsPageTest, DifferentBoxesAndAnEmptyPasswordAreRefused) {
   EXPECT_FALSE(page_->IsModified());
   QWidget* control = nullptr;
   QString message;
@@ -72,20 +72,20 @@ TEST_F(ViewerPasswordOptionsPageTest, DifferentBoxesAreRefusedAndAnEmptyPassword
   EXPECT_EQ(MessageBoxes::History().back().text, Q(Text("acc_5")));
   EXPECT_EQ(dialog_->focusWidget(), page_->RetypeBox());
 
-  // Both boxes emptied: a question; No keeps the dialog open and sends nothing.
+  // Both boxes emptied: refused, with no way to go on; a Yes queued for a question is not taken.
   Type("x", "x");
   page_->PasswordBox()->clear();
   page_->RetypeBox()->clear();
-  MessageBoxes::QueueAnswer(QMessageBox::No);
-  dialog_->SaveClicked();
-  ASSERT_FALSE(dialog_.isNull());
-  EXPECT_EQ(MessageBoxes::History().back().text, Q(Text("acc_6")));
-  EXPECT_EQ(dialog_->focusWidget(), page_->PasswordBox());
-  EXPECT_TRUE(queued_.empty());
-
   MessageBoxes::QueueAnswer(QMessageBox::Yes);
   dialog_->SaveClicked();
-  EXPECT_EQ(queued_, std::vector<std::string>{"PA 0;1B2M2Y8AsgTpgAmY7PhCfg==;default"});
+  ASSERT_FALSE(dialog_.isNull());
+  EXPECT_EQ(MessageBoxes::History().back().text, Q(Text("acc_empty")));
+  EXPECT_EQ(MessageBoxes::History().back().icon, QMessageBox::Warning);
+  EXPECT_FALSE(MessageBoxes::History().back().buttons.testFlag(QMessageBox::Yes));
+  EXPECT_EQ(dialog_->focusWidget(), page_->PasswordBox());
+  dialog_->SaveClicked();
+  ASSERT_FALSE(dialog_.isNull());
+  EXPECT_TRUE(queued_.empty());
   EXPECT_EQ(restarts_, 0);
 }
 

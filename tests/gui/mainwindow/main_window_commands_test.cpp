@@ -85,11 +85,13 @@ TEST_F(MainWindowTest, LogoutClearsTheAccountAndRestarts) {
   window->MenuAction("Logout")->trigger();
   EXPECT_TRUE(host.calls.empty());
   EXPECT_EQ(ReadSetting(cfg::kEmail), "someone@example.com");
+  EXPECT_EQ(passwordsForgotten, 0);
 
   MessageBoxes::QueueAnswer(QMessageBox::Yes);
   window->MenuAction("Logout")->trigger();
   EXPECT_EQ(host.calls, (std::vector<std::string>{"restart panel"}));
   EXPECT_EQ(ReadSetting(cfg::kEmail), "");
+  EXPECT_EQ(passwordsForgotten, 1) << "the remembered password goes with the account";
 }
 
 TEST_F(MainWindowTest, GalleryIsCreatedAndOpenedHelpPagesGoToTheSite) {

@@ -12,17 +12,20 @@
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
+#include <optional>
 
 #include "base/l10n.h"
 #include "page_fixture.h"
 #include "recordings/gui/day_grid_view.h"
 #include "recordings/gui/export_dialog.h"
+#include "recordings/gui/export_flow.h"
 #include "recordings/gui/export_progress_window.h"
 #include "recordings/video_codecs.h"
 #include "servicelink/day_record.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
 #include "widgets/message_boxes.h"
+#include "widgets/window_helpers.h"
 
 namespace orvane {
 namespace {
@@ -69,10 +72,14 @@ TEST_F(ExportTest, TheSettingsAndTheFileMakeTheExportCommand) {
   WriteSetting(cfg::kCodecFcc, static_cast<int>(codecs.back().fourCC));
   folder.write("clip.avi", "an older export");
   MessageBoxes::QueueFileAnswer((folder / "clip").string().c_str());
+  MessageBoxes::QueueAnswer(QMessageBox::Yes);  // replace clip.avi, which the save dialog missed
   bool seen = false;
   AnswerSettings(2, &seen);
   QTest::mouseClick(page.PlayerButton(B::kExport), Qt::LeftButton);
   ASSERT_TRUE(seen);
+  ASSERT_FALSE(MessageBoxes::History().empty());
+  EXPECT_EQ(MessageBoxes::History().back().text,
+            Q(Text("videoExport_ReplaceFile")).arg("clip.avi"));
 
   ASSERT_TRUE(job.Exporting());
   const std::string target = (folder / "clip.avi").string();
@@ -119,6 +126,62 @@ TEST_F(ExportTest, CancelledDialogsAndUnusableFilesQueueNothing) {
   ASSERT_FALSE(MessageBoxes::History().empty());
   EXPECT_EQ(MessageBoxes::History().back().text.toStdString(),
             Text("videoExport_result_errorName"));
+}
+
+TEST_F(ExportTest, WhatHasTheNameIsReplacedOnlyWithTheUsersConsent) {
+  namespace fs = std::filesystem;
+  test::TempDir elsewhere;
+  elsewhere.write("other.avi", "another user's file");
+  const fs::path target = folder / "clip.avi";
+  enum class There { kFile, kLink, kDanglingLink, kFolder };
+  struct Case {
+    There there;
+    const char* typed;  // the save dialog asked about a name that has the suffix
+    std::optional<QMessageBox::StandardButton> answer;  // to the panel's own question
+    bool exported;
+    const char* message;  // the key of the last message shown, when one is
+  };
+  const Case cases[] = {
+      {There::kFile, "clip", QMessageBox::No, false, "videoExport_ReplaceFile"},
+      {There::kFile, "clip", QMessageBox::Yes, true, "videoExport_ReplaceFile"},
+      {There::kFile, "clip.avi", std::nullopt, true, nullptr},
+      // A link is replaced, not what it points to.
+      {There::kLink, "clip", QMessageBox::Yes, true, "videoExport_ReplaceFile"},
+      {There::kLink, "clip.avi", std::nullopt, true, nullptr},
+      {There::kDanglingLink, "clip", QMessageBox::Yes, true, "videoExport_ReplaceFile"},
+      // Something that cannot be removed: a clear error, and no export.
+      {There::kFolder, "clip.avi", std::nullopt, false, "videoExport_result_errorFile"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(static_cast<int>(c.there)));
+    fs::remove_all(target);
+    if (c.there == There::kFile) folder.write("clip.avi", "an older export");
+    if (c.there == There::kLink) fs::create_symlink(elsewhere / "other.avi", target);
+    if (c.there == There::kDanglingLink) fs::create_symlink(elsewhere / "none.avi", target);
+    if (c.there == There::kFolder) fs::create_directories(target / "inside");
+    MessageBoxes::ClearTestState();
+    MessageBoxes::QueueFileAnswer((folder / c.typed).string().c_str());
+    if (c.answer) MessageBoxes::QueueAnswer(*c.answer);
+    const size_t before = queued.size();
+    bool seen = false;
+    AnswerSettings(0, &seen);
+    RunExport(&page, job, ExportSelection{{TodayKey("0710")}, false}, CameraChoices{{0}, 0});
+    ASSERT_TRUE(seen);
+
+    EXPECT_EQ(job.Exporting(), c.exported);
+    EXPECT_EQ(queued.size() > before, c.exported);
+    EXPECT_EQ(fs::exists(fs::symlink_status(target)), !c.exported);
+    EXPECT_EQ(elsewhere.read("other.avi"), "another user's file");
+    QString shown;  // the last message box, not the save dialog
+    for (const auto& box : MessageBoxes::History()) {
+      if (box.kind == MessageBoxes::Kind::Message) shown = box.text;
+    }
+    QString expected;
+    if (c.message != nullptr) expected = Q(Text(c.message));
+    if (expected.contains("%1")) expected = expected.arg("clip.avi");
+    EXPECT_EQ(shown, expected);
+    if (job.Exporting()) job.Reply("stopped");
+  }
 }
 
 TEST_F(ExportTest, TheProgressWindowFollowsTheServicesReplies) {

@@ -165,11 +165,12 @@ TEST_F(ExportJobTest, FinalStatesAreCheckedAgainstTheFile) {
     EXPECT_EQ(view.calls.back(), c.shown) << c.reply << " " << c.content;
     EXPECT_EQ(std::filesystem::exists(target), c.fileLeft) << c.reply << " " << c.content;
   }
-  // An empty file left by a failed export is removed.
+  // Nor is an empty one: the service removes what it made, and the panel cannot tell whether a
+  // file of that name is one another user put there after the export began.
   folder.write("clip.avi", "");
   job.Start("PY", (folder / "clip.avi").string());
   job.Reply("error");
-  EXPECT_FALSE(std::filesystem::exists(folder / "clip.avi"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "clip.avi"));
 }
 
 TEST_F(ExportJobTest, AServiceThatWentAwayEndsTheExportAsAnError) {
