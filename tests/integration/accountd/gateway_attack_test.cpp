@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ TEST_F(GatewayAttackTest, RequestsBeyondTheLimitsAreCutBeforeTheyAreReadAndLeave
   }
   EXPECT_EQ(ReadAnn().status, 200);
   const long after = ResidentKiB(service_.pid());
-  EXPECT_LT(after - before, 10 * 1024) << "resident KiB before " << before << ", after " << after;
+  std::cout << "resident KiB before the attacks " << before << ", after " << after << "\n";
+  EXPECT_LT(after - before, 10 * 1024);
 }
 
 TEST_F(GatewayAttackTest, SlowSendersAreCutWhileThePanelIsServed) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -63,7 +64,8 @@ TEST_F(ViewerAttackTest, RequestsBeyondTheLimitsAreCutBeforeTheyAreReadAndLeaveN
   }
   EXPECT_EQ(Picture().status, 200);
   const long after = test::ResidentKiB(service_->pid());
-  EXPECT_LT(after - before, 10 * 1024) << "resident KiB before " << before << ", after " << after;
+  std::cout << "resident KiB before the attacks " << before << ", after " << after << "\n";
+  EXPECT_LT(after - before, 10 * 1024);
 }
 
 TEST_F(ViewerAttackTest, SlowSendersAreCutWhileASignedInViewerIsServed) {
