@@ -1,15 +1,12 @@
 #pragma once
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
@@ -36,9 +33,10 @@ class PrivateSecretService {
            "send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow "
            "own=\"*\"/></policy></busconfig>\n";
     address_ = "unix:path=" + socket;
-    bus_ = Spawn({"dbus-daemon", "--nofork", "--nopidfile",
-                  "--config-file=" + (folder_ / "bus.conf").string()},
-                 {}, nullptr);
+    bus_ = StartProgram(
+        "dbus-daemon",
+        {"--nofork", "--nopidfile", "--config-file=" + (folder_ / "bus.conf").string()}, {},
+        std::nullopt);
     started_ = bus_ > 0 && WaitFor([&] { return std::filesystem::exists(socket); });
   }
   ~PrivateSecretService() {
@@ -62,11 +60,12 @@ class PrivateSecretService {
     std::filesystem::create_directories(folder_ / "data");
     std::filesystem::create_directories(folder_ / "run");
     std::filesystem::permissions(folder_ / "run", std::filesystem::perms::owner_all);
-    keyring_ = Spawn({"gnome-keyring-daemon", "--foreground", "--components=secrets", "--unlock"},
+    keyring_ =
+        StartProgram("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"},
                      {"DBUS_SESSION_BUS_ADDRESS=" + address_, "HOME=" + folder_.str(),
                       "XDG_DATA_HOME=" + (folder_ / "data").string(),
                       "XDG_RUNTIME_DIR=" + (folder_ / "run").string()},
-                     &password);
+                     password);
     return keyring_ > 0 && WaitFor([&] { return NameOwned("org.freedesktop.secrets"); });
   }
   // Stops and resumes the keyring daemon as SIGSTOP and SIGCONT do: stopped, it answers nothing.
@@ -81,42 +80,6 @@ class PrivateSecretService {
                                  "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
                                  "org.freedesktop.DBus.NameHasOwner", "string:" + name});
     return reply.exitCode == 0 && reply.out.find("boolean true") != std::string::npos;
-  }
-
-  // Starts `argv` (found on PATH) with this process's environment and the "NAME=value" entries of
-  // `environment` in place of its own; its standard input is `input`, else /dev/null; its output
-  // goes to /dev/null. The process id, or -1.
-  static pid_t Spawn(const std::vector<std::string>& argv,
-                     const std::vector<std::string>& environment, const std::string* input) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> envp = EnvironmentWith(environment);
-    int in[2] = {-1, -1};
-    if (input && pipe2(in, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input) {
-      posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    if (input) {
-      close(in[0]);
-      // A password fits the pipe: writing it before the reader runs cannot block.
-      if (pid > 0 && write(in[1], input->data(), input->size()) < 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-      }
-      close(in[1]);
-    }
-    return pid;
   }
 
   TempDir folder_;
