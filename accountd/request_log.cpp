@@ -3,13 +3,12 @@
 #include <ctime>
 #include <string>
 
+#include "base/event_log.h"
+
 namespace orvane::accountd {
 
 void RequestLog::Write(std::string_view text) {
-  std::string line(text.substr(0, kMaxLine));
-  for (char& c : line) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-  }
+  const std::string line = OnOneLine(text.substr(0, kMaxLine));
   char stamp[32];
   std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/private_file.h"
-#include "recording/record_files.h"
+#include "platform/shared_folder.h"
 #include "recording/recording_engine.h"
 #include "recording/recording_names.h"
 #include "service_event_log.h"

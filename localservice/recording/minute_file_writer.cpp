@@ -15,7 +15,7 @@ extern "C" {
 #include "media/file_output.h"
 #include "media/media_support.h"
 #include "platform/private_file.h"
-#include "recording/record_files.h"
+#include "platform/shared_folder.h"
 
 namespace orvane {
 

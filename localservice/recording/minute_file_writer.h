@@ -49,7 +49,7 @@ class MinuteFileWriter {
   MinuteFileWriter(const MinuteFileWriter&) = delete;
   MinuteFileWriter& operator=(const MinuteFileWriter&) = delete;
 
-  // Creates the file at `path` new (see kRecordFileMode): a name that is taken, by a file or a
+  // Creates the file at `path` new (see kRecordFileMode in platform/shared_folder.h): a name that is taken, by a file or a
   // link, is refused.
   bool Open(const std::string& path, std::chrono::system_clock::time_point start,
             const std::vector<RecordedTrack>& tracks, std::string& error);

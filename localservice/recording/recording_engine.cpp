@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "recording/record_files.h"
+#include "platform/shared_folder.h"
 #include "recording/recording_names.h"
 #include "service_event_log.h"
 

@@ -42,4 +42,8 @@ gid_t SharedFolderGroup() {
   return sharedGroup;
 }
 
+bool MakeRecordFolder(const std::string& folder, std::string& error) {
+  return MakeFolders(folder, NewFolderMode(0750), SharedFolderGroup(), error);
+}
+
 }  // namespace orvane

@@ -1,7 +1,6 @@
 // The main window's menus, tray icon clicks, minimising to the tray and closing.
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QMenu>
 #include <QTimer>
 
@@ -12,6 +11,7 @@
 #include "base/shell.h"
 #include "mainwindow/gui/main_window.h"
 #include "mainwindow/gui/tray_icon.h"
+#include "platform/shared_folder.h"
 #include "widgets/message_boxes.h"
 #include "widgets/window_helpers.h"
 
@@ -24,7 +24,9 @@ void MainWindow::OpenOptions() {
 void MainWindow::ViewGallery() {
   std::string folder = ReadSetting(cfg::kGalleryDir);
   if (folder.empty()) folder = DefaultGalleryFolder();
-  if (!QDir().mkpath(Q(folder)) || !OpenDocument(folder)) {
+  // Made as the service makes it: closed to users outside the data folder's group.
+  std::string error;
+  if (!MakeRecordFolder(folder, error) || !OpenDocument(folder)) {
     WriteLog("Main App", "View Galery", kLogError);
   }
 }

@@ -99,6 +99,8 @@ TEST_F(MainWindowTest, GalleryIsCreatedAndOpenedHelpPagesGoToTheSite) {
   WriteSetting(cfg::kGalleryDir, gallery);
   window->MenuAction("Gallery")->trigger();
   EXPECT_TRUE(std::filesystem::is_directory(gallery));
+  // Made as the service makes it: closed to users outside the data folder's group.
+  EXPECT_EQ(std::filesystem::status(gallery).permissions(), std::filesystem::perms(0750));
   window->MenuAction("FAQ")->trigger();
   window->MenuAction("Support")->trigger();
   ASSERT_EQ(shell.opened.size(), 3u);

@@ -1,5 +1,3 @@
-#include "recording/record_files.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
