@@ -1,6 +1,8 @@
 #include "session/live_view.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "capture/scene_renderer.h"
 #include "local_service_state.h"
@@ -79,31 +81,45 @@ void LiveView::BuildPicture(std::chrono::system_clock::time_point when) {
   }
 
   std::string lastHeader;
-  for (const Tile& tile : tiles) {
-    const auto camera = state_.CameraInSlot(tile.slot);
-    if (!camera) continue;
-    const Steady::time_point renderStart = Steady::now();
-    frame_.Resize(tile.w, tile.h);
-    state_.RenderCamera(camera->first, camera->second, frame_, when);
+  // The tile's records into `part`: a header goes before the first tile and again whenever the
+  // tables change (a tile that needed a lower quality to fit).
+  const auto append = [&](const Tile& tile, std::string& part) {
     const Steady::time_point encodeStart = Steady::now();
     JpegParts jpeg;
     const bool encoded = encoder_.EncodeToFit(frame_, kMaxTileScan, jpeg);
-    rendering += encodeStart - renderStart;
     encoding += Steady::now() - encodeStart;
-    if (!encoded) continue;
-    std::string part;
-    // A header goes before the first tile and again whenever the tables change (a tile that
-    // needed a lower quality to fit).
+    if (!encoded) return;
     if (jpeg.header != lastHeader) {
-      if (!AppendHeaderRecord(part, jpeg.header)) continue;
+      if (!AppendHeaderRecord(part, jpeg.header)) return;
       lastHeader = jpeg.header;
     }
     AppendTileRecord(part, static_cast<uint16_t>(tile.x), static_cast<uint16_t>(tile.y),
                      static_cast<uint16_t>(tile.w), static_cast<uint16_t>(tile.h), jpeg.scan);
-    parts_.push_back(std::move(part));
+  };
+  std::vector<Tile> empty;
+  for (const Tile& tile : tiles) {
+    const auto camera = state_.CameraInSlot(tile.slot);
+    if (!camera) {
+      empty.push_back(tile);
+      continue;
+    }
+    const Steady::time_point renderStart = Steady::now();
+    frame_.Resize(tile.w, tile.h);
+    state_.RenderCamera(camera->first, camera->second, frame_, when);
+    rendering += Steady::now() - renderStart;
+    std::string part;
+    append(tile, part);
+    if (!part.empty()) parts_.push_back(std::move(part));
   }
   const size_t tileCount = parts_.size();
   if (parts_.empty()) parts_.emplace_back();
+  // A slot without a camera is painted black, with the last tile, so that nothing of an earlier
+  // picture (another view, a camera since taken out) stays in its place on the panel.
+  for (const Tile& tile : empty) {
+    frame_.Resize(tile.w, tile.h);
+    std::fill(frame_.pixels.begin(), frame_.pixels.end(), uint8_t{0});
+    append(tile, parts_.back());
+  }
   AppendMotionRecord(parts_.back(), state_.Motion(when));
   ++pictures_;
 

@@ -17,7 +17,8 @@ class ServiceEventLog;
 // The live preview of one connection: which slot it shows and the parts of the picture still to be
 // sent. A picture is a JPEG header record, one tile record per camera in use (one 320 x 240 tile,
 // or up to four 160 x 120 tiles for slot 0) and the motion record; each tile travels in its own
-// reply, type 1 while more follow and type 4 for the last. With the detailed log, each picture
+// reply, type 1 while more follow and type 4 for the last. A slot without a camera gets a black
+// tile, which goes with the last reply. With the detailed log, each picture
 // writes one line: its number in the session, the moment it was rendered on the monotonic clock
 // (the one every process of the machine shares, so a client can tell how long the picture took to
 // reach its screen) and the time spent rendering and encoding it.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -184,12 +185,18 @@ TEST_F(NetworkCameraTest, LiveViewShowsNetworkCamerasAndOneDyingLeavesTheOthersS
   test::PictureReader quad;
   ASSERT_TRUE(test::WaitFor([&] {
     quad = picture();
-    return quad.tiles.size() == 3 && test::Blueness(quad.tiles[1].rgb) > 20 &&
+    return quad.tiles.size() == 4 && test::Blueness(quad.tiles[1].rgb) > 20 &&
            test::Blueness(quad.tiles[2].rgb) > 20;
   }));
-  // Every tile carries the same strips, with the name and the time, over whatever picture it
-  // shows: the simulated camera's scene and the network cameras' pictures alike.
-  for (const test::PictureReader::Tile& tile : quad.tiles) {
+  // Every camera's tile carries the same strips, with the name and the time, over whatever picture
+  // it shows: the simulated camera's scene and the network cameras' pictures alike. The fourth
+  // slot has no camera: its tile is black.
+  const test::PictureReader::Tile& empty = quad.tiles[3];
+  EXPECT_EQ(empty.x, 160);
+  EXPECT_EQ(empty.y, 120);
+  EXPECT_LT(*std::max_element(empty.rgb.begin(), empty.rgb.end()), 16);
+  for (size_t camera = 0; camera < 3; ++camera) {
+    const test::PictureReader::Tile& tile = quad.tiles[camera];
     SCOPED_TRACE(testing::Message() << "tile at " << tile.x << "," << tile.y);
     const int strip = TileStripHeight(tile.width);
     EXPECT_TRUE(test::LooksLikeStrip(tile.rgb, tile.width, 0, strip));
@@ -203,7 +210,7 @@ TEST_F(NetworkCameraTest, LiveViewShowsNetworkCamerasAndOneDyingLeavesTheOthersS
   stream.reset();
   ASSERT_TRUE(test::WaitFor([&] {
     quad = picture();
-    return quad.tiles.size() == 3 && test::Blueness(quad.tiles[2].rgb) < 5;
+    return quad.tiles.size() == 4 && test::Blueness(quad.tiles[2].rgb) < 5;
   }));
   const auto failureFlags = [this] {
     const std::string status = Exchange("PS");
@@ -223,7 +230,7 @@ TEST_F(NetworkCameraTest, LiveViewShowsNetworkCamerasAndOneDyingLeavesTheOthersS
   const std::vector<uint8_t> before = quad.tiles[1].rgb;
   ASSERT_TRUE(test::WaitFor([&] {
     quad = picture();
-    return quad.tiles.size() == 3 && test::Blueness(quad.tiles[1].rgb) > 20 &&
+    return quad.tiles.size() == 4 && test::Blueness(quad.tiles[1].rgb) > 20 &&
            quad.tiles[1].rgb != before;
   }));
 }

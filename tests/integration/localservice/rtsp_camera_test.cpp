@@ -251,7 +251,7 @@ TEST_F(RtspServiceTest, LiveViewShowsTheCameraThroughItsFailureAndReturn) {
   std::vector<test::PictureReader::Tile> tiles;
   ASSERT_TRUE(test::WaitFor([&] {
     tiles = Quad();
-    return tiles.size() == 2 && test::Blueness(tiles[1].rgb) > 20;
+    return tiles.size() == 4 && test::Blueness(tiles[1].rgb) > 20;
   }));
   // The camera's picture carries the strips of every tile, with its name and the time.
   const int strip = TileStripHeight(tiles[1].width);
@@ -261,7 +261,7 @@ TEST_F(RtspServiceTest, LiveViewShowsTheCameraThroughItsFailureAndReturn) {
   ASSERT_TRUE(camera.Down());
   ASSERT_TRUE(test::WaitFor([&] {
     tiles = Quad();
-    return tiles.size() == 2 && test::Blueness(tiles[1].rgb) < 5;
+    return tiles.size() == 4 && test::Blueness(tiles[1].rgb) < 5;
   }));
   // The sub-stream may go first: the main stream's end is what fails the camera. That is the
   // camera's failure, announced once; the service itself runs on.
@@ -283,7 +283,7 @@ TEST_F(RtspServiceTest, LiveViewShowsTheCameraThroughItsFailureAndReturn) {
   ASSERT_TRUE(test::WaitFor(
       [&] {
         tiles = Quad();
-        return tiles.size() == 2 && test::Blueness(tiles[1].rgb) > 20;
+        return tiles.size() == 4 && test::Blueness(tiles[1].rgb) > 20;
       },
       40s));
   // The main stream may come back after the sub-stream: the camera works again with it.

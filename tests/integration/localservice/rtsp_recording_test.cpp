@@ -93,7 +93,7 @@ TEST_F(RtspRecordingTest, RecordsTheStreamAsItArrivesPlaysAndExportsIt) {
       [&] {
         const test::PictureReader quad = Picture(live);
         live.clear();
-        return quad.tiles.size() == 2 && test::Blueness(quad.tiles[1].rgb) > 20;
+        return quad.tiles.size() == 4 && test::Blueness(quad.tiles[1].rgb) > 20;
       },
       30s));
 

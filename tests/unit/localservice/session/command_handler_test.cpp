@@ -176,11 +176,20 @@ TEST_F(CommandHandlerTest, EveryKindOfCameraCarriesTheSameStrips) {
 }
 
 // A slot without a camera has no motion level: the service sends 255 there, in the motion reply
-// and in the live picture's motion record, so the panel draws no mark on the empty tile.
-TEST_F(CommandHandlerTest, EmptySlotsHaveNoMotionLevel) {
+// and in the live picture's motion record, so the panel draws no mark on the empty tile. The tile
+// itself comes black, so that nothing of an earlier picture stays there on the panel.
+TEST_F(CommandHandlerTest, EmptySlotsHaveNoMotionLevelAndABlackTile) {
   Send("PD01");  // slot 2 is empty now
   const std::string reply = Send("", kRequestMotion).payload;
-  test::PictureReader live = Picture(Send("S 0 0 320 240 320 240 0"));
+  int parts = 0;
+  test::PictureReader live = Picture(Send("S 0 0 320 240 320 240 0"), &parts);
+  EXPECT_EQ(parts, 3) << "the black tile goes with the last camera's";
+  ASSERT_EQ(live.tiles.size(), 4u);
+  EXPECT_EQ(live.faults, 0);
+  const test::PictureReader::Tile& empty = live.tiles.back();
+  EXPECT_EQ(empty.x, 160);
+  EXPECT_EQ(empty.y, 0);
+  EXPECT_LT(*std::max_element(empty.rgb.begin(), empty.rgb.end()), 16);
   for (const std::string& record : {reply, live.motion}) {
     ASSERT_EQ(record.size(), 8u);
     SCOPED_TRACE(testing::PrintToString(record));
