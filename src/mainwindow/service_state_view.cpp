@@ -6,10 +6,11 @@
 
 namespace orvane {
 
-ServiceStateDisplay DecideServiceStateDisplay(uintptr_t state, bool failurePopup,
-                                              RegistrationState registration) {
+ServiceStateDisplay DecideServiceStateDisplay(uintptr_t state, uintptr_t previous,
+                                              bool failurePopup, RegistrationState registration) {
   ServiceStateDisplay d;
   const bool working = registration == RegistrationState::kWorking;
+  const bool changed = state != previous;
   switch (static_cast<ServiceState>(state)) {
     case ServiceState::kFailure:
       if (failurePopup) {
@@ -27,11 +28,11 @@ ServiceStateDisplay DecideServiceStateDisplay(uintptr_t state, bool failurePopup
       d.statusKey = ORVANE_TEXT_KEY("sta_6");
       d.buttonEnabled = working;
       d.buttonOnline = true;
-      d.closePopup = true;
+      d.closePopup = changed;
       break;
     case ServiceState::kNotConnected:
       d.statusKey = ORVANE_TEXT_KEY("sta_5");
-      d.closePopup = !failurePopup;
+      d.closePopup = changed && !failurePopup;
       break;
     default:
       d.statusKey = ORVANE_TEXT_KEY("sta_2");

@@ -23,8 +23,11 @@ struct ServiceStateDisplay {
   bool normalCursor = false;
 };
 
-ServiceStateDisplay DecideServiceStateDisplay(uintptr_t state, bool failurePopup,
-                                              RegistrationState registration);
+// `previous` is the state of the report before (0 before the first). The service reports its state
+// after every status reply, so a pop-up is closed only when the state changes to on-line or to not
+// connected, not at every report: a message stays readable while the service runs on.
+ServiceStateDisplay DecideServiceStateDisplay(uintptr_t state, uintptr_t previous,
+                                              bool failurePopup, RegistrationState registration);
 
 using TextLookup = std::function<std::string(std::string_view key)>;
 

@@ -26,25 +26,31 @@ std::string SnapshotFileName(const std::string& prefix, int selectedView, const 
   return prefix + "." + stamp + "." + camera + ".jpg";
 }
 
+int LiveMarkTop(int liveSlot) {
+  return TileStripHeight(liveSlot == 0 ? kPreviewWidth / 2 : kPreviewWidth) + 3;
+}
+
 LiveOverlay PlanLiveOverlay(const LiveOverlayInput& in) {
   LiveOverlay out;
   out.recording = in.recording;
+  out.recordingTop = LiveMarkTop(in.liveSlot);
   if (!in.motionShown) return out;
   for (const int tile : {2, 3, 4, 1}) {
     if (in.liveSlot != 0 && in.liveSlot != tile) continue;
-    if (in.levels[tile - 1] == 255) continue;
+    if (in.levels[tile - 1] == kEmptySlotMotionLevel) continue;
     const PreviewColour colour = in.motionFlags[tile - 1]     ? kBadgeRed
                                  : in.motionOnSlots[tile - 1] ? kBadgeGreen
                                                               : kBadgeBlue;
     const std::string number = std::to_string(tile);
     if (in.liveSlot == 0) {
       const int x = tile % 2 == 0 ? 160 : 0;
-      const int y = tile >= 3 ? 120 : 0;
-      out.badges.push_back({tile, x + 5, y + 5, colour});
-      out.numbers.push_back({number, x + 140, y + 5, kTextBlack});
+      const int y = (tile >= 3 ? 120 : 0) + LiveMarkTop(0);
+      out.badges.push_back({tile, x + 5, y, colour});
+      out.numbers.push_back({number, x + 140, y, kTextBlack});
     } else {
-      out.badges.push_back({tile, 5, 5, colour});
-      if (in.quadButtonEnabled) out.numbers.push_back({number, 300, 5, kTextBlack});
+      const int y = LiveMarkTop(tile);
+      out.badges.push_back({tile, 5, y, colour});
+      if (in.quadButtonEnabled) out.numbers.push_back({number, 300, y, kTextBlack});
     }
   }
   return out;

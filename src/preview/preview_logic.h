@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "servicelink/live_tiles.h"
+
 namespace orvane {
 
 // Size of the composed preview picture.
@@ -52,11 +54,14 @@ struct MotionBadge {
 };
 
 // Everything drawn over a live picture, in drawing order: the motion badges (tiles 2, 3, 4, 1), the
-// camera numbers beside them and whether the recording badge follows the last motion badge.
+// camera numbers beside them and whether the recording badge follows the last motion badge. All
+// of them sit just below the strip with the camera's name at the top of their tile, so that the
+// name and the time strips stay readable.
 struct LiveOverlay {
   std::vector<MotionBadge> badges;
   std::vector<PreviewLabel> numbers;
   bool recording = false;
+  int recordingTop = 0;  // top edge of the recording badge
 };
 
 // What the overlay decision needs from the status tracker, the composer and the camera list page.
@@ -71,6 +76,8 @@ struct LiveOverlayInput {
 };
 
 LiveOverlay PlanLiveOverlay(const LiveOverlayInput& in);
+// Top edge of the marks in a tile of the live view of `liveSlot` (0 four cameras, 1..4 one).
+int LiveMarkTop(int liveSlot);
 
 // Camera numbers over a played-back picture: one number for a single camera, all four for the quad.
 std::vector<PreviewLabel> PlaybackCameraNumbers(int viewCamera);

@@ -195,6 +195,7 @@ class MainWindow : public QMainWindow, public IMainWindowLink, public IServiceCo
   bool stateTextsShown_ = false;
   std::string stateKey_;
   intptr_t stateViewers_ = -1;
+  uintptr_t reportedState_ = 0;  // the service state of the last report, 0 before the first
   QList<QPointer<QWidget>> toolWindows_;
 
   QWidget* regStatusPanel_ = nullptr;

@@ -166,7 +166,9 @@ void MainWindow::OnGateState() {
 
 void MainWindow::OnServiceState(uintptr_t state, intptr_t clients) {
   const bool failurePopup = status_ != nullptr && status_->FailurePopup();
-  const ServiceStateDisplay d = DecideServiceStateDisplay(state, failurePopup, registration_);
+  const ServiceStateDisplay d =
+      DecideServiceStateDisplay(state, reportedState_, failurePopup, registration_);
+  reportedState_ = state;
   if (d.queueFailurePopup && status_ != nullptr) {
     status_->ClearFailurePopup();
     QueuePopup("icoE" + Text("sta_4"));
@@ -251,6 +253,7 @@ void MainWindow::ShowServiceStarting(const std::string& status) {
   if (gate_ != nullptr) gate_->SetOpen(false);
   SetWaitCursor();
   stateTextsShown_ = false;
+  reportedState_ = 0;
   statusPanels_[0]->setText(Q(status));
   statusPanels_[1]->clear();
 }
@@ -302,6 +305,7 @@ void MainWindow::HideStopWaiting() {
 
 void MainWindow::SetServiceStatusText(const std::string& text) {
   stateTextsShown_ = false;
+  reportedState_ = 0;
   statusPanels_[0]->setText(Q(text));
 }
 

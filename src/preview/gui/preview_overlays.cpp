@@ -32,9 +32,8 @@ int DrawBadge(QPainter& p, const QString& text, int x, int y, const QColor& colo
   return x + width;
 }
 
-void DrawRecordingBadge(QPainter& p, int left) {
+void DrawRecordingBadge(QPainter& p, int left, int top) {
   const QFontMetrics metrics = p.fontMetrics();
-  const int top = 5;
   const int width = metrics.horizontalAdvance("Rec") + 15;
   const int height = std::max(6, metrics.height());
   p.setPen(Qt::red);
@@ -68,7 +67,7 @@ void PaintLiveOverlay(QImage& picture, const LiveOverlay& overlay) {
       if (number.text == std::to_string(badge.tile)) DrawLabel(p, number, false);
     }
   }
-  if (overlay.recording) DrawRecordingBadge(p, RecordingBadgeLeft(lastRight));
+  if (overlay.recording) DrawRecordingBadge(p, RecordingBadgeLeft(lastRight), overlay.recordingTop);
 }
 
 void PaintPlaybackOverlay(QImage& picture, const std::string& frameTime, int viewCamera) {

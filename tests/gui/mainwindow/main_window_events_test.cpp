@@ -142,6 +142,21 @@ TEST_F(MainWindowTest, FailureAndOnlineDriveThePopup) {
   status.failurePopup = true;
   window->HandleMessage(WM_SERVICE_STATE, 4, -1);
   EXPECT_TRUE(window->Messenger()->IsOpen()) << "kept while a failure popup is pending";
+  status.failurePopup = false;
+  window->HandleMessage(WM_SERVICE_STATE, 3, 0);
+  EXPECT_FALSE(window->Messenger()->IsOpen()) << "closed by the change to on-line";
+
+  // The service reports its state after every status reply: a message that comes while it is on
+  // line stays through those reports, and through a change to off-line, until it comes back.
+  status.popup = "icoENetwork camera #1 stopped sending pictures.";
+  window->HandleMessage(WM_POPUP, 0, 0);
+  for (int report = 0; report < 3; ++report) window->HandleMessage(WM_SERVICE_STATE, 3, 0);
+  EXPECT_TRUE(window->Messenger()->IsOpen());
+  EXPECT_EQ(window->Messenger()->Message(), "Network camera #1 stopped sending pictures.");
+  EXPECT_EQ(window->StatusText(0), " " + T("sta_6"));
+  window->HandleMessage(WM_SERVICE_STATE, 2, -1);
+  window->HandleMessage(WM_SERVICE_STATE, 2, -1);
+  EXPECT_TRUE(window->Messenger()->IsOpen());
   window->HandleMessage(WM_SERVICE_STATE, 3, 0);
   EXPECT_FALSE(window->Messenger()->IsOpen());
 }

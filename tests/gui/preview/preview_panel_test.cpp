@@ -11,8 +11,10 @@
 #include <regex>
 
 #include "base/settings.h"
+#include "preview/preview_logic.h"
 #include "preview/preview_page.h"
 #include "servicelink/interface_gate.h"
+#include "servicelink/live_tiles.h"
 #include "servicelink/preview_composer.h"
 #include "servicelink/service_poller.h"
 #include "servicelink/status_tracker.h"
@@ -143,15 +145,31 @@ TEST_F(PreviewPanelTest, QuadOverlayShowsMotionAndRecordingBadges) {
       SolidTile(0, 120, Qt::darkGray, true) + test::MotionRecord(0x04, 10, 10, 10, 10), 4);
   ASSERT_EQ(panel.State(), PreviewState::Showing);
   const QImage& shown = panel.ShownPicture();
-  // Camera 3 reports motion: its badge frame is red with its top left corner at (5, 125).
-  EXPECT_EQ(shown.pixelColor(5, 125), QColor(255, 0, 0));
-  EXPECT_EQ(shown.pixelColor(6, 126), QColor(Qt::white));
+  // The marks sit just below the strip with the camera's name at the top of each tile. Camera 3
+  // reports motion: its badge frame is red with its top left corner at (5, 134).
+  const int top = LiveMarkTop(0);
+  EXPECT_EQ(shown.pixelColor(5, 120 + top), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(6, 120 + top + 1), QColor(Qt::white));
   // Camera 2's badge is blue (motion detection not switched on for it on the cameras page).
-  EXPECT_EQ(shown.pixelColor(165, 5), QColor(0, 0, 255));
-  // The recording badge follows the last motion badge (camera 1's at x 5) on the top line.
-  bool redOnTopLine = false;
-  for (int x = 14; x < 80; ++x) redOnTopLine |= shown.pixelColor(x, 5) == QColor(255, 0, 0);
-  EXPECT_TRUE(redOnTopLine);
+  EXPECT_EQ(shown.pixelColor(165, top), QColor(0, 0, 255));
+  // The recording badge follows the last motion badge (camera 1's at x 5) on the marks' line.
+  bool redOnMarksLine = false;
+  for (int x = 14; x < 80; ++x) redOnMarksLine |= shown.pixelColor(x, top) == QColor(255, 0, 0);
+  EXPECT_TRUE(redOnMarksLine);
+  // Nothing is drawn over the name and time strips of any tile: there each tile shows what it
+  // shows in its middle, where no mark goes.
+  const int strip = TileStripHeight(160);
+  for (const QPoint corner : {QPoint(0, 0), QPoint(160, 0), QPoint(0, 120), QPoint(160, 120)}) {
+    const QRgb plain = shown.pixel(corner + QPoint(80, 60));
+    for (const int y : {0, 120 - strip}) {
+      for (int row = y; row < y + strip; ++row) {
+        for (int x = 0; x < 160; ++x) {
+          ASSERT_EQ(shown.pixel(corner + QPoint(x, row)), plain)
+              << corner.x() + x << "," << corner.y() + row;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(PreviewPanelTest, SignalsWhileStoppedLeaveThePanelAlone) {

@@ -9,26 +9,33 @@ TEST(ServiceStateDisplayTest, Table) {
   using R = RegistrationState;
   struct Case {
     uintptr_t state;
+    uintptr_t previous;
     bool failurePopup;
     R reg;
     std::string key;
     bool enabled, online, queueFailure, closePopup;
   };
   const Case cases[] = {
-      {1, true, R::kWorking, "", false, false, true, false},
-      {1, false, R::kWorking, "sta_4a", false, false, false, false},
-      {2, false, R::kWorking, "sta_9", true, false, false, false},
-      {2, false, R::kAccountPages, "sta_9", false, false, false, false},
-      {3, false, R::kWorking, "sta_6", true, true, false, true},
-      {3, false, R::kStarting, "sta_6", false, true, false, true},
-      {4, false, R::kWorking, "sta_5", false, false, false, true},
-      {4, true, R::kWorking, "sta_5", false, false, false, false},
-      {0, false, R::kWorking, "sta_2", false, false, false, false},
-      {77, false, R::kWorking, "sta_2", false, false, false, false},
+      {1, 3, true, R::kWorking, "", false, false, true, false},
+      {1, 3, false, R::kWorking, "sta_4a", false, false, false, false},
+      {2, 3, false, R::kWorking, "sta_9", true, false, false, false},
+      {2, 3, false, R::kAccountPages, "sta_9", false, false, false, false},
+      // Only a change to on-line or to not connected closes the pop-up.
+      {3, 0, false, R::kWorking, "sta_6", true, true, false, true},
+      {3, 2, false, R::kWorking, "sta_6", true, true, false, true},
+      {3, 1, false, R::kStarting, "sta_6", false, true, false, true},
+      {3, 3, false, R::kWorking, "sta_6", true, true, false, false},
+      {3, 3, true, R::kWorking, "sta_6", true, true, false, false},
+      {4, 3, false, R::kWorking, "sta_5", false, false, false, true},
+      {4, 3, true, R::kWorking, "sta_5", false, false, false, false},
+      {4, 4, false, R::kWorking, "sta_5", false, false, false, false},
+      {0, 3, false, R::kWorking, "sta_2", false, false, false, false},
+      {77, 3, false, R::kWorking, "sta_2", false, false, false, false},
   };
   for (const auto& c : cases) {
-    const auto d = DecideServiceStateDisplay(c.state, c.failurePopup, c.reg);
-    SCOPED_TRACE(testing::Message() << "state " << c.state << " popup " << c.failurePopup);
+    const auto d = DecideServiceStateDisplay(c.state, c.previous, c.failurePopup, c.reg);
+    SCOPED_TRACE(testing::Message()
+                 << "state " << c.state << " after " << c.previous << " popup " << c.failurePopup);
     EXPECT_EQ(d.statusKey, c.key);
     EXPECT_EQ(d.buttonEnabled, c.enabled);
     EXPECT_EQ(d.buttonOnline, c.online);

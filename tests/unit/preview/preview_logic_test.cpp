@@ -46,7 +46,7 @@ TEST(PreviewLogic, QuadOverlayDrawsBadgesInTileOrder) {
   ASSERT_EQ(o.badges.size(), 3u);
   EXPECT_EQ(o.badges[0].tile, 3);
   EXPECT_EQ(o.badges[0].x, 5);
-  EXPECT_EQ(o.badges[0].y, 125);
+  EXPECT_EQ(o.badges[0].y, 134);
   EXPECT_EQ(o.badges[0].colour, kBadgeRed);
   EXPECT_EQ(o.badges[1].tile, 4);
   EXPECT_EQ(o.badges[1].x, 165);
@@ -56,9 +56,10 @@ TEST(PreviewLogic, QuadOverlayDrawsBadgesInTileOrder) {
   ASSERT_EQ(o.numbers.size(), 3u);
   EXPECT_EQ(o.numbers[0].text, "3");
   EXPECT_EQ(o.numbers[0].x, 140);
-  EXPECT_EQ(o.numbers[0].y, 125);
+  EXPECT_EQ(o.numbers[0].y, 134);
   EXPECT_EQ(o.numbers[1].x, 300);
   EXPECT_TRUE(o.recording);
+  EXPECT_EQ(o.recordingTop, 14);
 }
 
 TEST(PreviewLogic, SingleCameraOverlay) {
@@ -69,7 +70,7 @@ TEST(PreviewLogic, SingleCameraOverlay) {
   ASSERT_EQ(alone.badges.size(), 1u);
   EXPECT_EQ(alone.badges[0].tile, 2);
   EXPECT_EQ(alone.badges[0].x, 5);
-  EXPECT_EQ(alone.badges[0].y, 5);
+  EXPECT_EQ(alone.badges[0].y, 25);
   EXPECT_TRUE(alone.numbers.empty());  // a single camera in the list has no quad view
   in.quadButtonEnabled = true;
   const LiveOverlay withQuad = PlanLiveOverlay(in);
@@ -77,6 +78,36 @@ TEST(PreviewLogic, SingleCameraOverlay) {
   EXPECT_EQ(withQuad.numbers[0].x, 300);
   in.motionShown = false;
   EXPECT_TRUE(PlanLiveOverlay(in).badges.empty());
+}
+
+// The service draws a strip with the camera's name along the top of every tile and one with the
+// date and time along its bottom; no mark covers either, in the quad view or a single one. Each
+// mark sits in its own tile below the name strip, with room for its height above the time strip.
+TEST(PreviewLogic, MarksKeepOffTheNameAndTimeStrips) {
+  constexpr int kMarkHeight = 16;  // a line of the overlay font in the badge's frame
+  for (const int slot : {0, 1, 2, 3, 4}) {
+    SCOPED_TRACE(slot);
+    LiveOverlayInput in;
+    in.liveSlot = slot;
+    in.motionShown = true;
+    in.recording = true;
+    in.quadButtonEnabled = true;
+    const LiveOverlay o = PlanLiveOverlay(in);
+    const int width = slot == 0 ? kPreviewWidth / 2 : kPreviewWidth;
+    const int height = slot == 0 ? kPreviewHeight / 2 : kPreviewHeight;
+    const int strip = TileStripHeight(width);
+    const auto keepsOff = [&](int tile, int y) {
+      const int top = slot == 0 && tile >= 3 ? height : 0;
+      EXPECT_GE(y, top + strip) << "tile " << tile;
+      EXPECT_LE(y + kMarkHeight, top + height - strip) << "tile " << tile;
+    };
+    EXPECT_EQ(o.badges.size(), slot == 0 ? 4u : 1u);
+    EXPECT_EQ(o.numbers.size(), o.badges.size());
+    for (const MotionBadge& badge : o.badges) keepsOff(badge.tile, badge.y);
+    for (const PreviewLabel& number : o.numbers) keepsOff(std::stoi(number.text), number.y);
+    // The recording badge follows tile 1's badge in the quad view, the one badge in a single view.
+    keepsOff(slot == 0 ? 1 : slot, o.recordingTop);
+  }
 }
 
 TEST(PreviewLogic, PlaybackNumbersAndRecordingBadge) {
