@@ -565,17 +565,26 @@ HttpsServer::~HttpsServer() {
 
 bool HttpsServer::Start(const HttpsServerOptions& options, HttpsHandlers handlers,
                         std::string& error) {
-  std::lock_guard lock(mutex_);
-  if (running_) {
-    error = "already listening";
-    return false;
+  {
+    std::lock_guard lock(mutex_);
+    if (running_ || starting_) {
+      error = "already listening";
+      return false;
+    }
+    starting_ = true;
   }
+  // The socket calls run without the lock.
   auto impl = std::make_unique<Impl>(options.limits, std::move(handlers));
-  if (!impl->Listen(options, error)) {
+  const bool started = impl->Listen(options, error);
+  if (started) {
+    impl->Run();
+  } else {
     impl->Shutdown();
-    return false;
+    impl.reset();
   }
-  impl->Run();
+  std::lock_guard lock(mutex_);
+  starting_ = false;
+  if (!started) return false;
   port_ = impl->port();
   impl_ = std::move(impl);
   running_ = true;

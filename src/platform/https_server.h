@@ -98,7 +98,7 @@ struct HttpsHandlers {
 // An HTTPS server (TLS 1.2 or later) on one address and port that bounds what every client may
 // cost it: memory, time and connections (see HttpsLimits). Network input and output run on one
 // thread, handlers on a small pool of their own. Start, Stop and the queries may be called from
-// any thread but a handler's.
+// any thread but a handler's; a Stop that comes while Start has not returned yet does nothing.
 class HttpsServer {
  public:
   HttpsServer();
@@ -125,6 +125,7 @@ class HttpsServer {
   std::condition_variable stopped_;
   std::unique_ptr<Impl> impl_;
   uint16_t port_ = 0;
+  bool starting_ = false;
   bool running_ = false;
 };
 
