@@ -34,7 +34,6 @@ ViewerOptions ReadViewerOptions();
 // connections are bounded in number and time.
 class ViewerServer {
  public:
-  static constexpr const char* kAccountName = "default";
   // A signed-in viewer counts as connected this long after its last request (the page asks for
   // pictures several times a second).
   static constexpr std::chrono::seconds kViewerIdle{10};
