@@ -17,6 +17,7 @@
 #include "motion/motion_monitor.h"
 #include "recording/recording_engine.h"
 #include "service_event_log.h"
+#include "servicelink/command_catalogue.h"
 #include "servicelink/motion_settings_text.h"
 #include "servicelink/service_session.h"
 #include "support/bench_target.h"
@@ -75,8 +76,9 @@ const BenchTarget kMotionCost("BM_MotionFourCameras", "core_percent_at_5_per_s",
                               "service: motion detection on four cameras, share of one core");
 
 // The real service: camera 1 shows its second view, whose box starts moving at each whole scene
-// cycle of the clock. The time from that moment to the first status reply with the motion flag,
-// asked for as fast as the session answers.
+// cycle of the clock, and motion starts a recording that ends a second after the last motion. The
+// time from that moment to the first status reply with the motion recording flag, asked for as
+// fast as the session answers.
 void BM_MotionToStatusFlag(benchmark::State& bench) {
   test::IsolatedEnvironment env;
   InitFolders();
@@ -84,13 +86,17 @@ void BM_MotionToStatusFlag(benchmark::State& bench) {
   WriteSetting(cfg::MotionsSection("Demo camera 1"), cfg::kMotionIgnore, false);
   WriteSetting(cfg::MotionsSection("Demo camera 1"), cfg::kMotionLevel, 10);
   WriteSetting(cfg::MotionsSection("Demo camera 1"), cfg::kMotionArea, "1|1|1|0|150|320|200");
+  WriteSetting(cfg::kMotionActions, "10");  // record on motion, no mail
+  WriteSetting(cfg::kMotionIdleSeconds, 1);
   test::ServiceProcess service(test::FreePort());
   ServiceSession session(service.port());
   if (!service.listening() || !session.Open()) return bench.SkipWithError("no service");
   const auto motionFlag = [&session] {
     std::string reply;
     uint8_t type = 0;
-    return session.Execute("PS", reply, type) && reply.size() >= 16 && reply[3 + 9] == '1';
+    if (!session.Execute("PS", reply, type) || !reply.starts_with("PS ")) return false;
+    const auto status = ParseStatus(std::string_view(reply).substr(3));
+    return status && status->Has(kFlagMotionRecording);
   };
   std::vector<double> latencies;
   for (auto _ : bench) {

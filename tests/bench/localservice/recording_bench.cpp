@@ -1,6 +1,7 @@
 // Cost of recordings in the service: recording four cameras at five pictures a second (CPU share
 // of one core and megabytes per camera-minute), listing a day of four-camera minute files, playing
-// an hour at x64, and exporting an hour of one camera with each codec the panel offers.
+// an hour at x64, and exporting an hour of one camera with the codec the export window offers
+// first.
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -8,13 +9,17 @@
 #include <filesystem>
 
 #include "base/settings.h"
+#include "base/settings_catalogue.h"
 #include "capture/scene_capture.h"
 #include "export/video_exporter.h"
 #include "local_service_state.h"
 #include "recording/recording_engine.h"
 #include "recording/recording_store.h"
+#include "recordings/export_plan.h"
+#include "recordings/video_codecs.h"
 #include "service_event_log.h"
 #include "session/playback_view.h"
+#include "support/bench_target.h"
 #include "support/recording_files.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
@@ -24,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::BenchTarget;
 
 const auto kStart = FromLocalStamp({2024, 5, 6, 0, 0, 0, 0});
 constexpr int kFramesPerMinute = 300;
@@ -84,6 +90,10 @@ void BM_RecordFourCamerasWithCapture(benchmark::State& bench) {
   Record(bench, capture, env.dataFolder() / "rec");
 }
 BENCHMARK(BM_RecordFourCamerasWithCapture)->Iterations(3000)->Unit(benchmark::kMillisecond);
+const BenchTarget kRecordCost("BM_RecordFourCamerasWithCapture", "core_percent", "< 1.5 %",
+                              "service: capturing and recording four cameras at 5/s, % of a core");
+const BenchTarget kRecordSize("BM_RecordFourCamerasWithCapture", "MB_per_camera_minute", "<= 3 MB",
+                              "service: recording the moving cameras, MB per camera-minute");
 
 void BM_RecordFourCamerasWritingOnly(benchmark::State& bench) {
   test::TempDir dir;
@@ -91,6 +101,8 @@ void BM_RecordFourCamerasWritingOnly(benchmark::State& bench) {
   Record(bench, pictures, dir / "rec");
 }
 BENCHMARK(BM_RecordFourCamerasWritingOnly)->Iterations(3000)->Unit(benchmark::kMillisecond);
+const BenchTarget kWriteCost("BM_RecordFourCamerasWritingOnly", "core_percent", "< 1.5 %",
+                             "service: writing four cameras' pictures at 5/s, % of a core");
 
 // One real minute file, recorded once, and folders that hold it under many minute names (hard
 // links: the same bytes, separate names).
@@ -145,6 +157,10 @@ void BM_ListFullDay(benchmark::State& bench, bool cold) {
 }
 BENCHMARK_CAPTURE(BM_ListFullDay, first_time, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListFullDay, again, false)->Unit(benchmark::kMillisecond);
+const BenchTarget kListFirst("BM_ListFullDay/first_time", "real_time", "< 50 ms",
+                             "service: the list of a full day of four cameras, first time");
+const BenchTarget kListAgain("BM_ListFullDay/again", "real_time", "< 50 ms",
+                             "service: the list of a full day of four cameras, again");
 
 // Opening an hour and showing pictures 64 frames apart, forwards then backwards, in the quad view
 // (each picture decodes four recorded pictures and encodes four quarter-size tiles).
@@ -162,18 +178,28 @@ void BM_PlayHourAtX64(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_PlayHourAtX64)->Unit(benchmark::kMillisecond);
+const BenchTarget kPlay("BM_PlayHourAtX64", "real_time", "< 200 ms",
+                        "service: a picture of the quad view at x64, within the picture period");
 
-// One hour of one camera exported with a codec; speed = recorded time / time taken.
-void BM_ExportHour(benchmark::State& bench, uint32_t fourCC) {
+// The codec the export window selects when it opens for the first time.
+VideoCodec FirstOfferedCodec() {
+  const std::vector<VideoCodec> codecs = VideoCodecList("uncompressed");
+  return codecs[static_cast<size_t>(StoredCodecIndex(codecs, cfg::kCodecFcc.def))];
+}
+
+// One hour of one camera exported with that codec; speed = recorded time / time taken.
+void BM_ExportHour(benchmark::State& bench) {
+  const VideoCodec codec = FirstOfferedCodec();
+  bench.SetLabel(codec.description);
   const fs::path folder = Files().Day(Files().oneCamera, "hour1", 60);
   RecordingStore store(folder.string(), nullptr);
   VideoExporter exporter(store, nullptr);
   const std::string target = (Files().dir / "export.avi").string();
   for (auto _ : bench) {
     const auto start = std::chrono::steady_clock::now();
-    const std::string reply =
-        exporter.Start("PY camera=1|codecFCC=" + std::to_string(fourCC) + "|filename=" + target +
-                       "|records=2024050600|hour=1|textRecording=Recording:");
+    const std::string reply = exporter.Start(
+        "PY camera=1|codecFCC=" + std::to_string(codec.fourCC) + "|filename=" + target +
+        "|records=2024050600|hour=1|textRecording=Recording:");
     if (reply != "PY started") {
       bench.SkipWithError(reply.c_str());
       break;
@@ -193,12 +219,9 @@ void BM_ExportHour(benchmark::State& bench, uint32_t fourCC) {
     fs::remove(target);
   }
 }
-BENCHMARK_CAPTURE(BM_ExportHour, XVID_mpeg4, 0x44495658u)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_ExportHour, MSVC_msvideo1, 0x4356534Du)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_ExportHour, FFV1, 0x31564646u)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_ExportHour, uncompressed, 0u)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ExportHour)->Iterations(1)->Unit(benchmark::kSecond);
+const BenchTarget kExport("BM_ExportHour", "times_real_time", ">= 50 x",
+                          "service: exporting an hour with the first codec offered, x real time");
 
 }  // namespace
 }  // namespace orvane
