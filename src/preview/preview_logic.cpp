@@ -56,12 +56,21 @@ LiveOverlay PlanLiveOverlay(const LiveOverlayInput& in) {
   return out;
 }
 
+int PlaybackMarkTop() {
+  return TileStripHeight(kPreviewWidth) + 3;
+}
+
+int PlaybackTimeBottom() {
+  return kPreviewHeight - TileStripHeight(kPreviewWidth) - 2;
+}
+
 std::vector<PreviewLabel> PlaybackCameraNumbers(int viewCamera) {
-  if (viewCamera != 0) return {{std::to_string(viewCamera), 300, 5, kTextWhite}};
-  return {{"1", 140, 5, kTextWhite},
-          {"2", 300, 5, kTextWhite},
-          {"3", 140, 125, kTextWhite},
-          {"4", 300, 125, kTextWhite}};
+  const int top = PlaybackMarkTop();
+  if (viewCamera != 0) return {{std::to_string(viewCamera), 300, top, kTextWhite}};
+  return {{"1", 140, top, kTextWhite},
+          {"2", 300, top, kTextWhite},
+          {"3", 140, 120 + top, kTextWhite},
+          {"4", 300, 120 + top, kTextWhite}};
 }
 
 int RecordingBadgeLeft(int lastBadgeRight) {

@@ -80,7 +80,12 @@ LiveOverlay PlanLiveOverlay(const LiveOverlayInput& in);
 int LiveMarkTop(int liveSlot);
 
 // Camera numbers over a played-back picture: one number for a single camera, all four for the quad.
+// Recorded pictures carry the strips of the live ones; the playback marks keep off them whatever
+// the view, so they clear the taller strips of a single camera's picture.
 std::vector<PreviewLabel> PlaybackCameraNumbers(int viewCamera);
+int PlaybackMarkTop();
+// The bottom edge of the frame time written over a played-back picture, above its time strip.
+int PlaybackTimeBottom();
 
 // Left edge of the recording badge: 4 pixels right of the last motion badge, or 9 without one.
 int RecordingBadgeLeft(int lastBadgeRight);

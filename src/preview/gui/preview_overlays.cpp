@@ -77,7 +77,7 @@ void PaintPlaybackOverlay(QImage& picture, const std::string& frameTime, int vie
   const QFontMetrics metrics = p.fontMetrics();
   const int width = metrics.horizontalAdvance(time);
   DrawLabel(p,
-            {time.toStdString(), kPreviewWidth - 2 - width, kPreviewHeight - 2 - metrics.height(),
+            {time.toStdString(), kPreviewWidth - 2 - width, PlaybackTimeBottom() - metrics.height(),
              kTextWhite},
             true);
   for (const PreviewLabel& number : PlaybackCameraNumbers(viewCamera)) DrawLabel(p, number, true);

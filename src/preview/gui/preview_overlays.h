@@ -15,7 +15,8 @@ namespace orvane {
 // badge. A plan with neither leaves the picture untouched.
 void PaintLiveOverlay(QImage& picture, const LiveOverlay& overlay);
 
-// Playback: the frame time at the bottom right and the numbers of the cameras shown, each on black.
+// Playback: the frame time at the bottom right, above the time strip, and the numbers of the
+// cameras shown below the name strips, each on black.
 void PaintPlaybackOverlay(QImage& picture, const std::string& frameTime, int viewCamera);
 
 }  // namespace orvane

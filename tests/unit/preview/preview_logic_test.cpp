@@ -113,7 +113,10 @@ TEST(PreviewLogic, MarksKeepOffTheNameAndTimeStrips) {
 TEST(PreviewLogic, PlaybackNumbersAndRecordingBadge) {
   EXPECT_EQ(PlaybackCameraNumbers(3).size(), 1u);
   EXPECT_EQ(PlaybackCameraNumbers(0).size(), 4u);
-  EXPECT_EQ(PlaybackCameraNumbers(0)[2].y, 125);
+  // Below the name strip of a single camera's picture, the taller one, whatever the view.
+  EXPECT_EQ(PlaybackCameraNumbers(0)[2].y, 145);
+  EXPECT_EQ(PlaybackCameraNumbers(3)[0].y, 25);
+  EXPECT_EQ(PlaybackTimeBottom(), 216);
   EXPECT_EQ(RecordingBadgeLeft(-1), 9);
   EXPECT_EQ(RecordingBadgeLeft(20), 24);
 }
