@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
@@ -16,6 +15,7 @@
 #include "base/l10n.h"
 #include "options/language_choice.h"
 #include "platform/no_case.h"
+#include "widgets/elided_label.h"
 #include "widgets/language_switch.h"
 #include "widgets/message_boxes.h"
 #include "widgets/window_helpers.h"
@@ -32,23 +32,9 @@ int NumberOf(const QLineEdit* box) {
   return box->property("number").toInt();
 }
 
-// A folder path that takes the room it is given: a long one is shortened in the middle on screen
-// (the whole path stays its text and its tool tip), so it never widens the dialog.
-class PathLabel : public QLabel {
- public:
-  using QLabel::QLabel;
-  QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
-  QSize sizeHint() const override { return {200, QLabel::sizeHint().height()}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setPen(
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(contentsRect(), Qt::AlignVCenter | Qt::AlignLeft,
-                     fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width()));
-  }
-};
+// A folder path asks for this much room; a longer one is shortened in the middle on screen (the
+// whole path stays its text and its tool tip), so it never widens the dialog.
+constexpr int kPathWidth = 200;
 
 }  // namespace
 
@@ -144,7 +130,7 @@ void GeneralOptionsPage::BuildStorageGroup() {
   storageGb_ = NumberBox(kMinGb, kMaxGb, loaded_.storageGb);
   storageGbUnit_ = new QLabel(this);
   storageDirTitle_ = new QLabel(this);
-  storageDir_ = new PathLabel(this);
+  storageDir_ = new ElidedLabel(Qt::ElideMiddle, kPathWidth, this);
   storageDirButton_ = new QPushButton("...", this);
   storageDirButton_->setFixedWidth(28);
   auto* storage = new QGridLayout(storageGroup_);
@@ -171,7 +157,7 @@ void GeneralOptionsPage::BuildGalleryGroup() {
   galleryInterval_ = NumberBox(kMinGalleryInterval, kMaxGalleryInterval, loaded_.galleryInterval);
   galleryIntervalUnit_ = new QLabel(this);
   galleryDirTitle_ = new QLabel(this);
-  galleryDir_ = new PathLabel(this);
+  galleryDir_ = new ElidedLabel(Qt::ElideMiddle, kPathWidth, this);
   galleryDirButton_ = new QPushButton("...", this);
   galleryDirButton_->setFixedWidth(28);
   auto* galleryGrid = new QGridLayout(galleryGroup_);

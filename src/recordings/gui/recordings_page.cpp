@@ -23,6 +23,7 @@
 #include "servicelink/preview_composer.h"
 #include "servicelink/status_tracker.h"
 #include "widgets/control_tags.h"
+#include "widgets/elided_label.h"
 #include "widgets/message_boxes.h"
 #include "widgets/seek_slider.h"
 #include "widgets/window_helpers.h"
@@ -82,15 +83,19 @@ RecordingsPage::RecordingsPage(QWidget* parentSheet, IMainWindowLink* ownerWindo
   Sync();
 }
 
-// The days of recording left, at the right end of the title.
+// The days of recording left, at the right end of the title; shortened at its start where the
+// room beside the title is too small.
 void RecordingsPage::BuildSpaceLabel() {
-  spaceLabel_ = new QLabel(TitleLabel());
+  spaceLabel_ = new ElidedLabel(Qt::ElideLeft, -1, TitleLabel());
+  spaceLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont spaceFont = spaceLabel_->font();
   spaceFont.setBold(false);
   spaceLabel_->setFont(spaceFont);
   spaceLabel_->setForegroundRole(QPalette::PlaceholderText);
   auto* titleRow = new QHBoxLayout(TitleLabel());
   titleRow->setContentsMargins(0, 0, 0, 0);
+  titleGap_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  titleRow->addSpacerItem(titleGap_);
   titleRow->addStretch(1);
   titleRow->addWidget(spaceLabel_);
 }
@@ -208,6 +213,11 @@ void RecordingsPage::SetServiceLink(StatusTracker* status, InterfaceGate* gate,
 void RecordingsPage::ApplyTexts() {
   setWindowTitle(TitleText(Text("ply_1")));
   TitleLabel()->setText(Q(Text("ply_12")));
+  const int titleWidth = TitleLabel()->contentsMargins().left() +
+                         TitleLabel()->fontMetrics().horizontalAdvance(TitleLabel()->text());
+  titleGap_->changeSize(titleWidth + 2 * TitleLabel()->fontMetrics().averageCharWidth(), 0,
+                        QSizePolicy::Fixed, QSizePolicy::Minimum);
+  TitleLabel()->layout()->invalidate();
   for (int i = 0; i < kButtonCount; ++i) buttons_[i]->setToolTip(Q(Text(kButtonHintKeys[i])));
 }
 
@@ -300,6 +310,7 @@ void RecordingsPage::UpdateSpace() {
   spaceLabel_->setVisible(space.has_value());
   spaceLabel_->setText(Q(Text("ply_daysLeft")) + " " +
                        (days ? QString::number(*days) : Q(Text("ply_daysLeftNotYet"))));
+  spaceLabel_->setToolTip(spaceLabel_->text());
   if (lowSpace_.Update(days) && status_ != nullptr) {
     status_->SetPopupText("icoW" + Text("ply_dayLeftWarning"));
   }

@@ -14,6 +14,7 @@
 class QCalendarWidget;
 class QLabel;
 class QScrollBar;
+class QSpacerItem;
 class QToolButton;
 class QVBoxLayout;
 
@@ -147,6 +148,7 @@ class RecordingsPage : public PageFrame,
   TrackImageView* track_ = nullptr;
   std::array<QToolButton*, kButtonCount> buttons_{};
   QLabel* spaceLabel_ = nullptr;
+  QSpacerItem* titleGap_ = nullptr;  // keeps the days left clear of the title
   LowSpaceWarning lowSpace_;
   QTimer refresh_;
 };
