@@ -9,11 +9,17 @@
 #include <sstream>
 
 #include "app/gui/panel_application.h"
+#include "base/ip_camera_record.h"
 #include "base/l10n.h"
 #include "base/settings.h"
 #include "mainwindow/gui/main_window.h"
+#include "mainwindow/gui/popup_messenger.h"
+#include "service_settings.h"
 #include "servicelink/service_poller.h"
+#include "servicelink/status_tracker.h"
 #include "support/helper_window.h"
+#include "support/live_service.h"
+#include "support/main_window_fixture.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
@@ -129,6 +135,50 @@ TEST_F(PanelServiceTest, RestartClosesTheServiceAndHandsOverToTheNewCopy) {
   EXPECT_TRUE(next.ClaimSingleInstance());
   NamedMutex restart(kRestartMutexName);
   EXPECT_FALSE(restart.TryAcquire());
+}
+
+// One network camera that never answers (a closed loopback port) beside a simulated one. Its
+// failure is the camera's, not the service's: the panel stays on-line, and the one pop-up that
+// names the camera stays up while the service reports its state after every status reply; no
+// generic service failure pop-up replaces it.
+TEST_F(PanelServiceTest, AFailedCameraIsAnnouncedOnceAndTheAnnouncementStaysReadable) {
+  WriteSetting(svc::kSimulatedCameras, 1);
+  const IpCameraRecord camera = test::NetworkCameraRecord(
+      "?http://127.0.0.1:" + std::to_string(test::FreePort()) + "^snapshot.jpg");
+  WriteSetting(cfg::kIpCameraCount, 1);
+  WriteSetting(cfg::kIpCameras, camera.name, EncodeStoredSecret(IpCameraRecordText(camera)));
+
+  PanelApplication panel(instance_, "", ServiceProgram());
+  MainWindow window(&panel, MainWindowHooks{});
+  panel.SetMainWindow(&window);
+  panel.StartServiceLink();
+  const QString named = "Network camera #1 stopped sending pictures.";
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return window.Messenger()->IsOpen() && window.Messenger()->Message().contains(named); },
+      test::kDeadlineMs))
+      << window.Messenger()->Message().toStdString();
+  EXPECT_EQ(window.Messenger()->Icon(), NoticeIcon::kError);
+
+  // More status replies come: a manual recording started after the pop-up showed appears in one
+  // and its end in a later one, so the state reports of both have been posted before the end is
+  // seen.
+  ASSERT_NE(panel.poller(), nullptr);
+  panel.poller()->Enqueue("PV10");
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return panel.status()->ManualRecording(); }, test::kDeadlineMs));
+  panel.poller()->Enqueue("PV00");
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !panel.status()->ManualRecording(); }, test::kDeadlineMs));
+  ASSERT_TRUE(test::RunPostedEvents());
+
+  EXPECT_TRUE(window.Messenger()->IsOpen());
+  EXPECT_TRUE(window.Messenger()->Message().contains(named))
+      << window.Messenger()->Message().toStdString();
+  EXPECT_FALSE(panel.status()->Failure());
+  EXPECT_TRUE(WaitOnLine(window)) << window.StatusText(0).toStdString();
+
+  panel.StopLocalService(false);
+  EXPECT_TRUE(MessageBoxes::History().empty());
 }
 
 // The panel application installs the desktop's own opener: help pages and the gallery folder go to
