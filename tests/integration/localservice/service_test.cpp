@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "servicelink/command_catalogue.h"
 #include "servicelink/service_session.h"
 #include "servicelink/session_wire.h"
+#include "support/helper_window.h"
 #include "support/jpeg_decode.h"
 #include "support/orvanectl_runner.h"
 #include "support/raw_session_peer.h"
@@ -184,26 +184,31 @@ TEST_F(ServiceTest, BadInputDropsOnlyThatConnection) {
   EXPECT_EQ(SettingsFile(), settingsBefore);
 }
 
+// The recording notices (start or stop of the tray animation) a stand-in for the panel's main
+// window has received.
+std::vector<uint64_t> RecordingNotices(test::MessageInbox& inbox) {
+  std::vector<uint64_t> notices;
+  for (const WindowMessage& message : inbox.messages()) {
+    if (message.code == WM_NULL) notices.push_back(message.wParam);
+  }
+  return notices;
+}
+
 TEST_F(ServiceTest, CloseRequestEndsTheServiceAndRecordingIsAnnounced) {
   ASSERT_TRUE(service_.listening());
   ASSERT_TRUE(test::WaitFor([] { return WindowExists(kServiceWindowClass); }));
 
   // A stand-in for the panel's main window receives the recording notices.
-  std::mutex mutex;
-  std::vector<uint64_t> notices;
+  test::MessageInbox inbox;
   WindowRegistration panel;
-  ASSERT_TRUE(panel.Register(kMainWindowClass, "Orvane", [&](const WindowMessage& message) {
-    std::lock_guard lock(mutex);
-    if (message.code == WM_NULL) notices.push_back(message.wParam);
-  }));
+  ASSERT_TRUE(panel.Register(kMainWindowClass, "Orvane", inbox.handler()));
   ServiceSession session(service_.port());
   ASSERT_TRUE(session.Open());
   Exchange(session, "PV10");
   Exchange(session, "PV00");
   // The first is the state when the session opened: nothing recorded then.
   EXPECT_TRUE(test::WaitFor([&] {
-    std::lock_guard lock(mutex);
-    return notices ==
+    return RecordingNotices(inbox) ==
            std::vector<uint64_t>{kTrayAnimationStop, kTrayAnimationStart, kTrayAnimationStop};
   }));
 
@@ -224,24 +229,18 @@ TEST_F(ServiceTest, APanelThatConnectsWhileRecordingHearsOfIt) {
   Exchange(recorder, "PV10");
   ASSERT_EQ(Exchange(recorder, "PS").second[3 + kFlagManualRecording], '1');
 
-  std::mutex mutex;
-  std::vector<uint64_t> notices;
+  test::MessageInbox inbox;
   WindowRegistration panel;
-  ASSERT_TRUE(panel.Register(kMainWindowClass, "Orvane", [&](const WindowMessage& message) {
-    std::lock_guard lock(mutex);
-    if (message.code == WM_NULL) notices.push_back(message.wParam);
-  }));
+  ASSERT_TRUE(panel.Register(kMainWindowClass, "Orvane", inbox.handler()));
   ServiceSession session(service_.port());
   ASSERT_TRUE(session.Open());
   Exchange(session, "PS");
-  EXPECT_TRUE(test::WaitFor([&] {
-    std::lock_guard lock(mutex);
-    return notices == std::vector<uint64_t>{kTrayAnimationStart};
-  }));
+  EXPECT_TRUE(test::WaitFor(
+      [&] { return RecordingNotices(inbox) == std::vector<uint64_t>{kTrayAnimationStart}; }));
   Exchange(recorder, "PV00");
   EXPECT_TRUE(test::WaitFor([&] {
-    std::lock_guard lock(mutex);
-    return notices == std::vector<uint64_t>{kTrayAnimationStart, kTrayAnimationStop};
+    return RecordingNotices(inbox) ==
+           std::vector<uint64_t>{kTrayAnimationStart, kTrayAnimationStop};
   }));
 }
 
