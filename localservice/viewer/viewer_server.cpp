@@ -241,7 +241,7 @@ void ViewerServer::ServePicture(int slot, HttpsResponse& response) {
   }
   RgbFrame frame;
   frame.Resize(kPictureWidth, kPictureHeight);
-  RenderScene(frame, camera->second.style, camera->second.name, std::chrono::system_clock::now());
+  state_.RenderCamera(camera->first, camera->second, frame, std::chrono::system_clock::now());
   JpegTileEncoder encoder;
   std::string jpeg;
   if (!encoder.EncodeWhole(frame, jpeg)) {
