@@ -37,6 +37,28 @@ CREATE TABLE desktops (
 );
 )sql";
 
-inline constexpr int kAccountSchemaVersion = 1;
+// Version 2: the schema's version in a table of its own (SQLite files of version 1 kept it only in
+// their header), and the password-throttle state that several service processes share.
+inline constexpr const char* kAccountSchemaVersion2 = R"sql(
+CREATE TABLE schema_version (
+  version INTEGER NOT NULL
+);
+INSERT INTO schema_version (version) VALUES (2);
+CREATE TABLE login_throttle (
+  address TEXT PRIMARY KEY,
+  failures INTEGER NOT NULL,
+  in_flight INTEGER NOT NULL,
+  not_before BIGINT NOT NULL,
+  last_failure BIGINT NOT NULL,
+  last_change BIGINT NOT NULL
+);
+CREATE INDEX login_throttle_by_change ON login_throttle (last_change);
+)sql";
+
+// What takes a database from one version to the next: kAccountSchemaSteps[v] makes version v + 1.
+// Later versions add a step that also sets schema_version.
+inline constexpr const char* kAccountSchemaSteps[] = {kAccountSchemaVersion1,
+                                                      kAccountSchemaVersion2};
+inline constexpr int kAccountSchemaVersion = 2;
 
 }  // namespace orvane::accountd

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ struct AccountRecord {
   bool emailConfirmed = true;
   std::string country;
   std::string passwordHash;  // Argon2id string; never the password
+  // The number the account's next desktop gets; filled in when read, 1 for a new account.
+  int32_t nextComputerNumber = 1;
 };
 
 // The computer a desktop is bound to.
@@ -51,13 +54,42 @@ enum class StoreResult {
 struct StoreStatus {
   StoreResult result = StoreResult::kDone;
   std::string error;  // set with kFailed
+  // With kFailed: the database could not be reached (rather than refusing the request); asking
+  // again later may succeed.
+  bool unavailable = false;
 
   bool ok() const { return result == StoreResult::kDone; }
 };
 
+// One account with its desktops as they stand, for copying between databases.
+struct AccountCopy {
+  AccountRecord account;
+  std::vector<DesktopRecord> desktops;
+};
+
+struct StoreCounts {
+  int64_t accounts = 0;
+  int64_t desktops = 0;
+  int64_t bindings = 0;  // desktops bound to a computer
+
+  bool operator==(const StoreCounts&) const = default;
+};
+
+// The password-throttle state of one network address, shared by every process on the database.
+// Times are milliseconds since 1970.
+struct ThrottleRow {
+  int failures = 0;  // wrong passwords in a row
+  int inFlight = 0;  // checks running
+  int64_t notBefore = 0;
+  int64_t lastFailure = 0;
+  int64_t lastChange = 0;
+
+  bool empty() const { return failures == 0 && inFlight == 0; }
+};
+
 // Where accounts and desktops live. Every method is one transaction and safe to call from several
 // threads; a failure changes nothing. An implementation on another database keeps the same schema
-// (accountd/schema.sql) and these semantics.
+// (account_schema.h) and these semantics.
 class AccountStorage {
  public:
   virtual ~AccountStorage() = default;
@@ -87,6 +119,19 @@ class AccountStorage {
   virtual StoreStatus BindDesktop(std::string_view userUniqueId, std::string_view serverId,
                                   const DesktopBinding& computer, std::string_view productId,
                                   std::string_view signature, DesktopRecord& desktop) = 0;
+
+  // Adds the accounts with their desktops, numbers, signatures and bindings as given, all or none.
+  // kConflict (with the e-mail or reason in the error text) when an e-mail or id is taken, or
+  // when the database holds accounts already and `merge` is false.
+  virtual StoreStatus CopyIn(const std::vector<AccountCopy>& accounts, bool merge) = 0;
+  virtual StoreStatus Count(StoreCounts& counts) = 0;
+
+  // Reads the address's throttle row (all zero when it has none), lets `change` alter it and
+  // writes it back, in one transaction that other processes wait for; an empty row is removed.
+  // With `forgetBefore` above zero, first removes every row without checks running whose last
+  // change is older.
+  virtual StoreStatus ChangeThrottle(std::string_view address, int64_t forgetBefore,
+                                     const std::function<void(ThrottleRow&)>& change) = 0;
 };
 
 }  // namespace orvane::accountd

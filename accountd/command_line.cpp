@@ -22,13 +22,15 @@ const std::vector<CommandForm>& Forms() {
       {"remove-desktop", 2, {}},
       {"release-desktop", 2, {}},
       {"list", 0, {}},
-      {"serve", 0, {"--listen", "--port", "--cert", "--key", "--host"}},
+      {"serve", 0, {"--listen", "--port", "--cert", "--key", "--host", "--trust-proxy"}},
+      {"migrate", 0, {"--from", "--to", "--merge"}},
   };
   return forms;
 }
 
 const std::vector<std::string> kValueOptions = {"--db",   "--name", "--description", "--listen",
-                                                "--port", "--cert", "--key",         "--host"};
+                                                "--port", "--cert", "--key",         "--host",
+                                                "--from", "--to",   "--trust-proxy"};
 
 bool ParsePort(const std::string& text, int& port) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
@@ -46,8 +48,8 @@ std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& 
       line.command = "help";
       return {};
     }
-    if (arg == "--password-stdin") {
-      line.passwordStdin = true;
+    if (arg == "--password-stdin" || arg == "--merge") {
+      (arg == "--merge" ? line.merge : line.passwordStdin) = true;
       given.push_back(arg);
       continue;
     }
@@ -77,6 +79,12 @@ std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& 
       line.serve.keyFile = value;
     } else if (arg == "--host") {
       line.hosts.push_back(value);
+    } else if (arg == "--from") {
+      line.migrateFrom = value;
+    } else if (arg == "--to") {
+      line.migrateTo = value;
+    } else if (arg == "--trust-proxy") {
+      line.serve.trustedProxy = value;
     }
   }
   if (positional.empty()) return "no command given";
@@ -95,6 +103,16 @@ std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& 
       return option + " is not an option of " + line.command;
     }
   }
+  if (line.command == "migrate") {
+    if (!line.database.empty()) return "migrate takes --from FILE and --to URI, not --db";
+    if (line.migrateFrom.empty() || line.migrateTo.empty()) {
+      return "migrate needs --from FILE and --to URI";
+    }
+    if (!line.migrateTo.starts_with("postgresql://") &&
+        !line.migrateTo.starts_with("postgres://")) {
+      return "--to needs a PostgreSQL connection URI (postgresql://USER@HOST/DATABASE)";
+    }
+  }
   if (line.serve.certFile.empty() != line.serve.keyFile.empty()) {
     return "--cert and --key go together";
   }
@@ -105,10 +123,12 @@ std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& 
 }
 
 void PrintUsage(std::ostream& out) {
-  out << R"(Usage: orvane_accountd COMMAND [--db FILE] ...
+  out << R"(Usage: orvane_accountd COMMAND [--db FILE|URI] ...
 The self-hosted account service of Orvane: the accounts and desktops that the control panel signs in
 to, kept in one SQLite file (default: orvane_accounts.db in ~/.local/share/orvane_accountd/, or
-$XDG_DATA_HOME/orvane_accountd/, a folder for this user only).
+$XDG_DATA_HOME/orvane_accountd/, a folder for this user only), or in a PostgreSQL database that
+several service processes share: --db postgresql://USER@HOST/DATABASE (any libpq connection URI;
+its password comes from ~/.pgpass, PGPASSFILE or passfile=, never from the URI).
 
 Accounts and desktops:
   add-account EMAIL [--name NAME] [--password-stdin]
@@ -133,6 +153,16 @@ Service:
                               database on first start, for localhost, 127.0.0.1, ::1, this
                               computer's name and each --host, and prints its fingerprint. The
                               log goes to standard error; it never holds a password.
+      --trust-proxy ADDRESS   a reverse proxy at ADDRESS answers for the service: requests from
+                              it are counted against the address in its X-Forwarded-For header
+                              (its last entry), so that wrong passwords slow the right computer
+                              down. Without it the header is ignored.
+
+Databases:
+  migrate --from FILE --to URI [--merge]
+                              copy the accounts, desktops and bindings of a SQLite file into a
+                              PostgreSQL database, all or nothing, and check the counts; a
+                              database that holds accounts already is refused unless --merge
 )";
 }
 

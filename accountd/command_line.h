@@ -27,6 +27,9 @@ struct CommandLine {
   bool passwordStdin = false;          // --password-stdin
   ServeOptions serve;                  // --listen, --port, --cert, --key
   std::vector<std::string> hosts;      // --host, repeatable
+  std::string migrateFrom;             // migrate --from FILE
+  std::string migrateTo;               // migrate --to URI
+  bool merge = false;                  // migrate --merge
 };
 
 // Empty when the arguments (without the program name) form a command; else what is wrong.

@@ -52,8 +52,25 @@ std::string ParseBindRequest(std::string_view body, BindRequest& request) {
   return {};
 }
 
-Gateway::Gateway(AccountStorage& storage, PasswordHasher& hasher, LoginThrottle& throttle, Log log)
+Gateway::Gateway(AccountStorage& storage, PasswordHasher& hasher, AddressThrottle& throttle,
+                 Log log)
     : storage_(storage), hasher_(hasher), throttle_(throttle), log_(std::move(log)) {}
+
+Gateway::Gateway(AccountStorage& storage, PasswordHasher& hasher, LoginThrottle& throttle, Log log)
+    : storage_(storage),
+      hasher_(hasher),
+      ownThrottle_(std::make_unique<ProcessThrottle>(throttle)),
+      throttle_(*ownThrottle_),
+      log_(std::move(log)) {}
+
+GatewayReply Gateway::NotAdmitted(const Caller& caller, const AddressThrottle::Check& check) {
+  if (!check.storageFailure().ok()) return StorageFailure(check.storageFailure());
+  return SlowDown(caller, check.wait());
+}
+
+void Gateway::DatabaseAnswered() {
+  if (databaseLost_.exchange(false)) log_("The database answers again");
+}
 
 GatewayReply Gateway::SlowDown(const Caller& caller, std::chrono::seconds wait) {
   std::string seconds = std::to_string(wait.count());
@@ -64,10 +81,12 @@ GatewayReply Gateway::SlowDown(const Caller& caller, std::chrono::seconds wait) 
                             kSlowDownStatus);
 }
 
-std::optional<GatewayReply> Gateway::Authenticate(const Caller& caller, LoginThrottle::Check& check,
+std::optional<GatewayReply> Gateway::Authenticate(const Caller& caller,
+                                                  AddressThrottle::Check& check,
                                                   AccountRecord& account) {
   StoreStatus found = storage_.FindAccount(caller.user, account);
-  if (found.result == StoreResult::kFailed) return StorageFailure(found.error);
+  if (found.result == StoreResult::kFailed) return StorageFailure(found);
+  DatabaseAnswered();
   bool right = false;
   if (found.ok()) {
     right = hasher_.Verify(account.passwordHash, caller.password);
@@ -85,24 +104,31 @@ std::optional<GatewayReply> Gateway::SameAccount(std::string_view key,
                                                  const AccountRecord& account) {
   AccountRecord named;
   StoreStatus found = storage_.FindAccount(key, named);
-  if (found.result == StoreResult::kFailed) return StorageFailure(found.error);
+  if (found.result == StoreResult::kFailed) return StorageFailure(found);
   // Signed in as one account, asking for another (or for none): the credentials do not cover it.
   if (!found.ok() || named.userUniqueId != account.userUniqueId) return Unauthorized();
   return std::nullopt;
 }
 
-GatewayReply Gateway::StorageFailure(const std::string& error) {
-  log_("Storage failure: " + error);
+GatewayReply Gateway::StorageFailure(const StoreStatus& status) {
+  if (status.unavailable) {
+    if (!databaseLost_.exchange(true)) {
+      log_("The database is unreachable, answering 503 until it is back: " + status.error);
+    }
+    return PlainReply(503, "Service Unavailable: the account database cannot be reached");
+  }
+  log_("Storage failure: " + status.error);
   return PlainReply(500, "Internal Server Error");
 }
 
 GatewayReply Gateway::FindAccount(std::string_view email, const Caller& caller) {
-  LoginThrottle::Check check = throttle_.Admit(caller.address);
-  if (!check.admitted()) return SlowDown(caller, check.wait());
+  AddressThrottle::Check check = throttle_.Admit(caller.address);
+  if (!check.admitted()) return NotAdmitted(caller, check);
   AccountRecord account;
   if (caller.user == kServiceUser && caller.password == kGuestAccessCode) {
     StoreStatus found = storage_.FindAccount(email, account);
-    if (found.result == StoreResult::kFailed) return StorageFailure(found.error);
+    if (found.result == StoreResult::kFailed) return StorageFailure(found);
+    DatabaseAnswered();
     // An id is not an e-mail: looking up by id is for the account's own credentials. Trying
     // e-mails without an account is guessing like trying passwords; finding one clears nothing.
     if (!found.ok() || account.userUniqueId == email) {
@@ -119,21 +145,21 @@ GatewayReply Gateway::FindAccount(std::string_view email, const Caller& caller) 
 }
 
 GatewayReply Gateway::ReadAccount(std::string_view id, const Caller& caller) {
-  LoginThrottle::Check check = throttle_.Admit(caller.address);
-  if (!check.admitted()) return SlowDown(caller, check.wait());
+  AddressThrottle::Check check = throttle_.Admit(caller.address);
+  if (!check.admitted()) return NotAdmitted(caller, check);
   AccountRecord account;
   if (auto refused = Authenticate(caller, check, account)) return *refused;
   if (auto other = SameAccount(id, account)) return *other;
   std::vector<DesktopRecord> desktops;
   StoreStatus listed = storage_.ListDesktops(account.userUniqueId, desktops);
-  if (!listed.ok()) return StorageFailure(listed.error);
+  if (!listed.ok()) return StorageFailure(listed);
   return AccountReply(account, &desktops);
 }
 
 GatewayReply Gateway::UpdateDesktop(std::string_view serverId, std::string_view body,
                                     const Caller& caller) {
-  LoginThrottle::Check check = throttle_.Admit(caller.address);
-  if (!check.admitted()) return SlowDown(caller, check.wait());
+  AddressThrottle::Check check = throttle_.Admit(caller.address);
+  if (!check.admitted()) return NotAdmitted(caller, check);
   AccountRecord account;
   if (auto refused = Authenticate(caller, check, account)) return *refused;
   if (body.size() > kMaxBodyBytes) return PlainReply(413, "Payload Too Large");
@@ -169,7 +195,7 @@ GatewayReply Gateway::UpdateDesktop(std::string_view serverId, std::string_view 
     case StoreResult::kNotFound:
       return ErrorPageReply(404, "Not Found", "The account has no such desktop");
     default:
-      return StorageFailure(bound.error);
+      return StorageFailure(bound);
   }
 }
 

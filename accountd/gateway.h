@@ -1,12 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "account_storage.h"
+#include "address_throttle.h"
 #include "base/password_hasher.h"
 #include "gateway_replies.h"
 #include "platform/login_throttle.h"
@@ -28,7 +31,7 @@ struct Caller {
 // find account also the panel's built-in service user, who learns only whether an account exists.
 // Wrong credentials, and the service user's lookups of e-mails without an account, get 401 or 404
 // and slow the address down; an address that must wait gets a system message (201) that the panel
-// shows.
+// shows. A database that cannot be reached gives 503.
 class Gateway {
  public:
   static constexpr size_t kMaxBodyBytes = 64 * 1024;
@@ -39,6 +42,8 @@ class Gateway {
 
   using Log = std::function<void(const std::string&)>;
 
+  Gateway(AccountStorage& storage, PasswordHasher& hasher, AddressThrottle& throttle, Log log);
+  // With the throttle of this process alone.
   Gateway(AccountStorage& storage, PasswordHasher& hasher, LoginThrottle& throttle, Log log);
 
   GatewayReply FindAccount(std::string_view email, const Caller& caller);
@@ -51,16 +56,22 @@ class Gateway {
   GatewayReply SlowDown(const Caller& caller, std::chrono::seconds wait);
   // Empty when the caller's user name names an account and the password is its own (the account is
   // then in `account`); the refusal otherwise. A wrong password ends `check` as failed.
-  std::optional<GatewayReply> Authenticate(const Caller& caller, LoginThrottle::Check& check,
+  std::optional<GatewayReply> Authenticate(const Caller& caller, AddressThrottle::Check& check,
                                            AccountRecord& account);
   // Empty when `key` names the same account.
   std::optional<GatewayReply> SameAccount(std::string_view key, const AccountRecord& account);
-  GatewayReply StorageFailure(const std::string& error);
+  // 503 while the database cannot be reached (logged once until it answers again), else 500.
+  GatewayReply StorageFailure(const StoreStatus& status);
+  // The answer to a request that the throttle could not admit.
+  GatewayReply NotAdmitted(const Caller& caller, const AddressThrottle::Check& check);
+  void DatabaseAnswered();
 
   AccountStorage& storage_;
   PasswordHasher& hasher_;
-  LoginThrottle& throttle_;
+  std::unique_ptr<ProcessThrottle> ownThrottle_;
+  AddressThrottle& throttle_;
   Log log_;
+  std::atomic<bool> databaseLost_{false};
 };
 
 // The update-desktop body: {"serverId","userUniqueId","computerId","osId","productId",...}.

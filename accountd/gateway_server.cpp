@@ -30,9 +30,22 @@ void Answer(HttpsResponse& response, const GatewayReply& reply) {
   response.SetContent(reply.body, reply.contentType);
 }
 
-Caller CallerOf(const HttpsRequest& request) {
+// The caller's address: the remote one, or behind the trusted reverse proxy the last entry of its
+// X-Forwarded-For header, the one that proxy added (earlier entries come from the client).
+std::string CallerAddress(const HttpsRequest& request, const std::string& trustedProxy) {
+  if (trustedProxy.empty() || request.remoteAddress != trustedProxy) return request.remoteAddress;
+  std::string_view forwarded = request.Header("X-Forwarded-For");
+  if (size_t comma = forwarded.rfind(','); comma != std::string_view::npos) {
+    forwarded.remove_prefix(comma + 1);
+  }
+  while (!forwarded.empty() && forwarded.front() == ' ') forwarded.remove_prefix(1);
+  while (!forwarded.empty() && forwarded.back() == ' ') forwarded.remove_suffix(1);
+  return forwarded.empty() ? request.remoteAddress : std::string(forwarded);
+}
+
+Caller CallerOf(const HttpsRequest& request, const std::string& trustedProxy) {
   Caller caller;
-  caller.address = request.remoteAddress;
+  caller.address = CallerAddress(request, trustedProxy);
   ParseBasicCredentials(request.Header("Authorization"), caller.user, caller.password);
   return caller;
 }
@@ -79,15 +92,17 @@ const char* StatusText(int status) {
   }
 }
 
-void Route(Gateway& gateway, const HttpsRequest& request, HttpsResponse& response) {
+void Route(Gateway& gateway, const std::string& trustedProxy, const HttpsRequest& request,
+           HttpsResponse& response) {
   const bool get = request.method == "GET";
   if (const auto email = LastSegment(request.path, "/gateway/find/account/"); email && get) {
-    Answer(response, gateway.FindAccount(*email, CallerOf(request)));
+    Answer(response, gateway.FindAccount(*email, CallerOf(request, trustedProxy)));
   } else if (const auto id = LastSegment(request.path, "/gateway/api/account/"); id && get) {
-    Answer(response, gateway.ReadAccount(*id, CallerOf(request)));
+    Answer(response, gateway.ReadAccount(*id, CallerOf(request, trustedProxy)));
   } else if (const auto desktop = LastSegment(request.path, "/gateway/api/server/");
              desktop && request.method == "PUT") {
-    Answer(response, gateway.UpdateDesktop(*desktop, request.body, CallerOf(request)));
+    Answer(response,
+           gateway.UpdateDesktop(*desktop, request.body, CallerOf(request, trustedProxy)));
   } else if (const auto page = LastSegment(request.path, "/webclient/en/");
              page && get && (*page == "signup" || *page == "account" || *page == "forgot")) {
     response.SetContent(WebClientPage(std::string(*page)), "text/html");
@@ -108,7 +123,7 @@ bool ServeGateway(Gateway& gateway, const ServeOptions& options, RequestLog& log
                                          .limits = GatewayLimits()};
   HttpsHandlers handlers;
   handlers.handle = [&](const HttpsRequest& request, HttpsResponse& response) {
-    Route(gateway, request, response);
+    Route(gateway, options.trustedProxy, request, response);
   };
   // Requests the server itself refuses get a short text saying why.
   handlers.errorPage = [](HttpsResponse& response) {

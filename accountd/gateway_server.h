@@ -14,6 +14,8 @@ struct ServeOptions {
   int port = 8443;  // 0: any free port
   std::string certFile;
   std::string keyFile;
+  // The address of a reverse proxy whose X-Forwarded-For header names the caller; empty: none.
+  std::string trustedProxy;
 };
 
 // Serves the gateway over HTTPS (TLS 1.2 or later) until SIGTERM or SIGINT, calling `listening`

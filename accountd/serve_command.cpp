@@ -7,6 +7,7 @@
 #include "platform/login_throttle.h"
 #include "platform/self_signed_certificate.h"
 #include "request_log.h"
+#include "storage_choice.h"
 
 namespace orvane::accountd {
 
@@ -30,15 +31,16 @@ std::string Joined(const std::vector<std::string>& items) {
 
 }  // namespace
 
-int RunServe(const CommandLine& line, const std::string& databasePath, AccountStorage& storage,
-             PasswordHasher& hasher, std::ostream& out, std::ostream& log) {
+int RunServe(const CommandLine& line, const std::string& database,
+             const std::string& certificateFolder, AccountStorage& storage, PasswordHasher& hasher,
+             std::ostream& out, std::ostream& log) {
   ServeOptions options = line.serve;
   auto fail = [&](const std::string& why) {
     log << "orvane_accountd: " << why << std::endl;
     return 1;
   };
   if (options.certFile.empty()) {
-    std::filesystem::path folder = std::filesystem::absolute(databasePath).parent_path();
+    std::filesystem::path folder = std::filesystem::absolute(certificateFolder);
     options.certFile = (folder / kSelfMadeCertificateName).string();
     options.keyFile = (folder / kSelfMadeKeyName).string();
     std::vector<std::string> hosts = DefaultCertificateHosts();
@@ -63,16 +65,27 @@ int RunServe(const CommandLine& line, const std::string& databasePath, AccountSt
   if (!listed.ok()) return fail("the database failed: " + listed.error);
 
   RequestLog requestLog(log);
-  LoginThrottle throttle;
+  // Processes sharing a database share the waiting times of addresses; one process alone keeps
+  // them in memory.
+  LoginThrottle processThrottle;
+  ProcessThrottle ownThrottle(processThrottle);
+  DatabaseThrottle sharedThrottle(storage);
+  AddressThrottle& throttle = IsDatabaseUri(database)
+                                  ? static_cast<AddressThrottle&>(sharedThrottle)
+                                  : static_cast<AddressThrottle&>(ownThrottle);
   Gateway gateway(storage, hasher, throttle,
                   [&](const std::string& text) { requestLog.Write(text); });
-  requestLog.Write("Accounts from " + databasePath + " (" + std::to_string(accounts.size()) +
+  requestLog.Write("Accounts from " + database + " (" + std::to_string(accounts.size()) +
                    (accounts.size() == 1 ? " account)" : " accounts)"));
+  if (!options.trustedProxy.empty()) {
+    requestLog.Write("Trusting the X-Forwarded-For header of the proxy at " + options.trustedProxy +
+                     " only");
+  }
   bool served = ServeGateway(
       gateway, options, requestLog,
       [&](int port) {
-        out << "Panel: [Gate] RegService=" << PanelAddress(options.listen, port)
-            << " in orvane_server.ini, and ORVANE_CA_FILE=" << options.certFile
+        out << "Panel: account service " << PanelAddress(options.listen, port)
+            << " in its connection settings, and ORVANE_CA_FILE=" << options.certFile
             << " unless the system trusts the certificate\n"
             << "port " << port << "\nready" << std::endl;
       },

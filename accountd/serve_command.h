@@ -11,8 +11,11 @@ namespace orvane::accountd {
 
 // The serve command: finds or makes the certificate, prints what the panel needs (address,
 // certificate and its fingerprint) to `out`, then "port N" and "ready", and answers the panel until
-// stopped. The log goes to `log`. Returns the exit status.
-int RunServe(const CommandLine& line, const std::string& databasePath, AccountStorage& storage,
-             PasswordHasher& hasher, std::ostream& out, std::ostream& log);
+// stopped. The log goes to `log`. The self-made certificate lies in `certificateFolder`. With a
+// PostgreSQL database (shared with other processes) the password throttle is kept in it as well.
+// Returns the exit status.
+int RunServe(const CommandLine& line, const std::string& database,
+             const std::string& certificateFolder, AccountStorage& storage, PasswordHasher& hasher,
+             std::ostream& out, std::ostream& log);
 
 }  // namespace orvane::accountd

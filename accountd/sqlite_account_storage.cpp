@@ -87,11 +87,11 @@ class Transaction {
 
 constexpr const char* kAccountColumns =
     "user_unique_id, email, user_name, creation_date, activated, email_confirmed, country, "
-    "password_hash";
+    "password_hash, next_computer_number";
 
 AccountRecord ReadAccount(const Statement& s) {
-  return {s.Text(0),     s.Text(1),     s.Text(2), s.Int(3),
-          s.Int(4) != 0, s.Int(5) != 0, s.Text(6), s.Text(7)};
+  return {s.Text(0),     s.Text(1), s.Text(2), s.Int(3),         s.Int(4) != 0,
+          s.Int(5) != 0, s.Text(6), s.Text(7), int32_t(s.Int(8))};
 }
 
 constexpr const char* kDesktopColumns =
@@ -146,13 +146,13 @@ std::unique_ptr<SqliteAccountStorage> SqliteAccountStorage::Open(const std::stri
       !Exec(db, "PRAGMA foreign_keys = ON")) {
     return fail(sqlite3_errmsg(db));
   }
-  if (schema == 0) {
+  if (schema < kAccountSchemaVersion) {
     Transaction transaction(db);
     if (!transaction.begun()) return fail(sqlite3_errmsg(db));
-    // Another process may have made the tables while this one waited for the lock.
-    if (SchemaVersion(db) == 0) {
-      std::string setVersion = "PRAGMA user_version = " + std::to_string(kAccountSchemaVersion);
-      if (!Exec(db, kAccountSchemaVersion1) || !Exec(db, setVersion.c_str())) {
+    // Another process may have made or migrated the tables while this one waited for the lock.
+    for (int64_t version = SchemaVersion(db); version < kAccountSchemaVersion; ++version) {
+      std::string setVersion = "PRAGMA user_version = " + std::to_string(version + 1);
+      if (!Exec(db, kAccountSchemaSteps[version]) || !Exec(db, setVersion.c_str())) {
         return fail(sqlite3_errmsg(db));
       }
     }
@@ -316,6 +316,98 @@ StoreStatus SqliteAccountStorage::BindDesktop(std::string_view userUniqueId,
   desktop.boundTo = computer;
   desktop.productId = productId;
   desktop.serverSignature = signature;
+  return {};
+}
+
+StoreStatus SqliteAccountStorage::CopyIn(const std::vector<AccountCopy>& accounts, bool merge) {
+  std::lock_guard lock(mutex_);
+  Transaction transaction(db_);
+  if (!transaction.begun()) return Failed(db_);
+  Statement count(db_, "SELECT COUNT(*) FROM accounts");
+  if (count.Step() != SQLITE_ROW) return Failed(db_);
+  if (count.Int(0) > 0 && !merge) {
+    return {StoreResult::kConflict,
+            "the database holds " + std::to_string(count.Int(0)) + " accounts already"};
+  }
+  for (const AccountCopy& copy : accounts) {
+    const AccountRecord& a = copy.account;
+    Statement account(db_,
+                      "INSERT INTO accounts (user_unique_id, email, email_key, user_name, "
+                      "creation_date, activated, email_confirmed, country, password_hash, "
+                      "next_computer_number) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    account.Bind(a.userUniqueId).Bind(a.email).Bind(Key(a.email)).Bind(a.userName);
+    account.Bind(a.creationDate).Bind(int64_t(a.activated)).Bind(int64_t(a.emailConfirmed));
+    account.Bind(a.country).Bind(a.passwordHash).Bind(int64_t(a.nextComputerNumber));
+    int rc = account.Step();
+    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+      return {StoreResult::kConflict, "the account " + a.email + " is there already"};
+    }
+    if (rc != SQLITE_DONE) return Failed(db_);
+    for (const DesktopRecord& d : copy.desktops) {
+      Statement desktop(db_,
+                        "INSERT INTO desktops (server_id, user_unique_id, server_name, name_key, "
+                        "server_description, computer_number, product_id, server_signature, "
+                        "activated, computer_id, os_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      desktop.Bind(d.serverId).Bind(a.userUniqueId).Bind(d.serverName).Bind(Key(d.serverName));
+      desktop.Bind(d.serverDescription).Bind(int64_t(d.computerNumber)).Bind(d.productId);
+      desktop.Bind(d.serverSignature).Bind(int64_t(d.activated));
+      if (d.boundTo) {
+        desktop.Bind(int64_t(d.boundTo->computerId)).Bind(d.boundTo->osId);
+      } else {
+        desktop.BindNull().Bind(std::string_view(""));
+      }
+      rc = desktop.Step();
+      if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        return {StoreResult::kConflict, "the desktop " + d.serverId + " is there already"};
+      }
+      if (rc != SQLITE_DONE) return Failed(db_);
+    }
+  }
+  if (!transaction.Commit()) return Failed(db_);
+  return {};
+}
+
+StoreStatus SqliteAccountStorage::Count(StoreCounts& counts) {
+  std::lock_guard lock(mutex_);
+  Statement s(db_,
+              "SELECT (SELECT COUNT(*) FROM accounts), (SELECT COUNT(*) FROM desktops), "
+              "(SELECT COUNT(*) FROM desktops WHERE computer_id IS NOT NULL)");
+  if (s.Step() != SQLITE_ROW) return Failed(db_);
+  counts = {s.Int(0), s.Int(1), s.Int(2)};
+  return {};
+}
+
+StoreStatus SqliteAccountStorage::ChangeThrottle(std::string_view address, int64_t forgetBefore,
+                                                 const std::function<void(ThrottleRow&)>& change) {
+  std::lock_guard lock(mutex_);
+  Transaction transaction(db_);
+  if (!transaction.begun()) return Failed(db_);
+  if (forgetBefore > 0) {
+    Statement forget(db_, "DELETE FROM login_throttle WHERE in_flight = 0 AND last_change < ?");
+    if (!forget.Bind(forgetBefore).Run()) return Failed(db_);
+  }
+  Statement read(db_,
+                 "SELECT failures, in_flight, not_before, last_failure, last_change "
+                 "FROM login_throttle WHERE address = ?");
+  int rc = read.Bind(address).Step();
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Failed(db_);
+  ThrottleRow row;
+  if (rc == SQLITE_ROW) {
+    row = {int(read.Int(0)), int(read.Int(1)), read.Int(2), read.Int(3), read.Int(4)};
+  }
+  change(row);
+  if (row.empty()) {
+    Statement remove(db_, "DELETE FROM login_throttle WHERE address = ?");
+    if (!remove.Bind(address).Run()) return Failed(db_);
+  } else {
+    Statement write(db_,
+                    "INSERT OR REPLACE INTO login_throttle (address, failures, in_flight, "
+                    "not_before, last_failure, last_change) VALUES (?, ?, ?, ?, ?, ?)");
+    write.Bind(address).Bind(int64_t(row.failures)).Bind(int64_t(row.inFlight));
+    write.Bind(row.notBefore).Bind(row.lastFailure).Bind(row.lastChange);
+    if (!write.Run()) return Failed(db_);
+  }
+  if (!transaction.Commit()) return Failed(db_);
   return {};
 }
 

@@ -33,6 +33,10 @@ class SqliteAccountStorage : public AccountStorage {
   StoreStatus BindDesktop(std::string_view userUniqueId, std::string_view serverId,
                           const DesktopBinding& computer, std::string_view productId,
                           std::string_view signature, DesktopRecord& desktop) override;
+  StoreStatus CopyIn(const std::vector<AccountCopy>& accounts, bool merge) override;
+  StoreStatus Count(StoreCounts& counts) override;
+  StoreStatus ChangeThrottle(std::string_view address, int64_t forgetBefore,
+                             const std::function<void(ThrottleRow&)>& change) override;
 
  private:
   explicit SqliteAccountStorage(sqlite3* db) : db_(db) {}
