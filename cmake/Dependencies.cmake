@@ -8,6 +8,8 @@ find_package(pugixml REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libavutil libswscale)
+# QR codes of the viewer's address on the phone page.
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 # The plural rules of the languages (counts in texts).
 find_package(ICU REQUIRED COMPONENTS i18n uc)
 # The account service's storage and password hashing.

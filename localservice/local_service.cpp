@@ -5,6 +5,7 @@
 
 #include "base/netcam_catalogue.h"
 #include "capture/network_cameras.h"
+#include "base/settings.h"
 #include "capture/rtsp_cameras.h"
 #include "capture/scene_renderer.h"
 #include "capture/webcam_capture.h"
@@ -86,6 +87,8 @@ void LocalService::StartCameras() {
   // Real webcams, each captured on its own thread; one that fails shows no signal until it works
   // again.
   for (const auto& [index, device] : webcams) {
+  // Off-line mode outlives the service: the viewer endpoint stays closed until PO0.
+  if (ReadSetting(svc::kOffline)) state.SetOffline(true);
     log_.Write("Webcam " + device + " is camera " + std::to_string(index));
     webcams_.push_back(std::make_unique<WebcamCapture>(
         device,

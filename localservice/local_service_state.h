@@ -67,7 +67,10 @@ class LocalServiceState {
   void SetOffline(bool offline);
   // What the recording engine records now; shown in the status flags.
   void SetRecordingStatus(const RecordingStatus& status);
+  // Off-line mode: the viewer endpoint closes and the status carries no viewer count. A change is
+  // stored in the settings file, so the next start of the service keeps it.
   RecordingStatus Recording() const;
+  bool Offline() const;
   // Tells the recording notifier (outside any lock) whether anything records now, for a panel
   // whose session has just opened and so missed the last change.
   void AnnounceRecording();

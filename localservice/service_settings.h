@@ -25,13 +25,15 @@ inline constexpr int kMaxNetworkCameras = 64;
 inline constexpr std::string_view kUnplugged = "Unplugged";
 
 // The viewer endpoint: live pictures over HTTPS for browsers on the network, open while a viewer
-// password exists.
-inline constexpr std::string_view kViewer = "Viewer";
-inline constexpr cfg::BoolSetting kViewerEnabled{kViewer, "Enabled", true};
-inline constexpr cfg::StringSetting kViewerListen{kViewer, "Listen", "0.0.0.0"};
-inline constexpr cfg::IntSetting kViewerPort{kViewer, "Port", 8554, 1, 65535};
+// password exists and the service is on line.
+inline constexpr std::string_view kViewer = cfg::kViewer;
+inline constexpr cfg::BoolSetting kViewerEnabled = cfg::kViewerEnabled;
+inline constexpr cfg::StringSetting kViewerListen = cfg::kViewerListen;
+inline constexpr cfg::IntSetting kViewerPort = cfg::kViewerPort;
 // Written by the service: the SHA-256 fingerprint of its certificate, for the panel to show.
-inline constexpr cfg::StringSetting kViewerFingerprint{kViewer, "Fingerprint", ""};
+inline constexpr cfg::StringSetting kViewerFingerprint = cfg::kViewerFingerprint;
+// Off-line mode (PO1 / PO0), restored at start.
+inline constexpr cfg::BoolSetting kOffline = cfg::kServiceOffline;
 }  // namespace svc
 
 // The names of the network camera records of [IpCameras], in record order; records without a

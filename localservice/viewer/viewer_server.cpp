@@ -55,7 +55,7 @@ ViewerOptions ReadViewerOptions() {
   options.enabled = ReadSetting(svc::kViewerEnabled);
   options.listen = ReadSetting(svc::kViewerListen);
   options.port = ReadSetting(svc::kViewerPort);
-  options.certFile = DataFolder() + "viewer_certificate.pem";
+  options.certFile = DataFolder() + std::string(cfg::kViewerCertificateFile);
   options.keyFile = DataFolder() + "viewer_key.pem";
   return options;
 }
@@ -90,22 +90,44 @@ bool ViewerServer::Prepare(std::string& error) {
 void ViewerServer::Poll() {
   if (!prepared_) return;
   const auto now = Clock::now();
-  if (now - lastRead_ < kAccountRefresh) return;
-  lastRead_ = now;
-  const std::optional<std::string> hash = ReadViewerPasswordHash();
+  bool passwordChanged = false;
+  if (now - lastRead_ >= kAccountRefresh) {
+    lastRead_ = now;
+    std::optional<std::string> hash = ReadViewerPasswordHash();
+    std::lock_guard lock(mutex_);
+    if (hash != passwordHash_) {
+      passwordHash_ = std::move(hash);
+      viewers_.clear();
+      passwordChanged = true;
+    }
+  }
+  // Off-line closes the endpoint: the listener and every open connection go, and so do the
+  // signed-in viewers.
+  const bool offline = state_.Offline();
+  bool hasPassword = false;
   {
     std::lock_guard lock(mutex_);
-    if (hash == passwordHash_) return;
-    passwordHash_ = hash;
-    viewers_.clear();
+    hasPassword = passwordHash_.has_value();
+    if (offline) viewers_.clear();
   }
-  if (hash && !server_.listening()) {
-    StartListening();
-  } else if (!hash && server_.listening()) {
-    Stop();
-    log_.Write("Viewer endpoint closed: no viewer password");
-  } else if (hash) {
-    log_.Write("Viewer password changed: viewers must sign in again");
+  const bool wanted = hasPassword && !offline;
+  const bool turned = !wanted_ || *wanted_ != wanted;
+  wanted_ = wanted;
+  if (wanted) {
+    // A listener that failed to start is tried again only when something changes.
+    if ((turned || passwordChanged) && !server_.listening()) {
+      StartListening();
+    } else if (passwordChanged) {
+      log_.Write("Viewer password changed: viewers must sign in again");
+    }
+  } else if (turned) {
+    const bool wasListening = server_.listening();
+    if (wasListening) Stop();
+    if (offline && hasPassword) {
+      log_.Write("Viewer endpoint closed: offline mode");
+    } else if (wasListening) {
+      log_.Write("Viewer endpoint closed: no viewer password");
+    }
   }
 }
 
@@ -149,6 +171,7 @@ void ViewerServer::Answer(const HttpsRequest& request, HttpsResponse& response) 
 }
 
 uint32_t ViewerServer::ViewerCount() {
+  if (state_.Offline()) return 0;
   std::lock_guard lock(mutex_);
   const auto now = Clock::now();
   std::erase_if(viewers_, [&](const auto& viewer) { return now - viewer.second > kViewerIdle; });
@@ -157,6 +180,12 @@ uint32_t ViewerServer::ViewerCount() {
 
 bool ViewerServer::SignedIn(const HttpsRequest& request, HttpsResponse& response) {
   NoStore(response);
+  // Between off-line mode and the next Poll, which closes the endpoint, nobody gets in.
+  if (state_.Offline()) {
+    response.status = 503;
+    response.SetContent("The cameras are off line.", "text/plain");
+    return false;
+  }
   const std::string& address = request.remoteAddress;
   std::string user, password;
   if (!ParseBasicCredentials(request.Header("Authorization"), user, password)) {

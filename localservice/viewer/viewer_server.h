@@ -29,9 +29,9 @@ ViewerOptions ReadViewerOptions();
 
 // The viewer endpoint: an HTTPS server showing the live pictures of the cameras in use to browsers
 // signed in (HTTP Basic) as "default" with the viewer password. It listens only while a password
-// exists; the password is checked against the stored hash on every request (see ViewerSignIn),
-// so a changed password ends every session at once. Wrong passwords are slowed down per address,
-// connections are bounded in number and time.
+// exists and the service is not off line; the password is checked against the stored hash on
+// every request (see ViewerSignIn), so a changed password ends every session at once. Wrong
+// passwords are slowed down per address, connections are bounded in number and time.
 class ViewerServer {
  public:
   // A signed-in viewer counts as connected this long after its last request (the page asks for
@@ -47,8 +47,8 @@ class ViewerServer {
   // Makes the certificate on first start and writes its fingerprint to the settings.
   bool Prepare(std::string& error);
   // Called often from the service's main loop: rereads the viewer account at most every
-  // kAccountRefresh, starts or stops listening as a password appears or goes, and forgets the
-  // signed-in viewers when it changes.
+  // kAccountRefresh, starts or stops listening as a password appears or goes and as off-line mode
+  // ends or begins, and forgets the signed-in viewers when the password changes or off line.
   void Poll();
   void Stop();
 
@@ -69,6 +69,9 @@ class ViewerServer {
   LoginThrottle throttle_;
   Clock::time_point lastRead_{};
   bool prepared_ = false;
+  // Whether the endpoint should listen (a password exists, not off line); unset before the first
+  // Poll.
+  std::optional<bool> wanted_;
 
   ViewerSignIn signIn_;
   std::mutex mutex_;  // guards passwordHash_ and viewers_

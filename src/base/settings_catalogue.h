@@ -126,6 +126,20 @@ inline constexpr StringSetting kDownloadClientWindow{kNotification, "DownloadCli
 // The tip shown when actions on motion are saved with motion detection off.
 inline constexpr std::string_view kMotionDetectorTip = "motiondetectoron";
 
+// ---- [Viewer]: the service's HTTPS endpoint for browsers on the network ----
+inline constexpr std::string_view kViewer = "Viewer";
+inline constexpr BoolSetting kViewerEnabled{kViewer, "Enabled", true};
+inline constexpr StringSetting kViewerListen{kViewer, "Listen", "0.0.0.0"};
+inline constexpr IntSetting kViewerPort{kViewer, "Port", 8554, 1, 65535};
+// Written by the service: the SHA-256 fingerprint of its certificate.
+inline constexpr StringSetting kViewerFingerprint{kViewer, "Fingerprint", ""};
+// The service's certificate in the data folder (its key lies beside it).
+inline constexpr std::string_view kViewerCertificateFile = "viewer_certificate.pem";
+
+// ---- [LocalService] ----
+// Written by the service: off-line mode, kept across its restarts.
+inline constexpr BoolSetting kServiceOffline{"LocalService", "Offline", false};
+
 // ---- [IpCameras] ----
 inline constexpr IntSetting kIpCameraCount{kIpCameras, "n", 0};
 // Key of IP camera record k (1-based); the value is a stored secret.

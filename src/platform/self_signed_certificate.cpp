@@ -44,12 +44,6 @@ void CloseFile(FILE* file) {
   std::fclose(file);
 }
 
-X509Ptr ReadCertificate(const std::string& path) {
-  std::unique_ptr<FILE, Deleter<FILE, CloseFile>> file(std::fopen(path.c_str(), "r"));
-  if (!file) return nullptr;
-  return X509Ptr(PEM_read_X509(file.get(), nullptr, nullptr, nullptr));
-}
-
 bool IsAddress(const std::string& host) {
   unsigned char buffer[16];
   return inet_pton(AF_INET, host.c_str(), buffer) == 1 ||
@@ -209,7 +203,10 @@ bool EnsureSelfSignedCertificate(const std::string& certPath, const std::string&
 }
 
 std::string CertificateFingerprint(const std::string& certPath, std::string& error) {
-  X509Ptr cert = ReadCertificate(certPath);
+  // The service of another member of the folder's group may have made it; never through a link.
+  const int fd = OpenExisting(certPath, O_RDONLY, FileOwner::kFolderGroup, error);
+  if (fd < 0) return {};
+  X509Ptr cert = ReadCertificate(fd);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (!cert || X509_digest(cert.get(), EVP_sha256(), digest, &length) != 1) {

@@ -19,7 +19,8 @@ bool EnsureSelfSignedCertificate(const std::string& certPath, const std::string&
                                  std::string& error, std::string* reason = nullptr);
 
 // The SHA-256 fingerprint of the PEM certificate, as colon-separated upper-case hex pairs; empty
-// with a reason when it cannot be read.
+// with a reason when it cannot be read. The file is opened as OpenExisting does for a file of the
+// folder's group: never through a link, a regular file with one link.
 std::string CertificateFingerprint(const std::string& certPath, std::string& error);
 
 // localhost, 127.0.0.1, ::1 and this computer's host name.

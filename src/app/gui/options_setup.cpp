@@ -12,6 +12,7 @@ namespace orvane {
 OptionsSetup::OptionsSetup(MainWindowHooks& hooks, CommandSink enqueue, StatusSource status)
     : enqueue_(std::move(enqueue)), status_(std::move(status)) {
   hooks.openOptions = [this](bool working) { Open(working); };
+  hooks.openViewerPassword = [this] { Open(true, true); };
 }
 
 void OptionsSetup::SetMainWindow(QWidget* window, IMainWindowLink* link) {
@@ -23,7 +24,7 @@ OptionsDialog* OptionsSetup::dialog() const {
   return static_cast<OptionsDialog*>(dialog_.data());
 }
 
-void OptionsSetup::Open(bool working) {
+void OptionsSetup::Open(bool working, bool accounts) {
   if (dialog_) {
     dialog_->raise();
     dialog_->activateWindow();
@@ -42,6 +43,7 @@ void OptionsSetup::Open(bool working) {
   };
   auto* dialog = new OptionsDialog(window_, working, std::move(links));
   dialog_ = dialog;
+  if (accounts) dialog->SelectPage(OptionsDialog::kAccounts);
   dialog->exec();  // frees itself when closed
 }
 

@@ -29,7 +29,8 @@ class OptionsSetup {
   OptionsDialog* dialog() const;
 
  private:
-  void Open(bool working);
+  // `accounts`: opens at the Accounts page (the viewer password) when the dialog has it.
+  void Open(bool working, bool accounts = false);
 
   CommandSink enqueue_;
   StatusSource status_;

@@ -10,7 +10,7 @@
 namespace orvane {
 
 UpdatesSetup::UpdatesSetup(MainWindowHooks& hooks, CommandSink enqueue)
-    : enqueue_(std::move(enqueue)) {
+    : hooks_(hooks), enqueue_(std::move(enqueue)) {
   hooks.checkForUpdates = [this](bool automatic, bool forced) {
     if (checker_) checker_->Check(automatic, forced);
   };
@@ -22,7 +22,10 @@ UpdatesSetup::UpdatesSetup(MainWindowHooks& hooks, CommandSink enqueue)
   };
   hooks.showDownloadClient = [this] {
     auto* dialog = new MobileClientDialog(mainWindow_);
-    dialog->exec();  // frees itself when closed
+    // Frees itself when closed; its link to the viewer password leads to the options.
+    if (dialog->exec() == MobileClientDialog::kSetPassword && hooks_.openViewerPassword) {
+      hooks_.openViewerPassword();
+    }
   };
 }
 

@@ -13,8 +13,9 @@ class UpdateChecker;
 class UpdateWindows;
 struct MainWindowHooks;
 
-// Joins the update check, the About box and the mobile client window to the main window: the
-// Update command, the hourly and start-up checks, About and Download client. The update windows
+// Joins the update check, the About box and the phone page to the main window: the Update
+// command, the hourly and start-up checks, About and the phone page (whose password link opens the
+// options at the viewer password). The update windows
 // are made with the main window; log lines of the check go to the service as PW commands.
 class UpdatesSetup {
  public:
@@ -28,6 +29,7 @@ class UpdatesSetup {
   QWidget* about() const { return about_; }
 
  private:
+  MainWindowHooks& hooks_;
   CommandSink enqueue_;
   QWidget* mainWindow_ = nullptr;
   std::unique_ptr<UpdateWindows> windows_;

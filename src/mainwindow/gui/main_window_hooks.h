@@ -36,6 +36,7 @@ struct MainWindowHooks {
   std::function<void()> applyPreviewTexts;  // after a language change
 
   std::function<void(bool working)> openOptions;  // modal
+  std::function<void()> openViewerPassword;       // the options at the viewer password, modal
   std::function<void(bool automatic, bool forced)> checkForUpdates;
   std::function<void()> showDownloadClient;  // modal
   std::function<void()> showAbout;

@@ -1,6 +1,5 @@
 #include "updates/gui/mobile_client_dialog.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -8,44 +7,12 @@
 #include <QVBoxLayout>
 
 #include "base/l10n.h"
-#include "base/shell.h"
+#include "base/qr_code.h"
+#include "updates/gui/qr_code_view.h"
 #include "updates/gui/window_look.h"
-#include "updates/update_rules.h"
 #include "widgets/window_helpers.h"
 
 namespace orvane {
-
-namespace {
-
-constexpr int kDefaultDevice = 1;  // iPhone
-int rememberedDevice = kDefaultDevice;
-
-struct Device {
-  const char* nameKey;
-  const char* textKey;
-};
-constexpr Device kDevices[] = {
-    {ORVANE_TEXT_KEY("downlClient_BlackBerry"), ORVANE_TEXT_KEY("downlClient_BlackBerryText")},
-    {ORVANE_TEXT_KEY("downlClient_iPhone"), ORVANE_TEXT_KEY("downlClient_iPhoneText")},
-    {ORVANE_TEXT_KEY("downlClient_Java"), ORVANE_TEXT_KEY("downlClient_JavaText")},
-    {ORVANE_TEXT_KEY("downlClient_Android"), ORVANE_TEXT_KEY("downlClient_AndroidText")},
-};
-
-}  // namespace
-
-std::string MobileClientPage(const std::string& deviceText) {
-  return "<html><head><style type=\"text/css\">body {margin: 0; padding: 0; font: 8pt arial; }"
-         "</style></head><body>" +
-         deviceText + "</body></html>";
-}
-
-int MobileClientDialog::RememberedDevice() {
-  return rememberedDevice;
-}
-
-void MobileClientDialog::ForgetDevice() {
-  rememberedDevice = kDefaultDevice;
-}
 
 MobileClientDialog::MobileClientDialog(QWidget* parent) : QDialog(parent, SmallDialogFlags()) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -59,34 +26,48 @@ MobileClientDialog::MobileClientDialog(QWidget* parent) : QDialog(parent, SmallD
   titleFont.setPointSize(titleFont.pointSize() + 3);
   titleFont.setBold(true);
   title_->setFont(titleFont);
-  picture_ = new QLabel(band);
-  picture_->setPixmap(ThemeIcon("phone", "online.svg").pixmap(64, 64));
-  select_ = new QLabel(band);
-  devices_ = new QComboBox(band);
+
+  codeColumn_ = new QWidget(band);
+  code_ = new QrCodeView(codeColumn_);
+  codeAddress_ = new QLabel(codeColumn_);
+  codeAddress_->setAlignment(Qt::AlignHCenter);
+  codeAddress_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* codeLayout = new QVBoxLayout(codeColumn_);
+  codeLayout->setContentsMargins(0, 0, 0, 0);
+  codeLayout->addWidget(code_, 0, Qt::AlignHCenter);
+  codeLayout->addWidget(codeAddress_);
+  codeLayout->addStretch(1);
+
   page_ = new QTextBrowser(band);
   page_->setFrameShape(QFrame::NoFrame);
   page_->setOpenLinks(false);
   page_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  page_->setMinimumSize(360, 150);
+  page_->setMinimumSize(340, 240);
   page_->document()->setDocumentMargin(0);
-  // Links go to the browser, and only web addresses.
-  connect(page_, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
-    const std::string address = url.toString().toStdString();
-    if (IsWebAddress(address)) OpenAddress(address);
+  // The page's own links only: an address picks the QR code, the password link leaves the page
+  // for the viewer password.
+  connect(page_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+    const std::string link = url.toString().toStdString();
+    if (link == kPasswordLink) {
+      done(kSetPassword);
+    } else if (link.starts_with(kAddressLink)) {
+      const std::string number = link.substr(kAddressLink.size());
+      if (!number.empty() && number.size() < 4 &&
+          number.find_first_not_of("0123456789") == std::string::npos) {
+        ShowAddress(std::stoul(number));
+      }
+    }
   });
 
-  auto* choice = new QHBoxLayout;
-  choice->addWidget(select_);
-  choice->addWidget(devices_, 1);
-  auto* right = new QVBoxLayout;
-  right->addWidget(title_);
-  right->addLayout(choice);
-  right->addWidget(page_, 1);
-  auto* bandLayout = new QHBoxLayout(band);
+  auto* content = new QHBoxLayout;
+  content->setSpacing(16);
+  content->addWidget(codeColumn_, 0, Qt::AlignTop);
+  content->addWidget(page_, 1);
+  auto* bandLayout = new QVBoxLayout(band);
   bandLayout->setContentsMargins(16, 16, 16, 16);
-  bandLayout->setSpacing(16);
-  bandLayout->addWidget(picture_, 0, Qt::AlignTop);
-  bandLayout->addLayout(right, 1);
+  bandLayout->setSpacing(12);
+  bandLayout->addWidget(title_);
+  bandLayout->addLayout(content, 1);
 
   close_ = new QPushButton(this);
   close_->setDefault(true);
@@ -99,33 +80,33 @@ MobileClientDialog::MobileClientDialog(QWidget* parent) : QDialog(parent, SmallD
   layout->addWidget(band, 1);
   layout->addLayout(buttons);
 
+  Refresh();
+}
+
+void MobileClientDialog::Refresh() {
+  access_ = ReadViewerAccess();
   ApplyTexts();
-  connect(devices_, &QComboBox::currentIndexChanged, this, &MobileClientDialog::ShowDevice);
 }
 
 void MobileClientDialog::ApplyTexts() {
   setWindowTitle(TitleText(Text("doc_DownloadClient")));
   title_->setText(Q(Text("downlClient_Title")));
-  select_->setText(Q(Text("downlClient_SelectDevice")));
   close_->setText(Q(Text("btn_9")));
-  const QSignalBlocker quiet(devices_);
-  devices_->clear();
-  for (const Device& device : kDevices) devices_->addItem(Q(Text(device.nameKey)));
-  devices_->setCurrentIndex(rememberedDevice);
-  ShowDevice(rememberedDevice);
+  page_->setHtml(Q(ViewerAccessPage(access_)));
+  const bool ready = access_.state == ViewerAccess::State::kReady && !access_.addresses.empty();
+  codeColumn_->setVisible(ready);
+  if (ready) ShowAddress(0);
 }
 
-void MobileClientDialog::ShowDevice(int index) {
-  if (index < 0 || index >= static_cast<int>(std::size(kDevices))) {
-    page_->clear();
-    return;
-  }
-  rememberedDevice = index;
-  page_->setHtml(Q(MobileClientPage(Text(kDevices[index].textKey))));
+void MobileClientDialog::ShowAddress(size_t index) {
+  if (index >= access_.addresses.size()) return;
+  const std::string& address = access_.addresses[index];
+  code_->SetCode(MakeQrCode(address));
+  codeAddress_->setText(Q(address));
 }
 
 void MobileClientDialog::showEvent(QShowEvent* event) {
-  FitAndCentre(this, QSize(520, 320));
+  FitAndCentre(this, QSize(620, 380));
   QDialog::showEvent(event);
 }
 

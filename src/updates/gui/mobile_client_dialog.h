@@ -3,45 +3,50 @@
 #include <QDialog>
 #include <string>
 
-class QComboBox;
+#include "updates/viewer_access.h"
+
 class QLabel;
 class QPushButton;
 class QTextBrowser;
 
 namespace orvane {
 
-// How to get the mobile client: a phone kind is chosen from a list and its instructions (HTML from
-// the language file) are shown; links open in the browser. The chosen kind is remembered for the
-// rest of the run.
+class QrCodeView;
+
+// How to watch the cameras from a phone or another computer: the addresses of this computer at
+// which the service's viewer listens, with a QR code of one of them, the user to sign in as and the
+// certificate's fingerprint to compare; or, while nobody can get in, why and how to change it.
 class MobileClientDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // The result when the user followed the link to the viewer password.
+  static constexpr int kSetPassword = 2;
+
   explicit MobileClientDialog(QWidget* parent = nullptr);
   void ApplyTexts();
-  void ShowDevice(int index);
+  // Reads what the page shows again.
+  void Refresh();
+  // Puts the address with this index into the QR code.
+  void ShowAddress(size_t index);
 
-  QComboBox* DeviceList() const { return devices_; }
+  const ViewerAccess& Access() const { return access_; }
   QTextBrowser* Page() const { return page_; }
+  QrCodeView* Code() const { return code_; }
+  QLabel* CodeAddress() const { return codeAddress_; }
   QPushButton* CloseButton() const { return close_; }
-
-  // The device chosen last in this run (initially the iPhone).
-  static int RememberedDevice();
-  static void ForgetDevice();  // back to the first-run choice
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  ViewerAccess access_;
   QLabel* title_;
-  QLabel* picture_;
-  QLabel* select_;
-  QComboBox* devices_;
+  QWidget* codeColumn_;
+  QrCodeView* code_;
+  QLabel* codeAddress_;
   QTextBrowser* page_;
   QPushButton* close_;
 };
-
-// The page shown for a device's text: no margins, 8-point Arial.
-std::string MobileClientPage(const std::string& deviceText);
 
 }  // namespace orvane

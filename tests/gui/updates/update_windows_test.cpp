@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -9,16 +8,22 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <filesystem>
 
 #include "base/l10n.h"
 #include "base/settings.h"
+#include "platform/self_signed_certificate.h"
+#include "servicelink/viewer_account.h"
 #include "support/main_window_fixture.h"
+#include "support/qr_reader.h"
 #include "support/temp_dir.h"
 #include "support/web_double.h"
 #include "updates/gui/about_dialog.h"
 #include "updates/gui/mobile_client_dialog.h"
+#include "updates/gui/qr_code_view.h"
 #include "updates/gui/update_dialog.h"
 #include "updates/gui/update_windows.h"
+#include "viewer/stored_viewer_digest.h"
 #include "widgets/window_helpers.h"
 
 namespace orvane {
@@ -53,28 +58,69 @@ TEST_F(UpdateWindowsTest, AboutShowsTheVersionAndOpensTheMakersAddress) {
   EXPECT_TRUE(about.isNull());
 }
 
-TEST_F(UpdateWindowsTest, TheMobileClientPageRemembersTheDeviceAndOpensOnlyWebLinks) {
-  MobileClientDialog::ForgetDevice();
+TEST_F(UpdateWindowsTest, ThePhonePageShowsTheViewersAddressAsACodeOrWhyNobodyGetsIn) {
+  ASSERT_EQ(WriteSetting(cfg::kViewerListen, "192.0.2.10"), "");
+  ASSERT_EQ(WriteSetting(cfg::kViewerPort, 8443), "");
+  const std::string certificate = DataFolder() + std::string(cfg::kViewerCertificateFile);
+
+  // No password yet: no code, and a way to the password.
   QPointer<MobileClientDialog> dialog = new MobileClientDialog;
   dialog->show();
-  EXPECT_EQ(dialog->DeviceList()->currentText(), Q(Text("downlClient_iPhone")));
-  EXPECT_TRUE(dialog->Page()->toPlainText().contains("App Store"));
-  dialog->DeviceList()->setCurrentIndex(3);
-  EXPECT_TRUE(dialog->Page()->toPlainText().contains("Google Play"));
-  emit dialog->Page()->anchorClicked(QUrl("https://www.orvane.example/m/android"));
+  EXPECT_EQ(dialog->Access().state, ViewerAccess::State::kNoPassword);
+  EXPECT_TRUE(dialog->Page()->toPlainText().contains(Q(Text("downlClient_SetPassword"))));
+  EXPECT_FALSE(dialog->Code()->isVisible());
   emit dialog->Page()->anchorClicked(QUrl("file:///etc/passwd"));
-  EXPECT_EQ(shell_.opened, std::vector<std::string>{"https://www.orvane.example/m/android"});
+  EXPECT_TRUE(dialog->isVisible());
+  emit dialog->Page()->anchorClicked(QUrl(Q(std::string(kPasswordLink))));
+  EXPECT_EQ(dialog->result(), MobileClientDialog::kSetPassword);
+  Flush();
+  EXPECT_TRUE(dialog.isNull());
+  EXPECT_TRUE(shell_.opened.empty());
+
+  // Password and certificate: the address as text and as a code a phone reads, the fingerprint.
+  ASSERT_EQ(WriteSetting(cfg::kAcc1, SealViewerAccount(0, ViewerPasswordDigest("pw"), "default")),
+            "");
+  bool made = false;
+  std::string error;
+  ASSERT_TRUE(EnsureSelfSignedCertificate(certificate, DataFolder() + "viewer_key.pem",
+                                          {"localhost"}, made, error))
+      << error;
+  const std::string fingerprint = CertificateFingerprint(certificate, error);
+  dialog = new MobileClientDialog;
+  dialog->show();
+  const QString page = dialog->Page()->toPlainText();
+  EXPECT_TRUE(page.contains("https://192.0.2.10:8443/")) << page.toStdString();
+  EXPECT_TRUE(page.contains(Q(fingerprint.substr(0, 47)))) << page.toStdString();
+  EXPECT_TRUE(page.contains(Q(fingerprint.substr(48)))) << page.toStdString();
+  ASSERT_TRUE(dialog->Code()->isVisible());
+  EXPECT_EQ(dialog->CodeAddress()->text(), "https://192.0.2.10:8443/");
+  const std::string picture = (env_.appdata() / "code.png").string();
+  ASSERT_TRUE(dialog->Code()->grab().save(QString::fromStdString(picture)));
+  EXPECT_EQ(test::ReadQrCode(picture), "https://192.0.2.10:8443/");
+
+  // Off line: nobody gets in, and the page says how to open again.
+  ASSERT_EQ(WriteSetting(cfg::kServiceOffline, true), "");
+  dialog->Refresh();
+  EXPECT_TRUE(dialog->Page()->toPlainText().contains(Q(Text("downlClient_Offline"))));
+  EXPECT_FALSE(dialog->Code()->isVisible());
+  ASSERT_EQ(WriteSetting(cfg::kServiceOffline, false), "");
+
+  // A certificate reached through a link is not read: no fingerprint to compare.
+  const std::string real = (env_.appdata() / "elsewhere.pem").string();
+  std::filesystem::rename(certificate, real);
+  std::filesystem::create_symlink(real, certificate);
+  dialog->Refresh();
+  EXPECT_TRUE(dialog->Access().fingerprint.empty());
+  EXPECT_TRUE(dialog->Page()->toPlainText().contains(Q(Text("downlClient_NoCertificate"))));
+
+  // Switched off: that, and how to switch it on.
+  ASSERT_EQ(WriteSetting(cfg::kViewerEnabled, false), "");
+  dialog->Refresh();
+  EXPECT_TRUE(dialog->Page()->toPlainText().contains("Enabled=1"));
+  EXPECT_FALSE(dialog->Code()->isVisible());
   QTest::keyClick(dialog, Qt::Key_Escape);
   Flush();
   EXPECT_TRUE(dialog.isNull());
-
-  dialog = new MobileClientDialog;
-  EXPECT_EQ(dialog->DeviceList()->currentIndex(), 3);
-  // A text without markup is shown as it is.
-  EXPECT_EQ(MobileClientPage("plain"),
-            "<html><head><style type=\"text/css\">body {margin: 0; padding: 0; font: 8pt arial; "
-            "}</style></head><body>plain</body></html>");
-  delete dialog;
 }
 
 TEST_F(UpdateWindowsTest, TheUpdateDialogAnswersUpdateOrSkip) {

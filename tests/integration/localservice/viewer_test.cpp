@@ -15,6 +15,7 @@
 #include "support/jpeg_decode.h"
 #include "support/loopback_socket.h"
 #include "support/orvanectl_runner.h"
+#include "support/raw_tls_connection.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
 #include "viewer/stored_viewer_digest.h"
@@ -82,6 +83,9 @@ class ViewerTest : public ::testing::Test {
     ASSERT_TRUE(test::WaitFor([&] { return Get("/", "default:" + password).status == 200; }));
   }
 
+  std::string Status() { return test::RunOrvanectlOn(service_->port(), {"status"}).out; }
+  std::string Log() const { return env_.appdata().read("Orvane/Orvane/orvane_server.log"); }
+
   test::IsolatedEnvironment env_;
   uint16_t viewerPort_ = test::FreePort();
   std::unique_ptr<test::ServiceProcess> service_;
@@ -138,6 +142,49 @@ TEST_F(ViewerTest, OpensWithAPasswordServesLivePicturesOnlySignedInAndCountsView
   // A new password ends the session of the old one.
   SetPassword("second");
   EXPECT_EQ(Get("/slot/1.jpg", "default:p\xC3\xA4ss\\word").status, 401);
+}
+
+TEST_F(ViewerTest, OffLineClosesTheEndpointAndDropsViewersAcrossARestartUntilOnLine) {
+  ASSERT_TRUE(service_->listening());
+  SetPassword("right");
+  // A viewer whose connection stays open between requests, as a browser's does.
+  const std::string request = "GET /slot/1.jpg HTTP/1.1\r\nHost: camera\r\nAuthorization: Basic " +
+                              Base64Encode("default:right") + "\r\n\r\n";
+  test::RawTlsConnection viewer = test::RawTlsConnection::Open(viewerPort_);
+  ASSERT_TRUE(viewer.ready());
+  ASSERT_TRUE(viewer.Send(request));
+  ASSERT_EQ(viewer.ReadAnswer().status, 200);
+  ASSERT_NE(Status().find("viewers: 1"), std::string::npos);
+
+  ASSERT_EQ(test::RunOrvanectlOn(service_->port(), {"send", "PO1"}).exitCode, 0);
+  EXPECT_TRUE(viewer.Ended()) << "the open connection is dropped";
+  const std::string offline = Status();
+  EXPECT_NE(offline.find("offline: on"), std::string::npos) << offline;
+  EXPECT_NE(offline.find("viewers: 0"), std::string::npos) << offline;
+  EXPECT_TRUE(test::WaitFor([&] { return !test::CanConnect(viewerPort_); }));
+  EXPECT_EQ(Get("/", "default:right").status, 0) << "new sign-ins are refused";
+  EXPECT_TRUE(ReadSetting(svc::kOffline));
+
+  // The next start of the service keeps the endpoint closed.
+  service_.reset();
+  service_ = std::make_unique<test::ServiceProcess>(test::FreePort());
+  ASSERT_TRUE(service_->listening());
+  EXPECT_NE(Status().find("offline: on"), std::string::npos);
+  const auto closedAgain = [&] {
+    const std::string log = Log(), line = "Viewer endpoint closed: offline mode";
+    return log.find(line) != log.rfind(line);
+  };
+  ASSERT_TRUE(test::WaitFor(closedAgain)) << Log();
+  EXPECT_FALSE(test::CanConnect(viewerPort_));
+
+  // On line again: the viewer signs in anew and is counted from zero.
+  ASSERT_EQ(test::RunOrvanectlOn(service_->port(), {"send", "PO0"}).exitCode, 0);
+  EXPECT_FALSE(ReadSetting(svc::kOffline));
+  const std::string online = Status();
+  EXPECT_NE(online.find("offline: off"), std::string::npos) << online;
+  EXPECT_NE(online.find("viewers: 0"), std::string::npos) << online;
+  ASSERT_TRUE(test::WaitFor([&] { return Get("/slot/1.jpg", "default:right").status == 200; }));
+  EXPECT_NE(Status().find("viewers: 1"), std::string::npos);
 }
 
 TEST_F(ViewerTest, WrongPasswordsLockTheAddressOutAndBadRequestsAreRefused) {
