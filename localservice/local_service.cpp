@@ -1,5 +1,7 @@
 #include "local_service.h"
 
+#include <unistd.h>
+
 #include <string>
 #include <utility>
 
@@ -11,6 +13,8 @@
 #include "capture/webcam_capture.h"
 #include "local_service_state.h"
 #include "media/jpeg_tile_encoder.h"
+#include "platform/group_membership.h"
+#include "platform/shared_folder.h"
 #include "motion/mail_alert.h"
 #include "motion/mail_alerts.h"
 #include "motion/motion_actions.h"
@@ -29,7 +33,8 @@
 
 namespace orvane {
 
-LocalService::LocalService(ServiceEventLog& log) : log_(log) {}
+LocalService::LocalService(ServiceEventLog& log, bool systemService)
+    : log_(log), systemService_(systemService) {}
 
 LocalService::~LocalService() {
   Stop();
@@ -43,7 +48,16 @@ bool LocalService::Start(uint16_t port) {
   if (!StartSession(port)) return false;
   presence_ = std::make_unique<Presence>();
   std::string error;
-  if (!presence_->Start([this] { RequestClose(); }, error)) {
+  // The system stops a system service; a panel asks it to restart through the session instead.
+  const auto onClose = [this] {
+    if (systemService_) {
+      log_.Write("Close request ignored: the system stops this service");
+    } else {
+      RequestClose();
+    }
+  };
+  if (!presence_->Start(onClose, error,
+                        systemService_ ? WindowScope::kSystem : WindowScope::kUser)) {
     log_.Write("Cannot register the service window: " + error);
   }
   log_.Write("Listening on 127.0.0.1:" + std::to_string(port));
@@ -102,7 +116,11 @@ void LocalService::StartCameras() {
   std::vector<std::string> problems;
   state.properties().LoadStored(problems);
   for (const std::string& problem : problems) log_.Write("Device settings: " + problem);
-  state.SetRecordingNotifier([](bool recording) { Presence::NotifyPanel(recording); });
+  // A system service has no desktop user's windows to reach: the panels of the members take the
+  // recording state from the status instead.
+  if (!systemService_) {
+    state.SetRecordingNotifier([](bool recording) { Presence::NotifyPanel(recording); });
+  }
 }
 
 void LocalService::StartViewer() {
@@ -174,6 +192,16 @@ bool LocalService::StartSession(uint16_t port) {
       },
       [&handler](uint64_t connection) { handler.Closed(connection); });
   admission_ = std::make_unique<SessionAdmission>(log_);
+  if (systemService_) {
+    handler.SetRestartRequest([this] { RequestClose(true); });
+    if (const gid_t group = SharedFolderGroup(); group != static_cast<gid_t>(-1)) {
+      admission_->AdmitGroup(group, UserInGroup);
+      log_.Write("System service: members of group " + std::to_string(group) + " are let in");
+    } else {
+      log_.Write("System service: the data folder is not shared with a group, so only user " +
+                 std::to_string(geteuid()) + " is let in");
+    }
+  }
   endpoint_->SetAdmission([admission = admission_.get()](uint64_t connection, int socket) {
     return admission->Admit(connection, socket);
   });
@@ -194,8 +222,9 @@ void LocalService::Serve() {
     lock.lock();
   }
   const bool closed = closeRequested_;
+  const bool restart = restartRequested_;
   lock.unlock();
-  log_.Write(closed ? "Close requested" : "Stop signal received");
+  log_.Write(restart ? "Restart requested" : closed ? "Close requested" : "Stop signal received");
 }
 
 void LocalService::RequestStop() {
@@ -206,12 +235,18 @@ void LocalService::RequestStop() {
   wake_.notify_all();
 }
 
-void LocalService::RequestClose() {
+void LocalService::RequestClose(bool restart) {
   {
     std::lock_guard lock(mutex_);
     closeRequested_ = true;
+    restartRequested_ = restartRequested_ || restart;
   }
   wake_.notify_all();
+}
+
+bool LocalService::RestartRequested() {
+  std::lock_guard lock(mutex_);
+  return restartRequested_;
 }
 
 void LocalService::Stop() {

@@ -45,7 +45,10 @@ class LocalService {
   // How often the viewer endpoint looks at the viewer account while the service serves.
   static constexpr std::chrono::milliseconds kViewerPollPeriod{200};
 
-  explicit LocalService(ServiceEventLog& log);
+  // A system service (started by the system at boot, as a user of its own) registers its window
+  // where every member of the data folder's group finds it, lets those members in, restarts on a
+  // panel's request and leaves stopping to the system.
+  explicit LocalService(ServiceEventLog& log, bool systemService = false);
   ~LocalService();
   LocalService(const LocalService&) = delete;
   LocalService& operator=(const LocalService&) = delete;
@@ -59,6 +62,8 @@ class LocalService {
   void RequestStop();
   // Takes the parts down in the one order above; nothing when they are down already.
   void Stop();
+  // Whether Serve ended on a panel's restart request.
+  bool RestartRequested();
 
  private:
   void StartCameras();
@@ -66,9 +71,10 @@ class LocalService {
   void StartRecordingsAndMotion();
   void StartSchedule();
   bool StartSession(uint16_t port);
-  void RequestClose();
+  void RequestClose(bool restart = false);
 
   ServiceEventLog& log_;
+  const bool systemService_;
 
   std::unique_ptr<LocalServiceState> state_;
   std::unique_ptr<Presence> presence_;
@@ -92,6 +98,7 @@ class LocalService {
   std::condition_variable wake_;
   bool stopRequested_ = false;
   bool closeRequested_ = false;
+  bool restartRequested_ = false;
 };
 
 }  // namespace orvane

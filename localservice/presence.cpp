@@ -2,7 +2,6 @@
 
 #include "base/product.h"
 #include "base/window_messages.h"
-#include "platform/window_registry.h"
 
 namespace orvane {
 
@@ -12,12 +11,13 @@ Presence::~Presence() {
   Stop();
 }
 
-bool Presence::Start(std::function<void()> onClose, std::string& error) {
-  const bool ok =
-      registration_->Register(kServiceWindowClass, kWindowTitle,
-                              [onClose = std::move(onClose)](const WindowMessage& message) {
-                                if (message.code == WM_CLOSE && onClose) onClose();
-                              });
+bool Presence::Start(std::function<void()> onClose, std::string& error, WindowScope scope) {
+  const bool ok = registration_->Register(
+      kServiceWindowClass, kWindowTitle,
+      [onClose = std::move(onClose)](const WindowMessage& message) {
+        if (message.code == WM_CLOSE && onClose) onClose();
+      },
+      scope);
   if (!ok) error = registration_->error();
   return ok;
 }

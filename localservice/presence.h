@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-namespace orvane {
+#include "platform/window_registry.h"
 
-class WindowRegistration;
+namespace orvane {
 
 // The service's presence for the panel: a registered window of the service's class, which the
 // panel looks for to know the service runs and to which it posts the close request; and the
@@ -19,8 +19,10 @@ class Presence {
   Presence();
   ~Presence();
 
-  // Registers the window; onClose runs (on the registry's thread) when a close request arrives.
-  bool Start(std::function<void()> onClose, std::string& error);
+  // Registers the window in the scope's folder (the system runtime folder for a system service);
+  // onClose runs (on the registry's thread) when a close request arrives.
+  bool Start(std::function<void()> onClose, std::string& error,
+             WindowScope scope = WindowScope::kUser);
   void Stop();
 
   // Posts the recording notice to every panel main window; false when there is none.

@@ -22,6 +22,9 @@ struct ConnectionView {
       : live(state, &log, connection), playback(recordings.store(), &log) {}
   LiveView live;
   PlaybackView playback;
+  // The connection asked the service to restart, which it does once the connection has ended, so
+  // the answer reaches the asker first.
+  bool restartAsked = false;
 };
 
 namespace {
@@ -94,11 +97,18 @@ ConnectionView& CommandHandler::ViewOf(uint64_t connection) {
 
 void CommandHandler::Closed(uint64_t connection) {
   bool known = false;
+  bool restart = false;
   {
     std::lock_guard lock(mutex_);
-    known = views_.erase(connection) > 0;
+    const auto view = views_.find(connection);
+    known = view != views_.end();
+    if (known) {
+      restart = view->second->restartAsked;
+      views_.erase(view);
+    }
   }
   if (known) log_.Write("Session " + std::to_string(connection) + " closed");
+  if (restart && restart_) restart_();
 }
 
 CommandReply CommandHandler::Handle(uint64_t connection, const std::string& command, uint8_t type) {
@@ -225,6 +235,17 @@ CommandReply CommandHandler::HandleText(ConnectionView& view, const std::string&
   if (StartsWith(command, cmd::kServiceLog)) {
     log_.Write("Panel: " + command.substr(2));
     return Text({});
+  }
+  if (command == cmd::kRestartService) {
+    if (!restart_) {
+      log_.Write(
+          "Restart refused: the service was not started by the system, which would start it "
+          "again");
+      return Text(std::string(cmd::kRestartService) + " 0");
+    }
+    log_.Write("Restart requested by the panel; the service restarts when its session ends");
+    view.restartAsked = true;
+    return Text(std::string(cmd::kRestartService) + " 1");
   }
   if (command == cmd::kNormalLogLevel) {
     log_.SetDetail(ServiceEventLog::kNormal);

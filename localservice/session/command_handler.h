@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,9 @@ class CommandHandler {
   void Closed(uint64_t connection);
   // The schedule commands' handler; set before the connections start.
   void SetScheduleCommands(ScheduleCommands* schedule) { schedule_ = schedule; }
+  // What a restart request runs (a system service), once the asking connection has ended; without
+  // it the request is refused. Set before the connections start.
+  void SetRestartRequest(std::function<void()> restart) { restart_ = std::move(restart); }
 
  private:
   ConnectionView& ViewOf(uint64_t connection);
@@ -44,6 +48,7 @@ class CommandHandler {
   ServiceEventLog& log_;
   Recordings& recordings_;
   ScheduleCommands* schedule_ = nullptr;
+  std::function<void()> restart_;
   std::mutex mutex_;  // guards views_; each view is used only by its connection's thread
   std::map<uint64_t, std::unique_ptr<ConnectionView>> views_;
   CameraTestRunner cameraTest_;

@@ -16,10 +16,16 @@ SessionAdmission::SessionAdmission(ServiceEventLog& log, PeerOwnerLookup ownerOf
 
 SessionAdmission::SessionAdmission(ServiceEventLog& log) : SessionAdmission(log, TcpPeerOwner) {}
 
+void SessionAdmission::AdmitGroup(gid_t group, GroupMembership isMember) {
+  group_ = group;
+  isMember_ = std::move(isMember);
+}
+
 bool SessionAdmission::Admit(uint64_t connection, int socket) {
   const uid_t serviceUser = geteuid();
   const std::optional<uid_t> owner = ownerOf_(socket);
   if (owner == serviceUser) return true;
+  if (owner && group_ && isMember_ && isMember_(*owner, *group_)) return true;
   uint64_t left = 0;
   {
     std::lock_guard lock(mutex_);
@@ -38,7 +44,8 @@ bool SessionAdmission::Admit(uint64_t connection, int socket) {
   }
   log_.Write("Session " + std::to_string(connection) + " refused: " +
              (owner ? "it comes from user " + std::to_string(*owner) +
-                          ", the service runs as user " + std::to_string(serviceUser)
+                          ", the service runs as user " + std::to_string(serviceUser) +
+                          (group_ ? " for the members of group " + std::to_string(*group_) : "")
                     : "the user it comes from cannot be found") +
              (left > 0 ? " (" + std::to_string(left) + " more refused since the last line)" : ""));
   return false;

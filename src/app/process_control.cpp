@@ -3,6 +3,9 @@
 #include <thread>
 
 #include "base/window_messages.h"
+#include "platform/runtime_folder.h"
+#include "servicelink/command_catalogue.h"
+#include "servicelink/service_session.h"
 
 namespace orvane {
 
@@ -83,8 +86,40 @@ void PanelInstance::ReleaseSingleInstance() {
 LocalServiceProcess::LocalServiceProcess(std::string program, Sleeper sleep)
     : program_(std::move(program)), sleep_(std::move(sleep)) {}
 
+namespace {
+
+WindowScope ServiceScope() {
+  return LocalServiceProcess::SystemService() ? WindowScope::kSystem : WindowScope::kUser;
+}
+
+// Whether the very window found earlier is still registered (not merely one of its class).
+bool SameWindowAlive(const WindowInfo& window, WindowScope scope) {
+  for (const WindowInfo& now : EnumerateWindows(kServiceWindowClass, scope)) {
+    if (now.pid == window.pid && now.socketPath == window.socketPath) return true;
+  }
+  return false;
+}
+
+// Asks the system service to restart itself; false when it could not be asked or refused.
+bool AskSystemServiceToRestart(uint16_t port) {
+  ServiceSession session(port);
+  if (!session.Open()) return false;
+  std::string reply;
+  uint8_t type = kRequestCommand;
+  const bool asked = session.Execute(std::string(cmd::kRestartService), reply, type) &&
+                     reply == std::string(cmd::kRestartService) + " 1";
+  session.Disconnect();
+  return asked;
+}
+
+}  // namespace
+
+bool LocalServiceProcess::SystemService() {
+  return SystemServiceActive();
+}
+
 bool LocalServiceProcess::WindowExists() {
-  return orvane::WindowExists(kServiceWindowClass);
+  return orvane::WindowExists(kServiceWindowClass, ServiceScope());
 }
 
 bool LocalServiceProcess::Launch(std::string& error) {
@@ -95,14 +130,23 @@ bool LocalServiceProcess::Launch(std::string& error) {
 }
 
 bool LocalServiceProcess::PostClose() {
+  if (SystemService()) return false;
   auto window = FindWindow(kServiceWindowClass);
   return window && PostWindowMessage(*window, WM_CLOSE, 0, 0);
 }
 
-ServiceStopResult LocalServiceProcess::Stop(IStopWaitView& view) {
-  auto window = FindWindow(kServiceWindowClass);
+ServiceStopResult LocalServiceProcess::Stop(IStopWaitView& view, bool restart, uint16_t port) {
+  const WindowScope scope = ServiceScope();
+  auto window = FindWindow(kServiceWindowClass, {}, scope);
   if (!window) return ServiceStopResult::kNotRunning;
-  PostWindowMessage(*window, WM_CLOSE, 0, 0);
+  const bool system = scope == WindowScope::kSystem;
+  if (system && !restart) return ServiceStopResult::kLeftRunning;
+  if (system) {
+    // A service that cannot be asked cannot be ended either: it is not ours to kill.
+    if (!AskSystemServiceToRestart(port)) return ServiceStopResult::kTerminateFailed;
+  } else {
+    PostWindowMessage(*window, WM_CLOSE, 0, 0);
+  }
   for (int pass = 1; pass <= kStopPasses; ++pass) {
     if (pass >= kFirstVisiblePass) {
       view.ShowStopWaiting((pass - kFirstVisiblePass) % 4, kStopPasses + 1 - pass);
@@ -111,11 +155,12 @@ ServiceStopResult LocalServiceProcess::Stop(IStopWaitView& view) {
       sleep_(kStopSleep);
       view.ProcessMessages();
     }
-    if (!WindowExists()) {
+    if (!SameWindowAlive(*window, scope)) {
       child_.IsRunning();  // reap it if it has ended
       return ServiceStopResult::kClosed;
     }
   }
+  if (system) return ServiceStopResult::kTerminateFailed;
   // Only a process we launched can be killed, and only while it still runs: a service started by
   // someone else after ours ended must not be reported as terminated.
   if (child_.valid() && child_.IsRunning() && child_.Terminate())

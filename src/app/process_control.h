@@ -11,6 +11,7 @@
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"
+#include "servicelink/service_port.h"
 
 namespace orvane {
 
@@ -55,28 +56,40 @@ enum class ServiceStopResult {
   kClosed,           // the service closed its window by itself
   kTerminated,       // it did not close in time and was killed
   kTerminateFailed,  // it did not close in time and could not be killed (not launched by us)
+  kLeftRunning,      // a system service, which runs on when the panel ends
 };
 
 // The local service process as this panel sees it: its window in the registry and, when this
 // panel launched it, the process.
+//
+// Where the computer runs the service as a system service (started at boot by the system for
+// every member of the data folder's group), the panel uses that one: it finds its window in the
+// system runtime folder, never launches a service of its own nor closes that one, and restarts it
+// by asking it to restart itself, after which the system starts it again.
 class LocalServiceProcess {
  public:
   explicit LocalServiceProcess(std::string program, Sleeper sleep = RealSleep);
 
   const std::string& program() const { return program_; }
+  // Whether the computer runs the service as a system service (running or restarting).
+  static bool SystemService();
+  // Whether the service's window exists: the system service's when there is one, else the user's.
   static bool WindowExists();
 
   // Launches the program hidden from its own folder and keeps the process. False with the
   // system's message in `error` when it cannot be started.
   bool Launch(std::string& error);
 
-  // Posts WM_CLOSE to the service window, if any, without waiting.
+  // Posts WM_CLOSE to the service window, if any, without waiting; nothing for a system service.
   static bool PostClose();
 
   // Posts WM_CLOSE and waits in passes of three 330-ms sleeps, each followed by message
   // processing, until the window is gone. From pass 5 the view shows the countdown (12 seconds
-  // left at pass 5, 1 at pass 16); after pass 16 the kept process is killed.
-  ServiceStopResult Stop(IStopWaitView& view);
+  // left at pass 5, 1 at pass 16); after pass 16 the kept process is killed. A system service is
+  // left running when the panel ends (not `restart`); for a restart it is asked to restart itself
+  // over the session on `port`, and the wait ends once its window is gone (its next run's window
+  // is another one); it is never killed.
+  ServiceStopResult Stop(IStopWaitView& view, bool restart = false, uint16_t port = ServicePort());
 
   ChildProcess& process() { return child_; }
 

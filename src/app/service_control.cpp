@@ -20,6 +20,10 @@ void ServiceController::StartLocalService() {
   if (LocalServiceProcess::WindowExists()) link_.MarkServicePresent();
   if (link_.ServicePresent()) {
     view_.ShowServicePresentNotice();
+  } else if (LocalServiceProcess::SystemService()) {
+    // The system starts its service (at boot, and again after it ends); the poller finds it once
+    // its window is there.
+    view_.ShowServiceStarting(StatusStarting());
   } else {
     view_.ShowServiceStarting(StatusStarting());
     std::string error;
@@ -37,7 +41,7 @@ void ServiceController::StopLocalService(bool restart) {
   view_.DisablePageArea();
   view_.ProcessMessages();
 
-  ServiceStopResult result = service_.Stop(view_);
+  ServiceStopResult result = service_.Stop(view_, restart);
   if (result == ServiceStopResult::kTerminateFailed) {
     if (!restart) {
       view_.ShowErrorBox(Text("app_8"));

@@ -26,10 +26,12 @@ class ServiceController {
  public:
   ServiceController(IServiceControlView& view, IServiceLink& link, LocalServiceProcess& service);
 
-  // On a change of service presence: notes a running service, or launches it hidden.
+  // On a change of service presence: notes a running service, or launches it hidden (a system
+  // service is never launched: the panel waits for the system to start it).
   void StartLocalService();
   // Stops the poller and closes the service, with the countdown; the restart variant then starts
-  // the poller again, whose first check brings the service back up.
+  // the poller again, whose first check brings the service back up. A system service runs on when
+  // the panel ends, and restarts itself on request.
   void StopLocalService(bool restart);
 
  private:

@@ -59,6 +59,18 @@ std::string RuntimeFolder(std::string* error) {
   return path;
 }
 
+std::string SystemRuntimeFolder() {
+  const char* set = std::getenv("ORVANE_SYSTEM_RUNTIME_DIR");
+  std::string path = set && *set ? set : "/run/orvane";
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool SystemServiceActive() {
+  struct stat st {};
+  return lstat(SystemRuntimeFolder().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string RuntimeSubFolder(const std::string& name, std::string* error) {
   std::string base = RuntimeFolder(error);
   if (base.empty()) return {};

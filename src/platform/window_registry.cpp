@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -140,6 +141,13 @@ ConnectResult ConnectTo(const std::string& path, int& fd) {
   return err == ECONNREFUSED ? ConnectResult::kStale : ConnectResult::kUnavailable;
 }
 
+// The folder of the scope's window sockets; empty with `error` when the user's folder cannot be
+// had.
+std::string WindowFolder(WindowScope scope, std::string* error = nullptr) {
+  if (scope == WindowScope::kSystem) return SystemRuntimeFolder();
+  return RuntimeSubFolder(kFolderName, error);
+}
+
 bool SendAll(int fd, const std::string& data) {
   size_t sent = 0;
   while (sent < data.size()) {
@@ -257,14 +265,14 @@ WindowRegistration::~WindowRegistration() {
 }
 
 bool WindowRegistration::Register(const std::string& className, const std::string& title,
-                                  Handler handler) {
+                                  Handler handler, WindowScope scope) {
   Unregister();
   error_.clear();
   if (className.empty() || className.size() > kMaxWindowText) {
     error_ = "invalid window class name";
     return false;
   }
-  std::string folder = RuntimeSubFolder(kFolderName, &error_);
+  std::string folder = WindowFolder(scope, &error_);
   if (folder.empty()) return false;
 
   static std::atomic<unsigned> counter{0};
@@ -291,7 +299,10 @@ bool WindowRegistration::Register(const std::string& className, const std::strin
     return false;
   }
   unlink(tmpPath.c_str());
-  if (bind(l->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+  // A system service's window is for the members of its group, who must be able to connect; the
+  // folder above it keeps everyone else out.
+  const bool bound = bind(l->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  if (!bound || (scope == WindowScope::kSystem && chmod(tmpPath.c_str(), 0660) != 0) ||
       listen(l->listenFd, 16) != 0 || rename(tmpPath.c_str(), l->socketPath.c_str()) != 0) {
     error_ = "cannot register window " + className + ": " + ErrnoText(errno);
     unlink(tmpPath.c_str());
@@ -325,9 +336,9 @@ std::string WindowRegistration::socketPath() const {
   return listener_ ? listener_->socketPath : std::string();
 }
 
-std::vector<WindowInfo> EnumerateWindows(std::string_view className) {
+std::vector<WindowInfo> EnumerateWindows(std::string_view className, WindowScope scope) {
   std::vector<WindowInfo> found;
-  std::string folder = RuntimeSubFolder(kFolderName);
+  std::string folder = WindowFolder(scope);
   if (folder.empty()) return found;
   std::string prefix = className.empty() ? std::string() : ClassKey(className) + ".";
   DIR* dir = opendir(folder.c_str());
@@ -354,15 +365,16 @@ std::vector<WindowInfo> EnumerateWindows(std::string_view className) {
   return found;
 }
 
-std::optional<WindowInfo> FindWindow(std::string_view className, std::string_view title) {
-  for (auto& w : EnumerateWindows(className)) {
+std::optional<WindowInfo> FindWindow(std::string_view className, std::string_view title,
+                                     WindowScope scope) {
+  for (auto& w : EnumerateWindows(className, scope)) {
     if (title.empty() || w.title == title) return std::move(w);
   }
   return std::nullopt;
 }
 
-bool WindowExists(std::string_view className) {
-  return FindWindow(className).has_value();
+bool WindowExists(std::string_view className, WindowScope scope) {
+  return FindWindow(className, {}, scope).has_value();
 }
 
 bool PostWindowMessage(const WindowInfo& window, uint32_t code, uint64_t wParam, int64_t lParam) {

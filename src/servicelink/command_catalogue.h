@@ -61,6 +61,9 @@ inline constexpr std::string_view kRegisterDesktop = "PR 0;";
 inline constexpr std::string_view kViewerPassword = "PA ";
 inline constexpr std::string_view kNormalLogLevel = "PL0";
 inline constexpr std::string_view kServiceLog = "PW";
+// Asks a system service to restart itself: it answers "PZ 1", closes its files and ends, and the
+// system starts it again; a service the panel started answers "PZ 0" and runs on.
+inline constexpr std::string_view kRestartService = "PZ";
 }  // namespace cmd
 
 // Commands the poller sends on its own.

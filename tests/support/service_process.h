@@ -11,11 +11,15 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/profile_file.h"
 #include "support/loopback_socket.h"
+#include "support/program_runner.h"
 #include "support/wait_for.h"
 
 extern char** environ;
@@ -102,6 +106,75 @@ class ServiceProcess {
   pid_t pid_ = -1;
   bool listening_ = false;
   int exitCode_ = -1;
+};
+
+// The service as the system runs it: `command` (the program and its arguments, e.g. setpriv and
+// orvane_server --system) started with ORVANE_SERVICE_PORT=port and started again each time it
+// ends, as a unit with Restart=always is, until the object goes. Stopping it (SIGTERM, then
+// waiting) joins the supervising thread.
+class SupervisedService {
+ public:
+  SupervisedService(uint16_t port, std::vector<std::string> command)
+      : command_(std::move(command)), port_(port) {
+    ServiceProcess::KeepViewerOnLoopback();
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~SupervisedService() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      if (pid_ > 0) kill(pid_, SIGTERM);
+    }
+    thread_.join();
+  }
+  SupervisedService(const SupervisedService&) = delete;
+  SupervisedService& operator=(const SupervisedService&) = delete;
+
+  // How many runs have started, and the exit statuses of those that ended (-1: killed).
+  int runs() const {
+    std::lock_guard lock(mutex_);
+    return runs_;
+  }
+  std::vector<int> exits() const {
+    std::lock_guard lock(mutex_);
+    return exits_;
+  }
+  pid_t pid() const {
+    std::lock_guard lock(mutex_);
+    return pid_;
+  }
+
+ private:
+  void Run() {
+    const std::vector<std::string> environment{"ORVANE_SERVICE_PORT=" + std::to_string(port_)};
+    while (true) {
+      pid_t pid = -1;
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        pid = StartProgram(command_.front(), {command_.begin() + 1, command_.end()}, environment,
+                           std::nullopt, -1, -1);
+        pid_ = pid;
+        if (pid <= 0) return;
+        ++runs_;
+      }
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      std::lock_guard lock(mutex_);
+      pid_ = -1;
+      exits_.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+  }
+
+  std::vector<std::string> command_;
+  uint16_t port_;
+  mutable std::mutex mutex_;  // guards what follows
+  bool stopping_ = false;
+  pid_t pid_ = -1;
+  int runs_ = 0;
+  std::vector<int> exits_;
+  std::thread thread_;
 };
 
 }  // namespace orvane::test

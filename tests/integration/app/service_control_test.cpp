@@ -5,6 +5,7 @@
 
 #include "base/l10n.h"
 #include "support/helper_window.h"
+#include "support/service_process.h"
 #include "support/temp_dir.h"
 
 namespace orvane {
@@ -143,6 +144,55 @@ TEST_F(ServiceControlTest, ServiceThatCannotBeEndedIsReportedAndNotRestarted) {
             (std::vector<std::string>{"error " + Text("app_8"), "hide waiting"}));
   EXPECT_TRUE(foreign.IsRunning());
   EXPECT_TRUE(foreign.Terminate());
+}
+
+// The computer runs the service as a system service, which the supervisor here starts again
+// whenever it ends, as the system does: the panel uses that one, never launches one of its own,
+// leaves it running when it ends, and restarts it (after saving options) by asking it to.
+TEST_F(ServiceControlTest, SystemServiceIsUsedRestartedOnRequestAndNeverReplaced) {
+  const uint16_t port = test::FreePort();
+  setenv("ORVANE_SERVICE_PORT", std::to_string(port).c_str(), 1);
+  setenv("ORVANE_SYSTEM_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+  std::filesystem::create_directories(dir_ / "run");
+  // A program that is not there: launching it would be logged as an error.
+  LocalServiceProcess service((dir_ / "orvane_server").string());
+  ServiceController control(rec_, rec_, service);
+
+  // Between two runs of the system service: the panel waits for it.
+  control.StartLocalService();
+  EXPECT_EQ(rec_.log, (std::vector<std::string>{"starting" + starting_, "update"}));
+
+  test::SupervisedService supervised(
+      port, {ORVANE_BINARY_DIR "/bin/orvane_server", std::string("--system")});
+  std::optional<WindowInfo> first;
+  ASSERT_TRUE(test::WaitFor([&] {
+    first = FindWindow(kServiceWindowClass, {}, WindowScope::kSystem);
+    return first.has_value() && test::CanConnect(port);
+  }));
+  rec_.log.clear();
+  control.StartLocalService();
+  EXPECT_EQ(rec_.log, (std::vector<std::string>{"notice RN", "update"}));
+
+  rec_.log.clear();
+  control.StopLocalService(true);
+  EXPECT_EQ(std::vector<std::string>(rec_.log.end() - 3, rec_.log.end()),
+            (std::vector<std::string>{"hide waiting", "status" + starting_, "start poller"}));
+  EXPECT_TRUE(test::WaitFor([&] { return supervised.exits() == std::vector<int>{75}; }));
+  std::optional<WindowInfo> second;
+  ASSERT_TRUE(test::WaitFor([&] {
+    second = FindWindow(kServiceWindowClass, {}, WindowScope::kSystem);
+    return second.has_value() && second->pid != first->pid;
+  }));
+
+  rec_.log.clear();
+  control.StopLocalService(false);
+  EXPECT_EQ(rec_.log, (std::vector<std::string>{"begin exit", "stop poller", "disable pages",
+                                                "process", "hide waiting"}));
+  EXPECT_FALSE(LocalServiceProcess::PostClose());
+  EXPECT_EQ(supervised.runs(), 2);
+  EXPECT_TRUE(LocalServiceProcess::WindowExists());
+  unsetenv("ORVANE_SYSTEM_RUNTIME_DIR");
+  unsetenv("ORVANE_SERVICE_PORT");
 }
 
 }  // namespace
