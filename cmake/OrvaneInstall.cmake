@@ -6,6 +6,10 @@
 #                               own path, so the program folder stays lib/orvane/
 #   share/applications, share/metainfo, share/icons/hicolor, share/man/man1
 #                               menu entry, AppStream file, icons and manual pages
+#   lib/systemd/system/orvane-server.service
+#                               the unit that runs the camera service as a service of the computer;
+#                               installing it enables nothing (the package's maintainer scripts, or
+#                               the README's commands, do)
 #
 # The data folder /var/lib/Orvane/Orvane/ lies outside the prefix and holds the users' settings and
 # recordings: the package's maintainer scripts make it (packaging/debian), no install step touches it.
@@ -60,6 +64,21 @@ if(TARGET orvane)
           RENAME orvane-tray.svg)
   install(FILES ${CMAKE_SOURCE_DIR}/data/icons/tray_1.svg DESTINATION ${hicolor}/status
           RENAME orvane-tray-alert.svg)
+endif()
+
+# The unit names the program folder under the prefix of this install, which is known only when it
+# runs (cmake --install --prefix, or /usr for the package).
+if(TARGET orvane_server)
+  set(ORVANE_DATA_DIR /var/lib/Orvane/Orvane CACHE STRING
+      "Shared data folder that the system service may write (the unit's sandbox opens only it)")
+  install(CODE "
+    set(ORVANE_PROGRAM_DIR \"\${CMAKE_INSTALL_PREFIX}/${ORVANE_INSTALL_PROGRAM_DIR}\")
+    set(ORVANE_DATA_DIR \"${ORVANE_DATA_DIR}\")
+    set(unit_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\")
+    message(STATUS \"Installing: \${unit_dir}/orvane-server.service\")
+    configure_file(\"${packaging}/systemd/orvane-server.service.in\"
+                   \"\${unit_dir}/orvane-server.service\" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${unit_dir}/orvane-server.service\")")
 endif()
 
 # Manual pages, gzipped as Debian installs them: orvanectl's made from its own --help text, so it

@@ -14,7 +14,8 @@ cpack=$2
 source=$(cd "$(dirname "$0")/../.." && pwd)
 
 missing=()
-for tool in "$cpack" dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli man python3; do
+for tool in "$cpack" dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli man python3 \
+  systemd-analyze deb-systemd-helper; do
   command -v "$tool" >/dev/null || missing+=("$(basename "$tool")")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -66,7 +67,7 @@ echo "package: $(basename "$deb")"
 # and what it cannot see.
 depends=$(dpkg-deb -f "$deb" Depends)
 for want in 'libc6' 'libqt6widgets6' 'libturbojpeg0' 'libqt6svg6' 'libsodium23' 'libsqlite3-0' \
-  'adduser'; do
+  'adduser' 'init-system-helpers'; do
   grep -Eq "(^|, )$want( |,|$)" <<<"$depends" || fail "Depends lacks $want: $depends"
 done
 
@@ -132,10 +133,55 @@ done
 
 # Maintainer scripts: present, executable, and shell that parses.
 dpkg-deb -e "$deb" "$work/control"
-for script in postinst postrm; do
+for script in postinst prerm postrm; do
   [ -x "$work/control/$script" ] && sh -n "$work/control/$script" ||
     fail "maintainer script $script is missing, not executable or does not parse"
 done
+
+# The unit of the camera service: it starts the program folder's service as a system service,
+# and systemd's own check accepts it (its user and group are made by postinst, which has not run
+# here, so those two complaints alone are let through).
+unit=$root/usr/lib/systemd/system/orvane-server.service
+if [ -f "$unit" ]; then
+  grep -qxF "ExecStart=/usr/lib/orvane/orvane_server --system" "$unit" ||
+    fail "the unit does not start /usr/lib/orvane/orvane_server --system: $(grep ExecStart "$unit")"
+  cp "$unit" "$work/orvane-server.service"
+  sed -i "s|/usr/lib/orvane/|$programs/|g" "$work/orvane-server.service"
+  MANPATH=$root/usr/share/man systemd-analyze verify "$work/orvane-server.service" >"$work/verify.log" 2>&1 || true
+  grep -v -e "Failed to resolve user" -e "Failed to resolve group" "$work/verify.log" |
+    grep -i -e 'unknown' -e 'invalid' -e 'error' -e 'failed' >"$work/verify.bad" || true
+  [ ! -s "$work/verify.bad" ] || fail "systemd-analyze verify: $(cat "$work/verify.bad")"
+else
+  fail "no unit usr/lib/systemd/system/orvane-server.service"
+fi
+
+# What installing does to systemd without systemd running: postinst, run against the unpacked root
+# (DPKG_ROOT, as dpkg does for a root of its own) with the account tools replaced by recorders,
+# enables the unit through deb-systemd-helper, which records it under the root.
+mkdir -p "$work/fakebin"
+for tool in addgroup adduser; do
+  printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$tool" "$work/accounts.log" >"$work/fakebin/$tool"
+  chmod +x "$work/fakebin/$tool"
+done
+printf '#!/bin/sh\n[ "$1" = group ] && [ "$2" = video ]\n' >"$work/fakebin/getent"
+chmod +x "$work/fakebin/getent"
+printf '#!/bin/sh\nexit 0\n' >"$work/fakebin/install"
+chmod +x "$work/fakebin/install"
+if PATH=$work/fakebin:$PATH DPKG_ROOT=$root DPKG_MAINTSCRIPT_PACKAGE=orvane \
+  "$work/control/postinst" configure >"$work/postinst.out" 2>&1; then
+  wants=$root/etc/systemd/system/multi-user.target.wants/orvane-server.service
+  [ -L "$wants" ] || fail "postinst did not enable the unit for multi-user.target"
+  grep -q orvane-server "$root/var/lib/systemd/deb-systemd-helper-enabled/orvane-server.service.dsh-also" 2>/dev/null ||
+    fail "deb-systemd-helper recorded nothing for the unit"
+  DPKG_ROOT=$root DPKG_MAINTSCRIPT_PACKAGE=orvane deb-systemd-helper --quiet is-enabled orvane-server.service ||
+    fail "deb-systemd-helper does not report the unit enabled"
+  grep -q "adduser --system --quiet --ingroup orvane .*orvane-server" "$work/accounts.log" ||
+    fail "postinst did not make the service's user: $(cat "$work/accounts.log")"
+  grep -q "adduser --quiet orvane-server video" "$work/accounts.log" ||
+    fail "postinst did not let the service's user use the webcams"
+else
+  fail "postinst failed: $(cat "$work/postinst.out")"
+fi
 
 # The unpacked programs at work. The data folder is shared as the package makes it (group-
 # writable, set-group-ID); what the service writes there must stay writable for the group.
