@@ -34,6 +34,11 @@ int StoredCodecIndex(const std::vector<VideoCodec>& codecs, int stored) {
   for (size_t i = 0; i < codecs.size(); ++i) {
     if (codecs[i].fourCC == static_cast<uint32_t>(stored)) return static_cast<int>(i);
   }
+  for (const char* look : {"DIVX", "divx", "DX50", "XVID", "FFV1"}) {
+    for (size_t i = 0; i < codecs.size(); ++i) {
+      if (codecs[i].fourCC == FourCC(look)) return static_cast<int>(i);
+    }
+  }
   return 0;
 }
 

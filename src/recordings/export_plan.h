@@ -29,7 +29,10 @@ struct CameraChoices {
 // viewEnabled: the four-camera button, then the buttons of cameras 1-4.
 CameraChoices ExportCameraChoices(const std::array<bool, 5>& viewEnabled, int currentView);
 
-// The entry whose FourCC is the stored [VideoExport] codecFCC, else the first.
+// The entry whose FourCC is the stored [VideoExport] codecFCC; else the best-looking of the list:
+// an MPEG-4 compressor (at the service's fixed quality it shows no banding, where the 15-bit Video
+// 1 compressors listed first band visibly in skies and walls), then the lossless FFV1, else the
+// first entry.
 int StoredCodecIndex(const std::vector<VideoCodec>& codecs, int stored);
 
 // "orvane." + date part + "." + ("multiview" for camera 0, else the camera number) + ".avi"; the

@@ -1,8 +1,12 @@
 #include "widgets/message_boxes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <deque>
 
 #include "base/l10n.h"
@@ -46,12 +50,28 @@ QString TestFileAnswer(MessageBoxes::Kind kind, const QString& caption) {
   return path;
 }
 
+// The dialog wide enough for its title and the long names of a camera folder, which the toolkit's
+// own dialog otherwise cuts.
+QString RunFileDialog(QFileDialog& dialog) {
+  const int titleWidth = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 160;
+  dialog.resize(std::max({dialog.sizeHint().width(), titleWidth, 760}),
+                std::max(dialog.sizeHint().height(), 480));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
 }  // namespace
+
+QString MessageBoxes::UserFolder(QStandardPaths::StandardLocation location) {
+  const QString folder = QStandardPaths::writableLocation(location);
+  return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
 
 QMessageBox::StandardButton MessageBoxes::Show(QWidget* parent, const QString& text,
                                                QMessageBox::Icon icon,
                                                QMessageBox::StandardButtons buttons,
-                                               const QString& title) {
+                                               const QString& title,
+                                               const ButtonTexts& buttonTexts) {
   TestState& state = State();
   if (state.on) {
     state.history.push_back({Kind::Message, Caption(title), text, icon, buttons});
@@ -61,6 +81,9 @@ QMessageBox::StandardButton MessageBoxes::Show(QWidget* parent, const QString& t
     return answer;
   }
   QMessageBox box(icon, Caption(title), text, buttons, parent);
+  for (const auto& [button, buttonText] : buttonTexts) {
+    if (QAbstractButton* shown = box.button(button)) shown->setText(buttonText);
+  }
   int pressed = box.exec();
   if (pressed == QMessageBox::NoButton || !(buttons & QMessageBox::StandardButton(pressed))) {
     return CancelAnswer(buttons);
@@ -88,18 +111,31 @@ bool MessageBoxes::Question(QWidget* parent, const QString& text, const QString&
 QString MessageBoxes::OpenFile(QWidget* parent, const QString& caption, const QString& folder,
                                const QString& filter) {
   if (State().on) return TestFileAnswer(Kind::OpenFile, caption);
-  return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+  QFileDialog dialog(parent, caption, folder, filter);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  return RunFileDialog(dialog);
 }
 
 QString MessageBoxes::SaveFile(QWidget* parent, const QString& caption, const QString& path,
                                const QString& filter) {
   if (State().on) return TestFileAnswer(Kind::SaveFile, caption);
-  return QFileDialog::getSaveFileName(parent, caption, path, filter);
+  QFileDialog dialog(parent, caption, path, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // A name in a folder opens that folder with the name filled in.
+  if (const QFileInfo target(path); !path.isEmpty() && !target.isDir()) {
+    dialog.setDirectory(target.absolutePath());
+    dialog.selectFile(target.fileName());
+  }
+  return RunFileDialog(dialog);
 }
 
 QString MessageBoxes::BrowseFolder(QWidget* parent, const QString& caption, const QString& folder) {
   if (State().on) return TestFileAnswer(Kind::Folder, caption);
-  return QFileDialog::getExistingDirectory(parent, caption, folder);
+  QFileDialog dialog(parent, caption, folder);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  return RunFileDialog(dialog);
 }
 
 void MessageBoxes::SetTestMode(bool on) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -27,10 +29,13 @@ class MessageBoxes {
   // A general message box; an empty title means the application's display name. Returns the button
   // pressed (QMessageBox::Cancel, or No when there is no Cancel, when the box was closed
   // otherwise).
+  // buttonTexts names buttons whose standard text does not say what they do.
+  using ButtonTexts = std::vector<std::pair<QMessageBox::StandardButton, QString>>;
   static QMessageBox::StandardButton Show(QWidget* parent, const QString& text,
                                           QMessageBox::Icon icon,
                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                          const QString& title = {});
+                                          const QString& title = {},
+                                          const ButtonTexts& buttonTexts = {});
   static void Information(QWidget* parent, const QString& text, const QString& title = {});
   static void Warning(QWidget* parent, const QString& text, const QString& title = {});
   static void Error(QWidget* parent, const QString& text, const QString& title = {});
@@ -43,6 +48,9 @@ class MessageBoxes {
   static QString SaveFile(QWidget* parent, const QString& caption, const QString& path = {},
                           const QString& filter = {});
   static QString BrowseFolder(QWidget* parent, const QString& caption, const QString& folder = {});
+  // Where a file dialog for this kind of file starts: the user's folder for it when it exists
+  // (Videos, Pictures), else the home folder; never the program's working folder.
+  static QString UserFolder(QStandardPaths::StandardLocation location);
 
   // Test hooks. In test mode no dialog is ever shown: each call takes the next queued answer of its
   // kind, or, when none is queued, cancels (message boxes: Cancel, No, else the only button).

@@ -396,7 +396,9 @@ void PreviewPanel::Snapshot() {
                    : EncodeJpegRgb(rgb.constBits(), rgb.width(), rgb.height(),
                                    static_cast<int>(rgb.bytesPerLine()), kSnapshotQuality);
 
-  QString path = MessageBoxes::SaveFile(this, Q(Text("title_snapshot")), name, "*.jpg (*.jpg)");
+  QString path = MessageBoxes::SaveFile(
+      this, Q(Text("title_snapshot")),
+      MessageBoxes::UserFolder(QStandardPaths::PicturesLocation) + "/" + name, "*.jpg (*.jpg)");
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += ".jpg";
   if (jpeg.empty()) {

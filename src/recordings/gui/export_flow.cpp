@@ -23,10 +23,9 @@ void RunExport(QWidget* page, ExportJob& job, const ExportSelection& selection,
 
   const int camera = dialog.Camera();
   const QString name = Q(DefaultExportFileName(selection.keys[0], selection.wholeHour, camera));
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-  QString path =
-      MessageBoxes::SaveFile(page, Q(Text("videoExport_SelectFileDialogTitle")),
-                             folder.isEmpty() ? name : folder + "/" + name, "*.avi (*.avi)");
+  const QString folder = MessageBoxes::UserFolder(QStandardPaths::MoviesLocation);
+  QString path = MessageBoxes::SaveFile(page, Q(Text("videoExport_SelectFileDialogTitle")),
+                                        folder + "/" + name, "*.avi (*.avi)");
   if (path.isEmpty()) return;
   // The save dialog asks before a file of the name chosen is replaced; the name with the suffix
   // added here is one it did not see.

@@ -1,10 +1,14 @@
 #include "recordings/gui/export_progress_window.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "base/l10n.h"
@@ -92,8 +96,21 @@ void ExportProgressWindow::ShowResult(const std::string& state, const std::strin
   }
   const QMessageBox::Icon icon =
       state == "error" ? QMessageBox::Critical : QMessageBox::Information;
-  const std::string text = reason.empty() ? Text(key) : Text(key) + "\n\n" + reason;
-  MessageBoxes::Show(parentWidget(), Q(text), icon, QMessageBox::Ok, Q(Text("videoExport_Title")));
+  const QString title = Q(Text("videoExport_Title"));
+  if (state != "success") {
+    const std::string text = reason.empty() ? Text(key) : Text(key) + "\n\n" + reason;
+    MessageBoxes::Show(parentWidget(), Q(text), icon, QMessageBox::Ok, title);
+    return;
+  }
+  // Where the video went, and a way to it.
+  const QFileInfo file(Q(job_.TargetFile()));
+  const QString text = Q(Text(key)) + "\n\n" + QDir::toNativeSeparators(file.absoluteFilePath());
+  const auto pressed =
+      MessageBoxes::Show(parentWidget(), text, icon, QMessageBox::Ok | QMessageBox::Open, title,
+                         {{QMessageBox::Open, Q(Text("videoExport_ShowFolder"))}});
+  if (pressed == QMessageBox::Open) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(file.absolutePath()));
+  }
 }
 
 void ExportProgressWindow::closeEvent(QCloseEvent* event) {

@@ -116,7 +116,8 @@ TEST(RecordingsSetup, JoinsThePageToThePreviewAndThePyRepliesToTheProgressWindow
   EXPECT_TRUE(QTest::qWaitFor([&] { return !setup.Job().Exporting(); }, kDeadlineMs));
   EXPECT_EQ(setup.ProgressWindow()->Bar()->value(), 500);
   ASSERT_FALSE(MessageBoxes::History().empty());
-  EXPECT_EQ(MessageBoxes::History().back().text.toStdString(), Text("videoExport_result_success"));
+  EXPECT_TRUE(MessageBoxes::History().back().text.startsWith(
+      QString::fromStdString(Text("videoExport_result_success"))));
 
   rig.poller->Stop([] { QApplication::processEvents(); });
   MessageBoxes::ClearTestState();

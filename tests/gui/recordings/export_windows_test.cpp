@@ -201,8 +201,11 @@ TEST_F(ExportTest, TheProgressWindowFollowsTheServicesReplies) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !job.Exporting(); }, test::kDeadlineMs));
   EXPECT_FALSE(progress.isVisible());
   ASSERT_FALSE(MessageBoxes::History().empty());
-  EXPECT_EQ(MessageBoxes::History().back().text.toStdString(), Text("videoExport_result_success"));
-  EXPECT_EQ(MessageBoxes::History().back().title.toStdString(), Text("videoExport_Title"));
+  const MessageBoxes::Shown& result = MessageBoxes::History().back();
+  EXPECT_EQ(result.text.toStdString(), Text("videoExport_result_success") + "\n\n" + target)
+      << "the message names the file";
+  EXPECT_EQ(result.buttons, QMessageBox::Ok | QMessageBox::Open) << "and offers its folder";
+  EXPECT_EQ(result.title.toStdString(), Text("videoExport_Title"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !progress.Timer().isActive(); }, test::kDeadlineMs));
 }
 

@@ -74,10 +74,13 @@ TEST(ExportPlan, TheDialogOffersTheEnabledViewsAndTheStoredCodec) {
   EXPECT_EQ(choices.cameras, std::vector<int>{0}) << "no view button: all four cameras";
   EXPECT_EQ(choices.selected, 0);
 
-  const std::vector<VideoCodec> codecs = {{FourCC("MSVC"), "a"}, {FourCC("DIVX"), "b"}, {0, "c"}};
-  EXPECT_EQ(StoredCodecIndex(codecs, static_cast<int>(FourCC("DIVX"))), 1);
-  EXPECT_EQ(StoredCodecIndex(codecs, 0), 2);
-  EXPECT_EQ(StoredCodecIndex(codecs, -1), 0);
+  const std::vector<VideoCodec> codecs = {
+      {FourCC("MSVC"), "a"}, {FourCC("XVID"), "b"}, {FourCC("FFV1"), "c"}, {0, "d"}};
+  EXPECT_EQ(StoredCodecIndex(codecs, static_cast<int>(FourCC("MSVC"))), 0);
+  EXPECT_EQ(StoredCodecIndex(codecs, 0), 3);
+  EXPECT_EQ(StoredCodecIndex(codecs, -1), 1) << "nothing stored: MPEG-4 rather than Video 1";
+  EXPECT_EQ(StoredCodecIndex({{FourCC("MSVC"), "a"}, {FourCC("FFV1"), "c"}, {0, "d"}}, -1), 1);
+  EXPECT_EQ(StoredCodecIndex({{FourCC("MSVC"), "a"}, {0, "d"}}, -1), 0);
   EXPECT_FALSE(ExportPathUsable("/tmp/a|b.avi"));
   EXPECT_TRUE(ExportPathUsable("/tmp/a=b.avi"));
 }
