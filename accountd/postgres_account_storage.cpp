@@ -136,9 +136,11 @@ class PostgresAccountStorage::Session {
   }
 
   // The connection went away (the server stopped or restarted), rather than refusing a statement.
+  // Refusals from the server carry a SQLSTATE; a failure without one is libpq's own (the server
+  // closed the connection), reported before the connection's status says so.
   bool Lost(const Result& result) const {
     std::string state = result.state();
-    return PQstatus(connection_) == CONNECTION_BAD || state.starts_with("08") ||
+    return PQstatus(connection_) == CONNECTION_BAD || state.empty() || state.starts_with("08") ||
            state.starts_with("57P");
   }
   bool lostAtOnce() const { return reused_ && lostAtOnce_; }
