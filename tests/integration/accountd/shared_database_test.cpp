@@ -144,5 +144,49 @@ TEST_F(SharedDatabaseTest, TheDatabaseGoingAwayGives503AndServingResumesWhenItIs
   EXPECT_NE(log.find("The database answers again"), std::string::npos) << log;
 }
 
+TEST_F(SharedDatabaseTest, MigrateCopiesAHouseholdFileAllOrNothing) {
+  AccountService household;
+  ASSERT_TRUE(household.AddAccount("bob@home.example", "bob's long secret"));
+  ASSERT_TRUE(household.AddDesktop("bob@home.example", "Cellar"));
+  ASSERT_TRUE(household.AddAccount(kEmail, "another secret of ann"));
+  auto migrate = [&](const std::string& to, std::vector<std::string> more = {}) {
+    std::vector<std::string> arguments{"migrate", "--from", household.database(), "--to", to};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return RunProgram(AccountService::Program(), arguments);
+  };
+  // Into the shared database, which holds Ann already: refused, also with --merge (her e-mail is
+  // taken), and nothing of Bob arrives.
+  ProgramResult refused = migrate(first_->database());
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("holds 1 accounts already (add --merge"), std::string::npos)
+      << refused.err;
+  refused = migrate(first_->database(), {"--merge"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("the account " + std::string(kEmail) + " is there already"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(first_->Admin({"list"}).out.find("bob@"), std::string::npos);
+  // A password on the command line is refused before anything is opened.
+  refused = migrate("postgresql://orvane:secret@/fresh?host=/nowhere");
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("password file"), std::string::npos) << refused.err;
+
+  const std::string fresh = server_->CreateDatabase("fresh");
+  ProgramResult copied = migrate(fresh);
+  ASSERT_EQ(copied.exitCode, 0) << copied.err;
+  EXPECT_NE(copied.out.find("Copied 2 accounts, 1 desktop (0 bound)"), std::string::npos)
+      << copied.out;
+  // Bob signs in to a service on the new database with his old password.
+  AccountService moved(fresh, first_->certificate(), first_->key());
+  moved.Start();
+  RawHttpAnswer bob = RawTlsConnection::Exchange(
+      moved.port(),
+      "GET /gateway/api/account/bob@home.example HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+      "Authorization: Basic " +
+          Base64Encode("bob@home.example:bob's long secret") + "\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(bob.status, 200);
+  EXPECT_NE(bob.body.find("Cellar"), std::string::npos) << bob.body;
+}
+
 }  // namespace
 }  // namespace orvane::test
