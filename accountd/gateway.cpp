@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "base/product.h"
 #include "random_ids.h"
 
@@ -75,10 +77,14 @@ void Gateway::DatabaseAnswered() {
 GatewayReply Gateway::SlowDown(const Caller& caller, std::chrono::seconds wait) {
   std::string seconds = std::to_string(wait.count());
   log_(caller.address + " must wait " + seconds + " s after repeated wrong passwords");
-  return SystemMessageReply(kShowMessage, kSlowDownStatus,
-                            "Too many wrong passwords from this computer. Try again in " + seconds +
-                                (wait.count() == 1 ? " second." : " seconds."),
-                            kSlowDownStatus);
+  // The panel shows a system message only from a 201 reply, so the refusal keeps that status.
+  GatewayReply reply =
+      SystemMessageReply(kShowMessage, kSlowDownStatus,
+                         "Too many wrong passwords from this computer. Try again in " + seconds +
+                             (wait.count() == 1 ? " second." : " seconds."),
+                         kSlowDownStatus);
+  reply.retryAfterSeconds = static_cast<int>(std::max<std::chrono::seconds::rep>(wait.count(), 1));
+  return reply;
 }
 
 std::optional<GatewayReply> Gateway::Authenticate(const Caller& caller,

@@ -13,6 +13,9 @@ struct GatewayReply {
   int status = 200;
   std::string contentType = "application/json";
   std::string body;
+  // A refusal that the panel must still read as a system message (201): how long the caller
+  // waits, sent as Retry-After and logged as the refusal it is.
+  int retryAfterSeconds = 0;
 };
 
 // The account object; with its desktops as "servers" when they are given.

@@ -22,12 +22,32 @@ HttpsLimits GatewayLimits() {
   return limits;
 }
 
+constexpr const char* kRetryAfter = "Retry-After";
+
 void Answer(HttpsResponse& response, const GatewayReply& reply) {
   response.status = reply.status;
   if (reply.status == 401) {
     response.AddHeader("WWW-Authenticate", "Basic realm=\"Orvane accounts\"");
   }
+  if (reply.retryAfterSeconds > 0) {
+    response.AddHeader(kRetryAfter, std::to_string(reply.retryAfterSeconds));
+  }
   response.SetContent(reply.body, reply.contentType);
+}
+
+// Names this service in every answer: the panel tells a home installation, which has no web
+// pages of the online service, by it.
+void NameService(HttpsResponse& response) {
+  response.AddHeader("Server", "orvane_accountd/" ORVANE_VERSION);
+}
+
+// The status as the log shows it: a refusal answered as a system message says that it is one.
+std::string LoggedStatus(const HttpsResponse& response) {
+  std::string text = std::to_string(response.status);
+  for (const auto& [name, value] : response.headers) {
+    if (name == kRetryAfter) text += " refused: the address must wait " + value + " s";
+  }
+  return text;
 }
 
 // The caller's address: the remote one, or behind the trusted reverse proxy the last entry of its
@@ -124,14 +144,16 @@ bool ServeGateway(Gateway& gateway, const ServeOptions& options, RequestLog& log
   HttpsHandlers handlers;
   handlers.handle = [&](const HttpsRequest& request, HttpsResponse& response) {
     Route(gateway, options.trustedProxy, request, response);
+    NameService(response);
   };
   // Requests the server itself refuses get a short text saying why.
   handlers.errorPage = [](HttpsResponse& response) {
     Answer(response, PlainReply(response.status, StatusText(response.status)));
+    NameService(response);
   };
   handlers.answered = [&](const HttpsRequest& request, const HttpsResponse& response) {
     log.Write(request.remoteAddress + " " + request.method + " " + request.path + " " +
-              std::to_string(response.status));
+              LoggedStatus(response));
   };
   handlers.failed = [&] { log.Write("Internal error while answering a request"); };
 

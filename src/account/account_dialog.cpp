@@ -7,16 +7,25 @@
 
 namespace orvane {
 
+namespace {
+
+std::string WebClientPage(const WebServiceState& webService, const char* page) {
+  if (webService.homeService) return {};
+  return webService.baseUrl() + "/webclient/en/" + page;
+}
+
+}  // namespace
+
 std::string SignUpPage(const WebServiceState& webService) {
-  return webService.baseUrl() + "/webclient/en/signup";
+  return WebClientPage(webService, "signup");
 }
 
 std::string AccountPage(const WebServiceState& webService) {
-  return webService.baseUrl() + "/webclient/en/account";
+  return WebClientPage(webService, "account");
 }
 
 std::string PasswordRecoveryPage(const WebServiceState& webService) {
-  return webService.baseUrl() + "/webclient/en/forgot";
+  return WebClientPage(webService, "forgot");
 }
 
 void ActOnSystemMessage(std::string_view source, const SystemMessage& message,

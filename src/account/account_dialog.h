@@ -27,7 +27,8 @@ class IAccountDialogView {
   virtual void PostToDialog(uint32_t code, int result, int outcome) = 0;
 };
 
-// Web client pages, on the host of the web service.
+// Web client pages, on the host of the web service; empty when the service is a home installation,
+// which has none.
 std::string SignUpPage(const WebServiceState& webService);
 std::string AccountPage(const WebServiceState& webService);
 std::string PasswordRecoveryPage(const WebServiceState& webService);

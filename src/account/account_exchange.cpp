@@ -10,6 +10,7 @@ int RunAccountExchange(WebServiceState& webService, WebClient& client,
   HttpReply reply = client.Request(request.method, request.url, request.user, request.password,
                                    contentType, request.body);
   int status = reply.status;
+  if (status != 0) webService.homeService = reply.homeService;
   if (!reply.error.empty()) {
     webService.lastErrorText = reply.error;
   } else if (status < 200 || status > 299) {

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "account/web_service_state.h"
@@ -38,6 +40,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   if (line.rfind("HTTP/", 0) == 0) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     transfer->reply->statusLine = line;
+    transfer->reply->homeService = false;  // a new answer (after an interim one) starts afresh
+  } else if (IsHomeServiceHeader(line)) {
+    transfer->reply->homeService = true;
   }
   return n;
 }
@@ -47,6 +52,16 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 }  // namespace
+
+bool IsHomeServiceHeader(std::string_view line) {
+  constexpr std::string_view kName = "server:";
+  if (line.size() < kName.size()) return false;
+  for (size_t i = 0; i < kName.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) != kName[i]) return false;
+  line.remove_prefix(kName.size());
+  line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+  return line.starts_with(kHomeServiceServer);
+}
 
 HttpReply WebClient::Request(const std::string& method, const std::string& url,
                              const std::string& user, const std::string& password,

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 
 namespace orvane {
 
@@ -14,7 +15,13 @@ struct HttpReply {
   std::string body;
   // Why the transfer failed (connection, TLS, abort, oversized reply); empty when it completed.
   std::string error;
+  // The answer named a home installation's account service in its Server header.
+  bool homeService = false;
 };
+
+// The Server header of a home installation's account service, and whether a header line is it.
+inline constexpr const char* kHomeServiceServer = "orvane_accountd";
+bool IsHomeServiceHeader(std::string_view line);
 
 // HTTPS client of the account dialogs, one per dialog request kind. Every request is a fresh
 // connection with Basic authentication sent up front, no cookies, no redirects, no proxy, TLS 1.2

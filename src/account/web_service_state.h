@@ -44,6 +44,9 @@ class WebServiceState {
   std::string lastErrorText;
   // Status of the last exchange whose reply could not be used (0: no HTTP answer).
   int32_t failedStatus = 0;
+  // The last service that answered said it is a home installation (orvane_accountd), which keeps
+  // accounts but offers none of the online service's web pages.
+  bool homeService = false;
 
  private:
   bool Dispatch(std::string_view body, int status,

@@ -1,7 +1,10 @@
 #include "options/connection_options.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <charconv>
+#include <memory>
 
 #include "base/l10n.h"
 #include "base/proxy_settings.h"
@@ -21,7 +24,53 @@ int PortNumber(const std::string& text) {
   return ec == std::errc() && end == text.data() + text.size() ? value : -1;
 }
 
+// One part of a parsed address; empty when it is absent.
+std::string UrlPart(CURLU* url, CURLUPart part) {
+  char* value = nullptr;
+  if (curl_url_get(url, part, &value, 0) != CURLUE_OK || value == nullptr) return {};
+  std::string text(value);
+  curl_free(value);
+  return text;
+}
+
+// The address as stored: plain when it is valid, else as typed.
+std::string StoredAddress(const std::string& text) {
+  std::string stored;
+  return CheckServiceAddress(text, &stored) == ServiceAddressCheck::kValid ? stored
+                                                                           : TrimmedText(text);
+}
+
 }  // namespace
+
+ServiceAddressCheck CheckServiceAddress(const std::string& text, std::string* stored) {
+  const std::string address = TrimmedText(text);
+  if (address.empty()) return ServiceAddressCheck::kEmpty;
+  const size_t scheme = address.find("://");
+  if (scheme == std::string::npos) return ServiceAddressCheck::kNotHttps;
+  std::string name = address.substr(0, scheme);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  if (name != "https") return ServiceAddressCheck::kNotHttps;
+
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK)
+    return ServiceAddressCheck::kMalformed;
+  const std::string host = UrlPart(url.get(), CURLUPART_HOST);
+  const std::string port = UrlPart(url.get(), CURLUPART_PORT);
+  const std::string path = UrlPart(url.get(), CURLUPART_PATH);
+  if (host.empty() || !UrlPart(url.get(), CURLUPART_USER).empty() ||
+      !UrlPart(url.get(), CURLUPART_QUERY).empty() ||
+      !UrlPart(url.get(), CURLUPART_FRAGMENT).empty() || (!path.empty() && path != "/") ||
+      address.find_first_of(" \t#?@") != std::string::npos || port == "0")
+    return ServiceAddressCheck::kMalformed;
+  if (stored) *stored = "https://" + host + (port.empty() ? "" : ":" + port);
+  return ServiceAddressCheck::kValid;
+}
+
+bool ServiceAddressChanged(const ConnectionOptions& loaded, const ConnectionOptions& shown) {
+  return AddressChanged(loaded, shown) &&
+         StoredAddress(shown.address) != StoredAddress(loaded.address);
+}
 
 std::string TrimmedText(const std::string& text) {
   const size_t first = text.find_first_not_of(kBlanks);
@@ -31,7 +80,7 @@ std::string TrimmedText(const std::string& text) {
 
 ConnectionOptions LoadConnectionOptions() {
   ConnectionOptions o;
-  o.address = TrimmedText(ReadSetting(cfg::kGateAddress));
+  o.address = TrimmedText(ReadSetting(cfg::kRegService));
   ProxyInfo proxy = ReadProxySettings();
   o.proxyUse = proxy.use;
   o.proxyHost = proxy.host;
@@ -50,8 +99,18 @@ ConnectionProblem ValidateConnection(const ConnectionOptions& loaded,
                                      const ConnectionOptions& shown, bool proxyChanged) {
   using P = ConnectionProblem;
   auto problem = [](P::Field field, const char* key) { return P{field, Text(key)}; };
-  if (AddressChanged(loaded, shown) && TrimmedText(shown.address).empty())
-    return problem(P::kAddress, "set_5");
+  if (AddressChanged(loaded, shown)) {
+    switch (CheckServiceAddress(shown.address)) {
+      case ServiceAddressCheck::kEmpty:
+        return problem(P::kAddress, "set_5");
+      case ServiceAddressCheck::kNotHttps:
+        return problem(P::kAddress, "set_address_https");
+      case ServiceAddressCheck::kMalformed:
+        return problem(P::kAddress, "set_address_invalid");
+      case ServiceAddressCheck::kValid:
+        break;
+    }
+  }
   if (!proxyChanged || !shown.proxyUse) return {};
   const std::string host = TrimmedText(shown.proxyHost);
   if (host.empty() || host.find_first_of(" \t:") != std::string::npos)
@@ -68,7 +127,7 @@ bool SaveConnection(const ConnectionOptions& loaded, const ConnectionOptions& sh
   restartNeeded = false;
   const bool addressChanged = AddressChanged(loaded, shown);
   std::string failure;
-  if (addressChanged) failure = WriteSetting(cfg::kGateAddress, TrimmedText(shown.address));
+  if (addressChanged) failure = WriteSetting(cfg::kRegService, StoredAddress(shown.address));
   if (failure.empty() && proxyChanged) {
     ProxyInfo proxy;
     proxy.use = shown.proxyUse;
@@ -84,7 +143,7 @@ bool SaveConnection(const ConnectionOptions& loaded, const ConnectionOptions& sh
     error = Text("set_9") + "\n" + failure;
     return false;
   }
-  restartNeeded = addressChanged || proxyChanged;
+  restartNeeded = proxyChanged;
   return true;
 }
 

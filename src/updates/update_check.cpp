@@ -54,7 +54,8 @@ UpdateChecker::Outcome UpdateChecker::Check(bool automatic, bool forced) {
 }
 
 bool UpdateChecker::Download(const std::string& url, const std::string& file,
-                             const ProxyInfo& proxy, bool showProgress, const char* errorKey) {
+                             const ProxyInfo& proxy, bool showProgress, const char* errorKey,
+                             std::string* error) {
   const std::string address = CacheBustedUrl(url, std::random_device{}());
   Log("Update: downloading " + address + " to " + file);
   const DownloadResult result = windows_.Download(address, file, proxy, showProgress);
@@ -63,6 +64,7 @@ bool UpdateChecker::Download(const std::string& url, const std::string& file,
     Log("Update: Cancelled downloading " + address);
   } else {
     Log("Update: download error " + address + ": " + result.error);
+    if (error) *error = result.error;
     if (errorKey) windows_.Message(Text(errorKey), Text("updateFileForm_caption"), false);
   }
   return false;
@@ -71,6 +73,12 @@ bool UpdateChecker::Download(const std::string& url, const std::string& file,
 UpdateChecker::Outcome UpdateChecker::Run(bool automatic, bool forced) {
   const SystemTime now = clock_.SystemNow();
   const std::string url = ReadSetting(cfg::kUpdateUrl);
+  // Without a feed of its own the product has nothing to ask: the automatic check stays quiet, a
+  // manual one says so.
+  if (!UpdateSourceSet(url)) {
+    if (!automatic) windows_.Message(Text("updateForm_noSource"), Text("updateForm_caption"), true);
+    return Outcome::kNoSource;
+  }
   const std::string lastTime = ReadSetting(cfg::kLastCheckTime);
   if (DecideCheck(automatic, forced, ReadSetting(cfg::kAutoCheck), lastTime, now) !=
       AutoCheckDecision::kRun)
@@ -86,11 +94,14 @@ UpdateChecker::Outcome UpdateChecker::Run(bool automatic, bool forced) {
   std::string error;
   const ProxyInfo proxy = ReadProxySettings();
   const std::string feedFile = folder + "updates.xml";
-  if (!PrepareUpdatesFolder(folder, error) || !Download(url, feedFile, proxy, false, nullptr)) {
+  std::string failure;
+  if (!PrepareUpdatesFolder(folder, error) ||
+      !Download(url, feedFile, proxy, false, nullptr, &failure)) {
     if (!error.empty()) Log("Update: " + error);
     if (!automatic)
-      windows_.Message(Text("updateDownload_availupdates_error"), Text("updateForm_caption"),
-                       false);
+      windows_.Message(
+          FillIn(Text("updateDownload_availupdates_error"), {url, error.empty() ? failure : error}),
+          Text("updateForm_caption"), false);
     return Outcome::kFeedFailed;
   }
 

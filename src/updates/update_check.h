@@ -33,6 +33,7 @@ class UpdateChecker {
 
   enum class Outcome {
     kNotDue,           // automatic check switched off or too soon
+    kNoSource,         // no update source is set up
     kBusy,             // another check is running
     kFeedFailed,       // the feed could not be fetched
     kFeedBroken,       // the feed is not a feed
@@ -52,8 +53,9 @@ class UpdateChecker {
 
  private:
   Outcome Run(bool automatic, bool forced);
+  // False with the reason in `error` (empty when cancelled).
   bool Download(const std::string& url, const std::string& file, const ProxyInfo& proxy,
-                bool showProgress, const char* errorKey);
+                bool showProgress, const char* errorKey, std::string* error = nullptr);
   Outcome InstallModels(const FeedItem& item, const ProxyInfo& proxy, const std::string& folder);
   void Log(const std::string& line) const;
 

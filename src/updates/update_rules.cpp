@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+#include "base/settings_catalogue.h"
+
 namespace orvane {
 
 VersionVerdict CompareVersion(std::string_view installed, std::string_view offered) {
@@ -122,6 +124,28 @@ bool IsWebAddress(std::string_view address) {
   const char host = address[scheme];
   return host != '/' && host != '?' && host != '#' &&
          address.find_first_of(" \t\r\n") == std::string_view::npos;
+}
+
+bool UpdateSourceSet(std::string_view url) {
+  const size_t first = url.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  url.remove_prefix(first);
+  url = url.substr(0, url.find_last_not_of(" \t") + 1);
+  return url != cfg::kDefaultUpdateUrl;
+}
+
+std::string FillIn(std::string_view format, std::initializer_list<std::string_view> values) {
+  std::string out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    const size_t n = i + 1 < format.size() ? size_t(format[i + 1] - '1') : values.size();
+    if (format[i] == '%' && n < values.size()) {
+      out += values.begin()[n];
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace orvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,5 +48,12 @@ std::string CacheBustedUrl(std::string_view url, unsigned seed);
 
 // Whether the address is an http or https address (any letter case) with a host.
 bool IsWebAddress(std::string_view address);
+
+// Whether an update source is set up: a feed address other than none or the placeholder that the
+// program carries as its default, which names no real site.
+bool UpdateSourceSet(std::string_view url);
+
+// The text with %1, %2, ... replaced by the values in order; other '%' stay as they are.
+std::string FillIn(std::string_view format, std::initializer_list<std::string_view> values);
 
 }  // namespace orvane

@@ -19,6 +19,11 @@ std::function<void(const QString&)>& PageOpener() {
   return opener;
 }
 
+std::function<void()>& ConnectionOpener() {
+  static std::function<void()> opener;
+  return opener;
+}
+
 }  // namespace
 
 QString ToQString(const std::string& text) {
@@ -84,11 +89,17 @@ bool AccountDialogBase::AskUser(const std::string& text, BoxIcon icon, BoxButton
 }
 
 void AccountDialogBase::OpenPage(const std::string& address) {
+  // A home installation's account service has no web pages: say so rather than open nothing.
+  if (address.empty()) {
+    AskUser(Text("newreg_msg_no_web_pages"), BoxIcon::Information, BoxButtons::Ok);
+    return;
+  }
   QString url = ToQString(address);
   if (PageOpener()) {
     PageOpener()(url);
-  } else {
-    QDesktopServices::openUrl(QUrl(url));
+  } else if (!QDesktopServices::openUrl(QUrl(url))) {
+    AskUser(FromQString(ToQString(Text("newreg_msg_page_not_opened")).arg(url)), BoxIcon::Warning,
+            BoxButtons::Ok);
   }
 }
 
@@ -107,6 +118,23 @@ void AccountDialogBase::showEvent(QShowEvent* event) {
 
 void AccountDialogBase::SetPageOpener(std::function<void(const QString&)> opener) {
   PageOpener() = std::move(opener);
+}
+
+void AccountDialogBase::SetConnectionOpener(std::function<void()> opener) {
+  ConnectionOpener() = std::move(opener);
+}
+
+QLabel* AccountDialogBase::MakeConnectionLink() {
+  auto* link = new QLabel(this);
+  link->setObjectName("connectionLink");
+  link->setText(QStringLiteral("<a href=\"options\">%1</a>")
+                    .arg(ToQString(Text("newreg_connection")).toHtmlEscaped()));
+  link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  link->setVisible(static_cast<bool>(ConnectionOpener()));
+  connect(link, &QLabel::linkActivated, this, [] {
+    if (ConnectionOpener()) ConnectionOpener()();
+  });
+  return link;
 }
 
 void AccountDialogBase::PostToDialog(uint32_t code, int result, int outcome) {

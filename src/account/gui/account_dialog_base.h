@@ -31,6 +31,8 @@ class AccountDialogBase : public QDialog, public virtual IAccountDialogView {
 
   // Replaces the browser for tests: pages are handed to the function instead.
   static void SetPageOpener(std::function<void(const QString&)> opener);
+  // What opens the connection settings (the program sets it); without it the link is not shown.
+  static void SetConnectionOpener(std::function<void()> opener);
 
  protected:
   // Runs on the window thread for each result a worker posted.
@@ -44,6 +46,8 @@ class AccountDialogBase : public QDialog, public virtual IAccountDialogView {
   QProgressBar* busy() const { return busy_; }
   // A label showing a link with the text of the language key that opens the address.
   QLabel* MakeLink(const char* key, std::function<std::string()> address);
+  // A link to the connection settings, where the account service address is set.
+  QLabel* MakeConnectionLink();
 
  private:
   QStatusBar* statusBar_;

@@ -29,6 +29,8 @@ RegistrationCheckDialog::RegistrationCheckDialog(WebServiceState& webService, IP
   inner->addWidget(busy());
   auto* row = new QHBoxLayout;
   row->addWidget(link);
+  // When the account service cannot be reached, its address may be what is wrong.
+  row->addWidget(MakeConnectionLink());
   row->addStretch();
   row->addWidget(close_);
   inner->addLayout(row);

@@ -57,6 +57,7 @@ SignInDialog::SignInDialog(WebServiceState& webService, IProgramFrame& frame, QW
   auto* linkColumn = new QVBoxLayout;
   linkColumn->addWidget(recovery);
   linkColumn->addWidget(signUp);
+  linkColumn->addWidget(MakeConnectionLink());
   links->addLayout(linkColumn);
   links->addStretch();
   links->addWidget(ok_, 0, Qt::AlignBottom);

@@ -10,6 +10,7 @@
 #include "account/gui/registration_check_dialog.h"
 #include "account/gui/secret_service_keyring.h"
 #include "account/gui/sign_in_dialog.h"
+#include "account/remembered_password.h"
 #include "account/web_service_state.h"
 #include "app/command_line.h"
 #include "app/gui/account_pages_setup.h"
@@ -28,6 +29,7 @@
 #include "base/skin.h"
 #include "cameras/gui/cameras_page.h"
 #include "mainwindow/gui/main_window.h"
+#include "options/gui/connection_options_page.h"
 #include "preview/gui/preview_panel.h"
 #include "widgets/language_switch.h"
 
@@ -133,6 +135,17 @@ int RunControlPanel(QApplication& app, int argc, char** argv) {
   panel.SetLinkStartedHandler([&panel, &preview, &recordings] {
     preview.ConnectServiceLink(panel.composer(), panel.status(), panel.poller(), &panel.gate());
     recordings.ConnectServiceLink(panel.composer(), panel.status(), panel.poller(), &panel.gate());
+  });
+  // The account windows open the connection settings, where the account service address is set;
+  // saving another address signs out and starts the panel afresh against that service.
+  AccountDialogBase::SetConnectionOpener([&hooks] {
+    if (hooks.openOptions) hooks.openOptions(false);
+  });
+  ConnectionOptionsPage::SetSignOut([&panel] {
+    WriteLog("Main App", "The account service address changed: sign out and restart",
+             kLogInformation);
+    if (ClearAccountConfig()) ForgetRememberedPassword();
+    panel.RestartProgram();
   });
   signIn = std::make_unique<SignInDialog>(webService, panel);
   check = std::make_unique<RegistrationCheckDialog>(webService, panel);

@@ -1,18 +1,42 @@
 #include "options/gui/connection_options_page.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/l10n.h"
+#include "base/settings.h"
 #include "widgets/control_tags.h"
 #include "widgets/window_helpers.h"
 
 namespace orvane {
+
+namespace {
+
+std::function<void()>& SignOutHook() {
+  static std::function<void()> signOut;
+  return signOut;
+}
+
+// The e-mail the test looks up: the saved one, so that a test does not count as a guess at an
+// unknown address, else one that names no account.
+std::string TestEmail() {
+  const std::string saved = ReadSetting(cfg::kEmail);
+  return IsValidEmail(saved) ? saved : "connection.test@localhost.invalid";
+}
+
+}  // namespace
+
+void ConnectionOptionsPage::SetSignOut(std::function<void()> signOut) {
+  SignOutHook() = std::move(signOut);
+}
 
 ConnectionOptionsPage::ConnectionOptionsPage(const QString& title, QWidget* parent)
     : OptionsPageBase(title, parent) {
@@ -37,13 +61,23 @@ ConnectionOptionsPage::ConnectionOptionsPage(const QString& title, QWidget* pare
   ApplyTexts();
 }
 
+ConnectionOptionsPage::~ConnectionOptionsPage() {
+  StopTest();
+}
+
 // The service's address and the proxy with its login, in one group.
 void ConnectionOptionsPage::BuildGroup() {
   group_ = new QGroupBox(this);
   description_ = new QLabel(this);
   description_->setWordWrap(true);
+  // Room for the explanation or a test result (which takes its place), so nothing below moves.
+  description_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  description_->setMinimumHeight(description_->fontMetrics().lineSpacing() * 6);
   addressTitle_ = new QLabel(this);
   address_ = new QLineEdit(this);
+  address_->setPlaceholderText("https://localhost:8443");
+  test_ = new QPushButton(this);
+  test_->setAutoDefault(false);
   proxy_ = new QCheckBox(this);
   hostTitle_ = new QLabel(this);
   host_ = new QLineEdit(this);
@@ -62,7 +96,8 @@ void ConnectionOptionsPage::BuildGroup() {
   auto* grid = new QGridLayout(group_);
   grid->addWidget(description_, 0, 0, 1, 4);
   grid->addWidget(addressTitle_, 1, 0);
-  grid->addWidget(address_, 1, 1, 1, 3);
+  grid->addWidget(address_, 1, 1, 1, 2);
+  grid->addWidget(test_, 1, 3);
   grid->addWidget(proxy_, 2, 0, 1, 4);
   grid->addWidget(hostTitle_, 3, 0);
   grid->addWidget(host_, 3, 1);
@@ -89,6 +124,69 @@ void ConnectionOptionsPage::ConnectControls() {
   });
   for (QLineEdit* box : {host_, port_, user_, password_})
     connect(box, &QLineEdit::textEdited, this, changed);
+  connect(test_, &QPushButton::clicked, this, &ConnectionOptionsPage::StartTest);
+  // A result belongs to the address it was found for; the explanation comes back.
+  connect(address_, &QLineEdit::textEdited, this, [this] {
+    if (!resultShown_) return;
+    resultShown_ = false;
+    description_->setTextInteractionFlags(Qt::NoTextInteraction);
+    if (!resultShown_) description_->setText(Q(Text("set_10")));
+  });
+}
+
+// The result takes the explanation's place, where there is room for it in the fixed dialog; it can
+// be selected, so that the fingerprint can be copied.
+void ConnectionOptionsPage::ShowResult(const QString& text) {
+  resultShown_ = true;
+  description_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // The language file's line breaks carry a carriage return, which a label would show as a second
+  // break.
+  description_->setText(QString(text).remove('\r'));
+}
+
+// Checks the address as typed and asks the service there on a thread of the page's own; the
+// answer comes back to the window thread.
+void ConnectionOptionsPage::StartTest() {
+  if (testThread_.joinable()) return;
+  std::string address;
+  const ServiceAddressCheck check = CheckServiceAddress(address_->text().toStdString(), &address);
+  if (check != ServiceAddressCheck::kValid) {
+    ShowResult(Q(Text(check == ServiceAddressCheck::kEmpty      ? "set_5"
+                      : check == ServiceAddressCheck::kNotHttps ? "set_address_https"
+                                                                : "set_address_invalid")));
+    return;
+  }
+  test_->setEnabled(false);
+  ShowResult(Q(Text("set_test_running")));
+  testAbort_ = false;
+  testThread_ = std::thread([this, address, email = TestEmail()] {
+    const AccountServiceProbe probe = ProbeAccountService(address, email, testAbort_);
+    QMetaObject::invokeMethod(
+        this,
+        [this, probe, address] {
+          if (testThread_.joinable()) testThread_.join();
+          ShowResult(ProbeText(probe, Q(address)));
+          test_->setEnabled(address_->isEnabled());
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void ConnectionOptionsPage::StopTest() {
+  testAbort_ = true;
+  if (testThread_.joinable()) testThread_.join();
+}
+
+QString ConnectionOptionsPage::ProbeText(const AccountServiceProbe& probe, const QString& address) {
+  if (!probe.reachable) return Q(Text("set_test_unreachable")).arg(address, Q(probe.error));
+  // 32 pairs in two lines of 16, which a narrow page shows whole.
+  QString fingerprint = probe.fingerprint.empty() ? QString("?") : Q(probe.fingerprint);
+  if (fingerprint.size() == 95) fingerprint[47] = '\n';
+  if (!probe.trusted)
+    return Q(Text("set_test_untrusted")).arg(address, Q(probe.error), fingerprint);
+  if (!IsAccountServiceStatus(probe.status))
+    return Q(Text("set_test_not_service")).arg(address, QString::number(probe.status));
+  return Q(Text("set_test_trusted")).arg(address, fingerprint);
 }
 
 // The proxy fields follow the proxy box, the credentials follow the authentication box; their tags
@@ -110,6 +208,7 @@ void ConnectionOptionsPage::ApplyTexts() {
   group_->setTitle(" " + Q(Text("set_17")) + " ");
   description_->setText(Q(Text("set_10")));
   addressTitle_->setText(Q(Text("set_18")));
+  test_->setText(Q(Text("set_test")));
   proxy_->setText(Q(Text("set_11")));
   hostTitle_->setText(Q(Text("set_19")));
   portTitle_->setText(Q(Text("set_20")));
@@ -164,8 +263,13 @@ bool ConnectionOptionsPage::Validate(QWidget*& control, QString& message) {
 
 bool ConnectionOptionsPage::Save(bool& restartNeeded, QString& error) {
   std::string text;
-  const bool ok = SaveConnection(loaded_, Shown(), proxyChanged_, restartNeeded, text);
+  const ConnectionOptions shown = Shown();
+  const bool ok = SaveConnection(loaded_, shown, proxyChanged_, restartNeeded, text);
   error = Q(text);
+  // Another account service knows nothing of this one's account and desktop: sign out once the
+  // dialog has closed.
+  if (ok && ServiceAddressChanged(loaded_, shown) && SignOutHook())
+    QTimer::singleShot(0, qApp, SignOutHook());
   return ok;
 }
 

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "options/account_service_probe.h"
 #include "options/connection_options.h"
 #include "widgets/options_page_base.h"
 
@@ -7,15 +12,22 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace orvane {
 
-// The connection page of the options dialog: the online service address and the HTTP proxy.
+// The connection page of the options dialog: the account service address, with a test of it, and
+// the HTTP proxy. Saving another account service address signs the panel out.
 class ConnectionOptionsPage : public OptionsPageBase {
   Q_OBJECT
 
  public:
   explicit ConnectionOptionsPage(const QString& title, QWidget* parent = nullptr);
+  ~ConnectionOptionsPage() override;
+
+  // What signs the panel out (the program sets it); called once the dialog has closed after a save
+  // that changed the account service address.
+  static void SetSignOut(std::function<void()> signOut);
 
   void ApplyTexts() override;
   void EnableControls() override;
@@ -27,6 +39,11 @@ class ConnectionOptionsPage : public OptionsPageBase {
   ConnectionOptions Shown() const;
 
   QLineEdit* AddressBox() const { return address_; }
+  QPushButton* TestButton() const { return test_; }
+  // The explanation, or the result of the last test until the address is edited.
+  QLabel* Explanation() const { return description_; }
+  // The text of a finished test, as the page shows it.
+  static QString ProbeText(const AccountServiceProbe& probe, const QString& address);
   QCheckBox* ProxyBox() const { return proxy_; }
   QLineEdit* ProxyHostBox() const { return host_; }
   QLineEdit* ProxyPortBox() const { return port_; }
@@ -38,6 +55,9 @@ class ConnectionOptionsPage : public OptionsPageBase {
   void BuildGroup();
   void ConnectControls();
   void ApplyProxyBoxes();
+  void StartTest();
+  void StopTest();
+  void ShowResult(const QString& text);
 
   ConnectionOptions loaded_;
   bool proxyChanged_ = false;
@@ -47,6 +67,10 @@ class ConnectionOptionsPage : public OptionsPageBase {
   QLabel* description_;
   QLabel* addressTitle_;
   QLineEdit* address_;
+  QPushButton* test_;
+  bool resultShown_ = false;
+  std::thread testThread_;
+  std::atomic<bool> testAbort_{false};
   QCheckBox* proxy_;
   QLabel* hostTitle_;
   QLineEdit* host_;

@@ -19,7 +19,7 @@ TEST_F(ServiceRequestsTest, FirstStartMakesACertificateThePanelTrustsAndKeepsIt)
   ASSERT_TRUE(std::regex_search(made, fingerprint,
                                 std::regex("fingerprint: ((?:[0-9A-F]{2}:){31}[0-9A-F]{2})")))
       << made;
-  EXPECT_NE(made.find("RegService=https://localhost:"), std::string::npos) << made;
+  EXPECT_NE(made.find("account service https://localhost:"), std::string::npos) << made;
 
   ASSERT_EQ(service_.Stop(), 0);
   service_.Start();
@@ -101,6 +101,10 @@ TEST_F(ServiceRequestsTest, WrongPasswordsSlowThisComputerDownWithAMessageThePan
   EXPECT_EQ(waiting.result, 201);
   EXPECT_EQ(webService.systemMessage.code, kSystemMessageShow);
   EXPECT_NE(webService.systemMessage.message.find("Too many wrong passwords"), std::string::npos);
+  // The panel reads the wait from a 201 system message; the log calls it the refusal it is.
+  EXPECT_TRUE(WaitFor([&] {
+    return service_.log().find(" 201 refused: the address must wait ") != std::string::npos;
+  }));
   // Once the wait (at most 16 s by then) is over the right password goes through.
   EXPECT_TRUE(WaitFor(
       [&] { return RunAccountRead(webService, client, kEmail, kPassword, "").result == 200; },

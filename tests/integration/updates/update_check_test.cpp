@@ -92,6 +92,15 @@ class UpdateCheckTest : public ::testing::Test {
     std::ifstream in(CameraModelsPath(), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // The failure of the last download as the log line gave it.
+  std::string Failure() const {
+    for (const std::string& line : log_) {
+      const size_t at = line.find("Update: download error ");
+      if (at != std::string::npos) return line.substr(line.find(": ", at + 22) + 2);
+    }
+    return {};
+  }
+  static constexpr const char* kFeedFailure = "(the failed feed's message)";
   bool Logged(const std::string& part) const {
     for (const std::string& line : log_) {
       if (line.find(part) != std::string::npos) return true;
@@ -167,6 +176,19 @@ TEST_F(UpdateCheckTest, ANewerDesktopProgramOffersItsPageFirst) {
   EXPECT_EQ(ReadSetting(cfg::kModelsVersion), "201206250");
 }
 
+TEST_F(UpdateCheckTest, WithoutAnUpdateSourceOnlyAManualCheckSaysSo) {
+  for (const char* url : {"", cfg::kDefaultUpdateUrl.data()}) {
+    WriteSetting(cfg::kUpdateUrl, url);
+    windows_ = {};
+    EXPECT_EQ(Check(true, true), UpdateChecker::Outcome::kNoSource) << url;
+    EXPECT_TRUE(windows_.messages.empty()) << url;
+    EXPECT_EQ(Check(), UpdateChecker::Outcome::kNoSource) << url;
+    EXPECT_EQ(windows_.messages, std::vector<std::string>{Text("updateForm_noSource")}) << url;
+    EXPECT_TRUE(log_.empty()) << "nothing was fetched";
+    EXPECT_EQ(ReadSetting(cfg::kLastCheckTime), "");
+  }
+}
+
 TEST_F(UpdateCheckTest, FailedOrBrokenDownloadsLeaveTheInstalledCatalogue) {
   struct Case {
     std::vector<std::string> switches;
@@ -178,7 +200,7 @@ TEST_F(UpdateCheckTest, FailedOrBrokenDownloadsLeaveTheInstalledCatalogue) {
       {{"--feed", "missing"},
        false,
        UpdateChecker::Outcome::kFeedFailed,
-       {Text("updateDownload_availupdates_error")},
+       {kFeedFailure},
        "the server answered 404"},
       {{"--feed", "missing"}, true, UpdateChecker::Outcome::kFeedFailed, {}, "answered 404"},
       {{"--feed", "notxml"},
@@ -215,7 +237,13 @@ TEST_F(UpdateCheckTest, FailedOrBrokenDownloadsLeaveTheInstalledCatalogue) {
     WriteSetting(cfg::kModelsVersion, "");
     std::ofstream(CameraModelsPath()) << kInstalled;
     EXPECT_EQ(Check(c.automatic, true), c.outcome) << c.switches[1];
-    EXPECT_EQ(windows_.messages, c.messages) << c.switches[1];
+    // A failed feed is named with the address and the failure.
+    std::vector<std::string> expected = c.messages;
+    for (std::string& text : expected) {
+      if (text == kFeedFailure)
+        text = FillIn(Text("updateDownload_availupdates_error"), {site->feedUrl(), Failure()});
+    }
+    EXPECT_EQ(windows_.messages, expected) << c.switches[1];
     EXPECT_TRUE(Logged(c.logged)) << c.switches[1];
     EXPECT_TRUE(Installed() == kInstalled) << c.switches[1];
     EXPECT_EQ(ReadSetting(cfg::kModelsVersion), "201206250") << c.switches[1];
@@ -277,8 +305,10 @@ TEST_F(UpdateCheckTest, TheCheckGoesThroughTheProxyWithAndWithoutAuthentication)
     windows_ = {};
     log_.clear();
     EXPECT_EQ(Check(), UpdateChecker::Outcome::kFeedFailed);
-    EXPECT_EQ(windows_.messages,
-              std::vector<std::string>{Text("updateDownload_availupdates_error")});
+    ASSERT_EQ(windows_.messages.size(), 1u);
+    EXPECT_EQ(windows_.messages[0],
+              FillIn(Text("updateDownload_availupdates_error"), {site->feedUrl(), Failure()}));
+    EXPECT_NE(windows_.messages[0].find("CONNECT tunnel failed"), std::string::npos);
     EXPECT_TRUE(Logged("CONNECT tunnel failed")) << log_.back();
   }
   // A proxy that is not there: the feed is not fetched behind its back.

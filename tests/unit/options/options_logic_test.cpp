@@ -317,9 +317,11 @@ TEST_F(OptionsLogicTest, ProxySettingsReadLikeTheServiceWritesThem) {
 }
 
 TEST_F(OptionsLogicTest, ConnectionPageValidatesTheAddressAndTheProxy) {
-  PutIni("[Gate]\nAddress=gate.example\n");
+  PutIni("[Gate]\nRegService=https://gate.example\n");
   const ConnectionOptions loaded = LoadConnectionOptions();
+  EXPECT_EQ(loaded.address, "https://gate.example");
   EXPECT_EQ(loaded.proxyPort, "0");
+  const char* kGate = "https://gate.example";
   struct Case {
     const char* name;
     const char* address;
@@ -331,19 +333,36 @@ TEST_F(OptionsLogicTest, ConnectionPageValidatesTheAddressAndTheProxy) {
     const char* key;
   } cases[] = {
       {"address cleared", "  ", false, "", "0", false, ConnectionProblem::kAddress, "set_5"},
-      {"empty host", "gate.example", true, " ", "8080", true, ConnectionProblem::kProxyHost,
+      {"http", "http://gate.example", false, "", "0", false, ConnectionProblem::kAddress,
+       "set_address_https"},
+      {"no scheme", "gate.example:8443", false, "", "0", false, ConnectionProblem::kAddress,
+       "set_address_https"},
+      {"scheme only", "https://", false, "", "0", false, ConnectionProblem::kAddress,
+       "set_address_invalid"},
+      {"a path", "https://gate.example/accounts", false, "", "0", false,
+       ConnectionProblem::kAddress, "set_address_invalid"},
+      {"a user", "https://ann@gate.example", false, "", "0", false, ConnectionProblem::kAddress,
+       "set_address_invalid"},
+      {"a query", "https://gate.example?x=1", false, "", "0", false, ConnectionProblem::kAddress,
+       "set_address_invalid"},
+      {"a blank", "https://gate example", false, "", "0", false, ConnectionProblem::kAddress,
+       "set_address_invalid"},
+      {"port 0", "https://gate.example:0", false, "", "0", false, ConnectionProblem::kAddress,
+       "set_address_invalid"},
+      {"port 70000", "https://gate.example:70000", false, "", "0", false,
+       ConnectionProblem::kAddress, "set_address_invalid"},
+      {"port and slash", " HTTPS://localhost:8443/ ", false, "", "0", false,
+       ConnectionProblem::kNone, ""},
+      {"IPv6", "https://[::1]:8443", false, "", "0", false, ConnectionProblem::kNone, ""},
+      {"empty host", kGate, true, " ", "8080", true, ConnectionProblem::kProxyHost, "set_6"},
+      {"host with a blank", kGate, true, "pro xy", "8080", true, ConnectionProblem::kProxyHost,
        "set_6"},
-      {"host with a blank", "gate.example", true, "pro xy", "8080", true,
-       ConnectionProblem::kProxyHost, "set_6"},
-      {"empty port", "gate.example", true, "proxy", "", true, ConnectionProblem::kProxyPort,
-       "set_7"},
-      {"port 0", "gate.example", true, "proxy", "0", true, ConnectionProblem::kProxyPort, "set_8"},
-      {"port 65536", "gate.example", true, "proxy", "65536", true, ConnectionProblem::kProxyPort,
-       "set_8"},
-      {"pasted text", "gate.example", true, "proxy", "80a", true, ConnectionProblem::kProxyPort,
-       "set_8"},
-      {"port 0, proxy off", "gate.example", false, "", "0", true, ConnectionProblem::kNone, ""},
-      {"proxy unchanged", "gate.example", true, "", "", false, ConnectionProblem::kNone, ""},
+      {"empty port", kGate, true, "proxy", "", true, ConnectionProblem::kProxyPort, "set_7"},
+      {"proxy port 0", kGate, true, "proxy", "0", true, ConnectionProblem::kProxyPort, "set_8"},
+      {"port 65536", kGate, true, "proxy", "65536", true, ConnectionProblem::kProxyPort, "set_8"},
+      {"pasted text", kGate, true, "proxy", "80a", true, ConnectionProblem::kProxyPort, "set_8"},
+      {"port 0, proxy off", kGate, false, "", "0", true, ConnectionProblem::kNone, ""},
+      {"proxy unchanged", kGate, true, "", "", false, ConnectionProblem::kNone, ""},
   };
   for (const Case& c : cases) {
     ConnectionOptions shown = loaded;
@@ -356,22 +375,34 @@ TEST_F(OptionsLogicTest, ConnectionPageValidatesTheAddressAndTheProxy) {
     EXPECT_EQ(p.message, *c.key ? Text(c.key) : "") << c.name;
   }
   // An address that was already empty may stay empty.
-  PutIni("");
+  PutIni("[Gate]\nRegService=\n");
   ConnectionOptions empty = LoadConnectionOptions();
   EXPECT_EQ(ValidateConnection(empty, empty, false).field, ConnectionProblem::kNone);
 }
 
-TEST_F(OptionsLogicTest, ConnectionPageSavesTheProxyEncodedAndOnlyWhenChanged) {
-  PutIni("[Gate]\nAddress=gate.example\n");
+TEST_F(OptionsLogicTest, ConnectionPageSavesThePlainAddressAndTheProxyOnlyWhenChanged) {
+  PutIni("[Gate]\nRegService=https://gate.example\n");
   const ConnectionOptions loaded = LoadConnectionOptions();
   bool restart = true;
   std::string error;
   ASSERT_TRUE(SaveConnection(loaded, loaded, false, restart, error));
   EXPECT_FALSE(restart);
-  EXPECT_EQ(Ini(), "[Gate]\nAddress=gate.example\n");
+  EXPECT_EQ(Ini(), "[Gate]\nRegService=https://gate.example\n");
 
+  // The same service typed another way is no other service: nothing to sign out of.
+  ConnectionOptions same = loaded;
+  same.address = " https://gate.example/";
+  EXPECT_FALSE(ServiceAddressChanged(loaded, same));
+
+  // Another address is saved plain, signs out and leaves the camera service alone; the proxy
+  // restarts it.
   ConnectionOptions shown = loaded;
-  shown.address = " gate2.example ";
+  shown.address = " https://gate2.example:8443/ ";
+  EXPECT_TRUE(ServiceAddressChanged(loaded, shown));
+  ASSERT_TRUE(SaveConnection(loaded, shown, false, restart, error)) << error;
+  EXPECT_FALSE(restart);
+  EXPECT_EQ(ReadSetting(cfg::kRegService), "https://gate2.example:8443");
+
   shown.proxyUse = true;
   shown.proxyHost = "127.0.0.1";
   shown.proxyPort = "3128";
@@ -379,10 +410,10 @@ TEST_F(OptionsLogicTest, ConnectionPageSavesTheProxyEncodedAndOnlyWhenChanged) {
   shown.password = "s3cret";  // written even while authentication is off
   ASSERT_TRUE(SaveConnection(loaded, shown, true, restart, error)) << error;
   EXPECT_TRUE(restart);
-  EXPECT_EQ(ReadSetting(cfg::kGateAddress), "gate2.example");
   EXPECT_EQ(ReadSetting(cfg::kProxy), "127.0.0.1:3128");
   EXPECT_EQ(ReadSetting(cfg::kProxyAuth), "0");
   EXPECT_EQ(Ini().find("s3cret"), std::string::npos);
+  EXPECT_EQ(ReadSetting(cfg::kGateAddress), "") << "the unused key is not written";
   bool valid = false;
   ProxyInfo back = ReadProxySettings(&valid);
   EXPECT_TRUE(valid && back.use);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/settings_catalogue.h"
+
 #include <fstream>
 
 #include "support/temp_dir.h"
@@ -70,6 +72,18 @@ TEST(UpdateRules, NewsLanguageUrlsAndPageAddresses) {
   for (const char* bad : {"file:///etc/passwd", "/usr/bin/xterm", "https://", "http:///x",
                           "javascript:alert(1)", "https://host/a b", ""})
     EXPECT_FALSE(IsWebAddress(bad)) << bad;
+}
+
+TEST(UpdateRules, OnlyAFeedOtherThanThePlaceholderIsAnUpdateSource) {
+  EXPECT_FALSE(UpdateSourceSet(""));
+  EXPECT_FALSE(UpdateSourceSet("  "));
+  EXPECT_FALSE(UpdateSourceSet(cfg::kDefaultUpdateUrl));
+  EXPECT_FALSE(UpdateSourceSet(" " + std::string(cfg::kDefaultUpdateUrl) + " "));
+  EXPECT_TRUE(UpdateSourceSet("https://updates.home.example/updates.xml"));
+
+  EXPECT_EQ(FillIn("from %1:\n%2 (100%)", {"https://u", "refused"}),
+            "from https://u:\nrefused (100%)");
+  EXPECT_EQ(FillIn("%2 %3 %", {"a", "b"}), "b %3 %");
 }
 
 TEST(UpdateFeed, ItemsAreFoundByExactNameAndTheirNewsByLanguage) {
