@@ -48,9 +48,11 @@ class AccountService {
     return Admin({"add-desktop", email, name}).exitCode == 0;
   }
 
-  // Serves on a free port with a self-made certificate; the log goes to log().
-  void Start() {
+  // Serves on a free port with a self-made certificate, with the serve options given; the log goes
+  // to log().
+  void Start(const std::vector<std::string>& options = {}) {
     std::vector<std::string> arguments{"serve", "--port", "0", "--db", database()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
     if (!database_.empty())
       arguments.insert(arguments.end(), {"--cert", certFile_, "--key", keyFile_});
     process_ = std::make_unique<PortAnnouncingProcess>(Program(), arguments,

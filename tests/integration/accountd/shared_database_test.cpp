@@ -93,6 +93,25 @@ TEST_F(SharedDatabaseTest, WrongPasswordsSlowTheAddressDownAtBothProcesses) {
   }
 }
 
+TEST_F(SharedDatabaseTest, BehindTheTrustedProxyWrongPasswordsCountForTheForwardedAddress) {
+  AccountService proxied(first_->database(), first_->certificate(), first_->key());
+  proxied.Start({"--trust-proxy", "127.0.0.1"});
+  auto read = [&](const std::string& from, const std::string& forwardedFor,
+                  const std::string& password) {
+    std::string request = Request("GET", std::string("/gateway/api/account/") + kEmail, password);
+    request.insert(request.find("\r\n") + 2, "X-Forwarded-For: " + forwardedFor + "\r\n");
+    return RawTlsConnection::Exchange(proxied.port(), request, from).status;
+  };
+  // The client's own entry comes first; the proxy's, last, names the computer.
+  for (int i = 0; i <= LoginThrottle::kFreeFailures; ++i) {
+    EXPECT_EQ(read("127.0.0.1", "192.0.2.99, 203.0.113.7", "guess"), 401);
+  }
+  EXPECT_EQ(read("127.0.0.1", "203.0.113.7", kPassword), 201);
+  EXPECT_EQ(read("127.0.0.1", "203.0.113.7, 198.51.100.1", kPassword), 200);
+  // Anyone else's header is ignored: their own address counts.
+  EXPECT_EQ(read("127.0.0.4", "203.0.113.7", kPassword), 200);
+}
+
 TEST_F(SharedDatabaseTest, ComputersRacingForOneDesktopThroughBothProcessesGetItOnce) {
   WebServiceState webService((first_->baseUrl()));
   Use(*first_);
