@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -123,6 +124,26 @@ void LocalService::StartCameras() {
   }
 }
 
+std::string LocalService::ReloadNetworkCamera(const std::string& name) {
+  std::lock_guard lock(reloadMutex_);
+  const std::vector<IpCameraRecord> records = ReadNetworkCameraRecords(&log_);
+  const auto record = std::find_if(records.begin(), records.end(),
+                                   [&name](const IpCameraRecord& r) { return r.name == name; });
+  if (record == records.end()) return "no network camera record is named " + name;
+  const int index = state_->NetworkCameraIndex(name);
+  if (index < 0) return "the camera list has no room for " + name;
+  network_->Remove(index);
+  rtsp_->Remove(index);
+  if (RtspMainAddresses(*record).empty()) {
+    network_->Add({index, *record});
+  } else {
+    for (RtspCameras::Camera& camera : RtspCameras::FromRecords({{index, *record}}))
+      rtsp_->Add(std::move(camera));
+  }
+  log_.Write("Network camera " + name + " read again");
+  return {};
+}
+
 void LocalService::StartViewer() {
   viewer_ = std::make_unique<ViewerServer>(*state_, log_, ReadViewerOptions());
   std::string error;
@@ -179,6 +200,8 @@ void LocalService::StartSchedule() {
   });
   scheduler_->Start();
 }
+  handler_->SetNetworkCameraReloader(
+      [this](const std::string& name) { return ReloadNetworkCamera(name); });
 
 bool LocalService::StartSession(uint16_t port) {
   scheduleCommands_ = std::make_unique<ScheduleCommands>(*scheduler_, log_);

@@ -67,6 +67,9 @@ class LocalService {
 
  private:
   void StartCameras();
+  // Reads the network camera record `name` again and starts that camera anew, adding it to the
+  // camera list when new; the other cameras and their recordings go on. The error, empty when done.
+  std::string ReloadNetworkCamera(const std::string& name);
   void StartViewer();
   void StartRecordingsAndMotion();
   void StartSchedule();
@@ -94,7 +97,8 @@ class LocalService {
   std::unique_ptr<SessionAdmission> admission_;
   std::unique_ptr<ServiceEndpoint> endpoint_;
 
-  std::mutex mutex_;  // guards the two requests
+  std::mutex reloadMutex_;  // one reload at a time
+  std::mutex mutex_;        // guards the two requests
   std::condition_variable wake_;
   bool stopRequested_ = false;
   bool closeRequested_ = false;

@@ -29,6 +29,21 @@ std::string LocalServiceState::CameraListText() const {
   return cameras_.ListText();
 }
 
+int LocalServiceState::NetworkCameraIndex(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  if (const int index = cameras_.IndexOf(name); index >= 0) {
+    return cameras_.cameras()[index].network ? index : -1;
+  }
+  const int index = cameras_.AddNetworkCamera(name);
+  if (index < 0) return -1;
+  properties_.AddNetworkCamera(name);
+  motion_.emplace_back();
+  livePictures_.emplace_back();
+  health_.Add();
+  if (log_) log_->Write(name + " added as camera " + std::to_string(index));
+  return index;
+}
+
 std::optional<std::pair<int, CameraEntry>> LocalServiceState::CameraInSlot(int slot) const {
   std::lock_guard lock(mutex_);
   const int index = cameras_.CameraInSlot(slot);

@@ -56,6 +56,9 @@ class LocalServiceState {
                     std::chrono::system_clock::time_point when) const;
 
   std::string CameraListText() const;
+  // The list index of the network camera of that name, added at the end of the list (in no slot)
+  // when the list does not hold it yet; -1 when the list is full or the name is another camera's.
+  int NetworkCameraIndex(const std::string& name);
   // The camera in slot 1..4 with its list index, or nothing when the slot is empty.
   std::optional<std::pair<int, CameraEntry>> CameraInSlot(int slot) const;
 

@@ -21,6 +21,8 @@ class CameraHealth {
   // indices that are not cameras are ignored.
   bool Report(int index, bool working);
   bool Failed(int index) const;
+  // One more camera, working.
+  void Add() { cameras_.emplace_back(); }
 
   // For a source that is looked at rather than heard from: true when the camera has not been
   // looked at within `interval` before `now`, and marks it looked at.

@@ -29,6 +29,19 @@ CameraList CameraList::Build(int simulated, const std::vector<std::string>& netw
   return list;
 }
 
+int CameraList::AddNetworkCamera(const std::string& name) {
+  if (size() >= kMaxCameras) return -1;
+  cameras_.push_back({name, true, NoPictureStyle(), {}});
+  return size() - 1;
+}
+
+int CameraList::IndexOf(const std::string& name) const {
+  for (int i = 0; i < size(); ++i) {
+    if (cameras_[i].name == name) return i;
+  }
+  return -1;
+}
+
 std::string CameraList::ListText() const {
   std::string text;
   for (int i = 0; i < size(); ++i) {

@@ -34,6 +34,11 @@ class CameraList {
                           const std::vector<CaptureDeviceInfo>& webcams = {});
 
   const std::vector<CameraEntry>& cameras() const { return cameras_; }
+  // Adds a network camera at the end of the list, in no slot; its list index, or -1 when the list
+  // is full.
+  int AddNetworkCamera(const std::string& name);
+  // The list index of the camera of that name, or -1.
+  int IndexOf(const std::string& name) const;
   int size() const { return static_cast<int>(cameras_.size()); }
 
   // The camera list text: entries "W" or "N", the list index in three digits and the name,

@@ -34,6 +34,11 @@ CameraProperties::CameraProperties(const CameraList& list) {
   }
 }
 
+void CameraProperties::AddNetworkCamera(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  cameras_.push_back(Camera{name, false, {}, {}, 0});
+}
+
 void CameraProperties::LoadStored(std::vector<std::string>& problems) {
   for (int index = 0; index < static_cast<int>(cameras_.size()); ++index) {
     if (!cameras_[index].device.empty()) LoadStoredWebcam(index, problems);

@@ -23,6 +23,9 @@ class CameraProperties {
 
   explicit CameraProperties(const CameraList& cameras);
 
+  // A network camera added to the end of the list (it has no properties).
+  void AddNetworkCamera(const std::string& name);
+
   // Applies the values stored in the settings file; malformed values are logged in `problems`
   // and skipped, values out of range are clamped.
   void LoadStored(std::vector<std::string>& problems);

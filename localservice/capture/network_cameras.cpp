@@ -29,29 +29,58 @@ NetworkCameras::~NetworkCameras() {
 }
 
 void NetworkCameras::Start(std::vector<Camera> cameras) {
-  for (Camera& camera : cameras) {
-    auto worker = std::make_unique<Worker>();
-    worker->camera = std::move(camera);
-    workers_.push_back(std::move(worker));
+  for (Camera& camera : cameras) Add(std::move(camera));
+}
+
+void NetworkCameras::Add(Camera camera) {
+  auto worker = std::make_unique<Worker>();
+  worker->camera = std::move(camera);
+  worker->thread = std::thread([this, w = worker.get()] { Run(*w); });
+  std::lock_guard lock(workersMutex_);
+  workers_.push_back(std::move(worker));
+}
+
+void NetworkCameras::Remove(int index) {
+  std::vector<std::unique_ptr<Worker>> removed;
+  {
+    std::lock_guard lock(workersMutex_);
+    for (auto it = workers_.begin(); it != workers_.end();) {
+      if ((*it)->camera.index == index) {
+        removed.push_back(std::move(*it));
+        it = workers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
-  for (auto& worker : workers_) worker->thread = std::thread([this, w = worker.get()] { Run(*w); });
+  StopAndJoin(removed);
 }
 
 void NetworkCameras::Stop() {
-  for (auto& worker : workers_) {
+  std::vector<std::unique_ptr<Worker>> all;
+  {
+    std::lock_guard lock(workersMutex_);
+    all.swap(workers_);
+  }
+  StopAndJoin(all);
+}
+
+void NetworkCameras::StopAndJoin(std::vector<std::unique_ptr<Worker>>& workers) {
+  for (auto& worker : workers) {
     {
       std::lock_guard lock(worker->wakeMutex);
       worker->stop = true;
     }
     worker->wake.notify_all();
   }
-  for (auto& worker : workers_) {
+  for (auto& worker : workers) {
     if (worker->thread.joinable()) worker->thread.join();
   }
-  workers_.clear();
+  workers.clear();
 }
 
 bool NetworkCameras::Draw(int index, RgbFrame& frame) const {
+  std::lock_guard workersLock(workersMutex_);
   for (const auto& worker : workers_) {
     if (worker->camera.index != index) continue;
     std::lock_guard lock(worker->pictureMutex);

@@ -42,6 +42,10 @@ class NetworkCameras {
 
   void Start(std::vector<Camera> cameras);
   void Stop();
+  // While the others go on: starts one more camera, or stops the camera at list index `index`
+  // (nothing when it is none of these).
+  void Add(Camera camera);
+  void Remove(int index);
 
   // Draws the newest picture of the camera at list index `index` into the frame (at the frame's
   // size); false when the camera has none.
@@ -52,10 +56,12 @@ class NetworkCameras {
   void Run(Worker& worker);
   // Waits for `pause` or until stopped; true when stopped.
   bool Sleep(Worker& worker, std::chrono::milliseconds pause);
+  static void StopAndJoin(std::vector<std::unique_ptr<Worker>>& workers);
 
   LocalServiceState& state_;
   ServiceEventLog* log_;
   CameraFetchLimits limits_;
+  mutable std::mutex workersMutex_;  // the list; each worker guards its own picture
   std::vector<std::unique_ptr<Worker>> workers_;
 };
 

@@ -120,13 +120,14 @@ std::vector<RtspCameras::Camera> RtspCameras::FromRecords(
 }
 
 void RtspCameras::Start(std::vector<Camera> cameras) {
-  for (Camera& camera : cameras) {
-    if (camera.mains.empty()) continue;
-    auto worker = std::make_unique<Worker>();
-    worker->camera = std::move(camera);
-    workers_.push_back(std::move(worker));
-  }
-  for (auto& worker : workers_) {
+  for (Camera& camera : cameras) Add(std::move(camera));
+}
+
+void RtspCameras::Add(Camera camera) {
+  if (camera.mains.empty()) return;
+  auto worker = std::make_unique<Worker>();
+  worker->camera = std::move(camera);
+  {
     Worker* w = worker.get();
     if (log_) {
       log_->Write(w->camera.name + " streams from " + w->camera.mains.front() +
@@ -139,29 +140,58 @@ void RtspCameras::Start(std::vector<Camera> cameras) {
     w->main = std::thread([this, w] { RunMain(*w); });
     if (!w->camera.sub.empty()) w->sub = std::thread([this, w] { RunSub(*w); });
   }
+  std::lock_guard lock(workersMutex_);
+  workers_.push_back(std::move(worker));
+}
+
+void RtspCameras::Remove(int index) {
+  std::vector<std::unique_ptr<Worker>> removed;
+  {
+    std::lock_guard lock(workersMutex_);
+    for (auto it = workers_.begin(); it != workers_.end();) {
+      if ((*it)->camera.index == index) {
+        removed.push_back(std::move(*it));
+        it = workers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  StopAndJoin(removed);
 }
 
 void RtspCameras::Stop() {
-  for (auto& worker : workers_) {
+  std::vector<std::unique_ptr<Worker>> all;
+  {
+    std::lock_guard lock(workersMutex_);
+    all.swap(workers_);
+  }
+  StopAndJoin(all);
+}
+
+void RtspCameras::StopAndJoin(std::vector<std::unique_ptr<Worker>>& workers) {
+  for (auto& worker : workers) {
     {
       std::lock_guard lock(worker->wakeMutex);
       worker->stop = true;
     }
     worker->wake.notify_all();
   }
-  for (auto& worker : workers_) {
+  for (auto& worker : workers) {
     if (worker->main.joinable()) worker->main.join();
     if (worker->sub.joinable()) worker->sub.join();
   }
-  workers_.clear();
+  workers.clear();
 }
 
 bool RtspCameras::Has(int index) const {
+  std::lock_guard lock(workersMutex_);
   return std::any_of(workers_.begin(), workers_.end(),
                      [index](const auto& w) { return w->camera.index == index; });
 }
 
 RtspCameras::Counts RtspCameras::CountsOf(int index) const {
+  std::lock_guard lock(workersMutex_);
   for (const auto& worker : workers_) {
     if (worker->camera.index != index) continue;
     return Counts{worker->packets.load(), worker->decoded.load(), worker->opened.load(),
@@ -171,6 +201,7 @@ RtspCameras::Counts RtspCameras::CountsOf(int index) const {
 }
 
 bool RtspCameras::Draw(int index, RgbFrame& frame) {
+  std::lock_guard workersLock(workersMutex_);
   for (const auto& worker : workers_) {
     if (worker->camera.index != index) continue;
     Worker& w = *worker;

@@ -76,6 +76,10 @@ class RtspCameras {
 
   void Start(std::vector<Camera> cameras);
   void Stop();
+  // While the others go on: starts one more camera (nothing without a main address), or stops the
+  // camera at list index `index` (nothing when it is none of these).
+  void Add(Camera camera);
+  void Remove(int index);
 
   // Draws the newest picture of the camera at list index `index` at the frame's size and asks for
   // pictures to go on; false when the camera is none of these or has no picture yet.
@@ -105,11 +109,13 @@ class RtspCameras {
   bool PicturesWanted(Worker& worker, std::chrono::steady_clock::time_point now);
   int SlotOf(int index) const;
   bool Sleep(Worker& worker, std::chrono::milliseconds pause);
+  static void StopAndJoin(std::vector<std::unique_ptr<Worker>>& workers);
 
   LocalServiceState& state_;
   ServiceEventLog* log_;
   PacketSink* sink_;
   RtspOptions limits_;
+  mutable std::mutex workersMutex_;  // the list; each worker guards its own state
   std::vector<std::unique_ptr<Worker>> workers_;
 };
 

@@ -186,6 +186,11 @@ CommandReply CommandHandler::HandleText(ConnectionView& view, const std::string&
     return Text(message ? "PP " + *message : std::string());
   }
   if (command == cmd::kCameraList) return {kReplyCameraList, state_.CameraListText()};
+  if (StartsWith(command, cmd::kReloadNetworkCamera) && reload_) {
+    const std::string error = reload_(command.substr(cmd::kReloadNetworkCamera.size()));
+    if (!error.empty()) log_.Write("Network camera not reloaded: " + error);
+    return Text(error.empty() ? "PC 1" : "PC 0 " + error);
+  }
   if (StartsWith(command, cmd::kPutCamera) || StartsWith(command, cmd::kTakeCamera)) {
     const int index = ParseIndex(std::string_view(command).substr(3));
     const std::string map =

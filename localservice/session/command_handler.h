@@ -35,6 +35,10 @@ class CommandHandler {
   // What a restart request runs (a system service), once the asking connection has ended; without
   // it the request is refused. Set before the connections start.
   void SetRestartRequest(std::function<void()> restart) { restart_ = std::move(restart); }
+  // Reads a network camera record again and starts that camera anew; the error, empty when done.
+  // Set before the connections start.
+  using NetworkCameraReloader = std::function<std::string(const std::string& name)>;
+  void SetNetworkCameraReloader(NetworkCameraReloader reload) { reload_ = std::move(reload); }
 
  private:
   ConnectionView& ViewOf(uint64_t connection);
@@ -49,6 +53,7 @@ class CommandHandler {
   Recordings& recordings_;
   ScheduleCommands* schedule_ = nullptr;
   std::function<void()> restart_;
+  NetworkCameraReloader reload_;
   std::mutex mutex_;  // guards views_; each view is used only by its connection's thread
   std::map<uint64_t, std::unique_ptr<ConnectionView>> views_;
   CameraTestRunner cameraTest_;

@@ -100,6 +100,15 @@ std::vector<std::string> Localisation::DisplayNames() const {
   return displayNames_;
 }
 
+std::vector<std::string> Localisation::DisplayNamesIn(const std::string& language) const {
+  std::string file;
+  {
+    std::shared_lock lock(mutex_);
+    file = file_;
+  }
+  return SplitAtSpaces(ProfileRead(file, language, "langs").value_or(""));
+}
+
 std::string Localisation::Locale() const {
   std::shared_lock lock(mutex_);
   return Value("locale");

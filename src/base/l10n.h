@@ -43,6 +43,9 @@ class Localisation {
   // The section names the file holds now, read again: it may have changed since it was opened.
   std::vector<std::string> LanguageNamesInFile() const;
   std::vector<std::string> DisplayNames() const;  // the langs list of the current language
+  // The langs list of `language`'s own section as the file holds it now: every language named in
+  // that language.
+  std::vector<std::string> DisplayNamesIn(const std::string& language) const;
   std::string Locale() const;  // the locale code of the current language ("de"), may be empty
 
   // The text of a key; empty when the key is absent. Pieces cc_k_1 ... are joined with a line

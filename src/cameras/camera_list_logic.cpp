@@ -36,6 +36,25 @@ void CameraListLogic::RebuildCameraList(std::string_view listText) {
   }
   UpdateMainButtons();
   RebuildMotionSlots();
+  TakeAddedCamera();
+}
+
+void CameraListLogic::TakeAddedCamera() {
+  if (addedCamera_.empty()) return;
+  const auto added = std::find_if(items_.begin(), items_.end(),
+                                  [this](const Item& i) { return i.name == addedCamera_; });
+  if (added == items_.end()) return;  // a list from before the service took the record
+  const std::string name = std::move(addedCamera_);
+  addedCamera_.clear();
+  if (added->checked) return;
+  if (CheckedCount() >= kMaxChecked) {
+    host_.ShowInformation(ORVANE_TEXT_KEY("cam_13"), ORVANE_TEXT_KEY("cam_addedUnticked"));
+    return;
+  }
+  // As if the user ticked it; no list click follows.
+  added->checked = true;
+  ClickCheck();
+  ignoreNextClick_ = false;
 }
 
 void CameraListLogic::ApplySlotMap(std::string_view slotMap) {

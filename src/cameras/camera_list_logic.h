@@ -61,6 +61,9 @@ class CameraListLogic {
 
   // A new camera list text from the service (names and slot map).
   void RebuildCameraList(std::string_view listText);
+  // A network camera the user has just added, by its name: when the service lists it, it is put
+  // in use if a slot is free; with four cameras in use the user is told to untick one.
+  void ExpectAddedCamera(std::string name) { addedCamera_ = std::move(name); }
   // A new slot map (reply to "PD").
   void ApplySlotMap(std::string_view slotMap);
 
@@ -112,6 +115,7 @@ class CameraListLogic {
   void UpdateIpButtons();
   void RebuildMotionSlots();
   int CheckedCount() const;
+  void TakeAddedCamera();
 
   ICameraListHost& host_;
   std::vector<Item> items_;
@@ -129,6 +133,7 @@ class CameraListLogic {
   bool deleteEnabled_ = false;
   bool slotMapPending_ = false;
   int ipCameraCount_ = 0;
+  std::string addedCamera_;
   std::array<bool, 4> motionOn_{};
 };
 

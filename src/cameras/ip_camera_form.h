@@ -45,6 +45,8 @@ class IpCameraForm {
   // Tag and name as the window shows them.
   std::string Title() const { return tag_ + name_; }
   const std::string& AddressList() const { return addressList_; }
+  // The picture path that worked at the last saved test; empty when none is known.
+  const std::string& FoundPath() const { return workingPath_; }
   const std::string& Unknown() const { return unknown_; }
 
   // The unknown word, then the catalogue's manufacturers.

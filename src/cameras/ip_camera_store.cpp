@@ -23,7 +23,11 @@ void IpCameraStore::Add(const IpCameraRecord& record) {
 
 void IpCameraStore::Write(const IpCameraRecord& record) {
   Store(record);
-  if (restartService_) restartService_();
+  if (reloadCamera_) {
+    reloadCamera_(record.name);
+  } else if (restartService_) {
+    restartService_();
+  }
 }
 
 std::string IpCameraStore::ReadSubStream(const std::string& name) const {

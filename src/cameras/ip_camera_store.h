@@ -8,12 +8,14 @@
 namespace orvane {
 
 // The network camera records of [IpCameras]: the count `n` and records numbered 1..n without gaps.
-// Every change makes the service restart (it reads the records only at its start), through the
-// callback given.
+// A record added or written is handed to the running service by name (`reloadCamera`), which reads
+// it again while the other cameras go on; deleting renumbers the records after it, which the
+// service takes only at its start (`restartService`). Without `reloadCamera` every change restarts.
 class IpCameraStore {
  public:
-  explicit IpCameraStore(std::function<void()> restartService)
-      : restartService_(std::move(restartService)) {}
+  explicit IpCameraStore(std::function<void()> restartService,
+                         std::function<void(const std::string& name)> reloadCamera = {})
+      : restartService_(std::move(restartService)), reloadCamera_(std::move(reloadCamera)) {}
 
   int Count() const;
   bool Read(const std::string& name, IpCameraRecord& record) const;
@@ -31,6 +33,7 @@ class IpCameraStore {
  private:
   void Store(const IpCameraRecord& record);
   std::function<void()> restartService_;
+  std::function<void(const std::string& name)> reloadCamera_;
 };
 
 }  // namespace orvane

@@ -4,6 +4,17 @@
 
 namespace orvane {
 
+std::vector<std::string> OwnLanguageNames(
+    const std::vector<std::string>& languages,
+    const std::function<std::vector<std::string>(const std::string&)>& displayNamesIn) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < languages.size(); ++i) {
+    const std::vector<std::string> own = displayNamesIn(languages[i]);
+    names.push_back(i < own.size() ? own[i] : std::string());
+  }
+  return names;
+}
+
 LanguageChoices MakeLanguageChoices(const std::vector<std::string>& languages,
                                     const std::vector<std::string>& displayNames,
                                     const std::string& currentLanguage) {

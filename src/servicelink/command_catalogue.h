@@ -61,6 +61,9 @@ inline constexpr std::string_view kRegisterDesktop = "PR 0;";
 inline constexpr std::string_view kViewerPassword = "PA ";
 inline constexpr std::string_view kNormalLogLevel = "PL0";
 inline constexpr std::string_view kServiceLog = "PW";
+// + the record name: the service reads that network camera record again and starts the camera
+// anew (adding it when new) while the other cameras go on. Answered "PC 1", or "PC 0 " + reason.
+inline constexpr std::string_view kReloadNetworkCamera = "PC";
 // Asks a system service to restart itself: it answers "PZ 1", closes its files and ends, and the
 // system starts it again; a service the panel started answers "PZ 0" and runs on.
 inline constexpr std::string_view kRestartService = "PZ";

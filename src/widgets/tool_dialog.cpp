@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
 
@@ -74,7 +76,19 @@ bool ToolDialog::Broadcast(uint32_t code, uintptr_t wParam, intptr_t lParam) {
 
 void ToolDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange) ApplyTexts();
+  if (event->type() != QEvent::LanguageChange) return;
+  ApplyTexts();
+  // The size is fixed from the texts shown when the dialog opened: texts of another language may
+  // need more room, which the dialog takes rather than cutting them. Measured once the child
+  // widgets, which get the event after the dialog, have their new texts too.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!isVisible()) return;
+        if (layout() != nullptr) layout()->activate();
+        setFixedSize(sizeHint().expandedTo(size()));
+      },
+      Qt::QueuedConnection);
 }
 
 void ToolDialog::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@
 
 #include "base/l10n.h"
 #include "base/settings.h"
+#include "cameras/camera_names.h"
 #include "widgets/message_boxes.h"
 #include "widgets/window_helpers.h"
 
@@ -86,7 +87,15 @@ void CameraSettingsDialog::ApplyTexts() {
   save_->setText(Q(Text("btn_12")));
   cancel_->setText(Q(Text("btn_5")));
   driverDialog_->setText(Q(Text("cameraStandardDialog")));
-  for (RowControls& row : rows_) row.autoBox->setText(Q(Text("cam_11")));
+  for (size_t i = 0; i < rows_.size() && i < logic_.Rows().size(); ++i) {
+    RowControls& row = rows_[i];
+    row.autoBox->setText(Q(Text("cam_11")));
+    const QString name = Q(ShownPropertyName(logic_.Rows()[i].property.name));
+    if (row.title) row.title->setText(name);
+    if (row.switchBox) row.switchBox->setText(name);
+  }
+  for (int i = 0; i < inputs_->count() && i < static_cast<int>(logic_.Inputs().size()); ++i)
+    inputs_->setItemText(i, Q(ShownPropertyName(logic_.Inputs()[i])));
 }
 
 void CameraSettingsDialog::LoadDeviceSettings(const std::string& text, int slot) {
@@ -102,7 +111,7 @@ void CameraSettingsDialog::LoadCrossbar(const std::string& text) {
   if (!logic_.LoadInputs(text)) return;
   showing_ = true;
   inputs_->clear();
-  for (const std::string& name : logic_.Inputs()) inputs_->addItem(Q(name));
+  for (const std::string& name : logic_.Inputs()) inputs_->addItem(Q(ShownPropertyName(name)));
   inputs_->setCurrentIndex(logic_.Input());
   showing_ = false;
   inputGroup_->show();
@@ -116,12 +125,12 @@ void CameraSettingsDialog::AddRow(size_t index) {
   auto* layout = new QHBoxLayout(controls.frame);
   layout->setContentsMargins(0, 0, 0, 0);
   if (row.IsSwitch()) {
-    controls.switchBox = new QCheckBox(Q(row.property.name), controls.frame);
+    controls.switchBox = new QCheckBox(Q(ShownPropertyName(row.property.name)), controls.frame);
     layout->addWidget(controls.switchBox, 1);
     connect(controls.switchBox, &QCheckBox::clicked, this, [this, index] { RowChanged(index); });
   } else {
     auto* column = new QVBoxLayout();
-    controls.title = new QLabel(Q(row.property.name), controls.frame);
+    controls.title = new QLabel(Q(ShownPropertyName(row.property.name)), controls.frame);
     controls.trackBar = new QSlider(Qt::Horizontal, controls.frame);
     controls.trackBar->setRange(row.property.min, row.property.max);
     controls.trackBar->setPageStep(1);

@@ -9,9 +9,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "base/l10n.h"
 #include "base/settings.h"
 #include "base/window_messages.h"
+#include "cameras/camera_names.h"
 #include "cameras/camera_test_state.h"
 #include "cameras/gui/camera_icons.h"
 #include "cameras/gui/camera_settings_dialog.h"
@@ -79,9 +82,17 @@ CamerasPage::CamerasPage(QWidget* parentSheet, IMainWindowLink* ownerWindow)
   connect(quadButton_, &QPushButton::clicked, this, &CamerasPage::QuadClick);
 
   testState_ = std::make_shared<CameraTestState>();
-  store_ = std::make_unique<IpCameraStore>([this] {
-    if (OwnerWindow() != nullptr) OwnerWindow()->Post(WM_RESTART_SERVICE, 0, 0);
-  });
+  // A saved record is read again by the running service; a deleted one renumbers the others,
+  // which only a restart of the service takes.
+  store_ = std::make_unique<IpCameraStore>(
+      [this] {
+        if (OwnerWindow() != nullptr) OwnerWindow()->Post(WM_RESTART_SERVICE, 0, 0);
+      },
+      [this](const std::string& name) {
+        if (poller_ == nullptr) return;
+        poller_->Enqueue(std::string(cmd::kReloadNetworkCamera) + name);
+        poller_->Enqueue(std::string(cmd::kCameraList));
+      });
   connect(addButton_, &QToolButton::clicked, this, [this] { OpenCameraSettings(true); });
   connect(deleteButton_, &QToolButton::clicked, this, &CamerasPage::DeleteIpCamera);
 
@@ -176,6 +187,9 @@ void CamerasPage::OpenCameraSettings(bool add) {
   if (!add && !logic_.CurrentIsIpCamera()) return;
   IpCameraWindow& ipWindow = tools_.NewIpCamera(*testState_, *store_);
   ipWindow.SetSlotTag(logic_.CurrentSlot());
+  ipWindow.SetSavedListener([this](const IpCameraRecord& record, bool added) {
+    if (added) logic_.ExpectAddedCamera(record.name);
+  });
   if (add) {
     ipWindow.SetNewCamera();
     IpCameraRecord record = ipWindow.GetRecord();
@@ -196,7 +210,13 @@ void CamerasPage::OpenCameraSettings(bool add) {
 
 void CamerasPage::DeleteIpCamera() {
   if (!logic_.CurrentIsIpCamera()) return;
-  if (!MessageBoxes::Question(this, Q(Text("ip_confirmDelete")), Q(Text("ply_10")))) return;
+  // Removing a camera restarts the service, which cuts the recordings running: say so first.
+  const bool recording =
+      status_ != nullptr &&
+      (status_->ManualRecording() || status_->MotionRecording() || status_->ScheduledRecording());
+  const std::string question =
+      Text("ip_confirmDelete") + (recording ? "\n" + Text("ip_deleteWhileRecording") : "");
+  if (!MessageBoxes::Question(this, Q(question), Q(Text("ply_10")))) return;
   store_->Delete(logic_.Items()[logic_.Current()].name);
 }
 
@@ -211,6 +231,18 @@ void CamerasPage::ApplyTexts() {
       Q(Text(logic_.Recording() ? ORVANE_TEXT_KEY("rec_2") : ORVANE_TEXT_KEY("rec_1"))));
   addButton_->setToolTip(Q(Text("hint_addcamera")));
   deleteButton_->setToolTip(Q(Text("hint_delcamera")));
+  const bool wasSyncing = syncing_;
+  syncing_ = true;  // new texts are no clicks
+  for (int i = 0; i < list_->count() && i < logic_.Count(); ++i)
+    list_->item(i)->setText(ItemText(static_cast<size_t>(i)));
+  syncing_ = wasSyncing;
+}
+
+// The item's marker and its camera's name in the current language.
+QString CamerasPage::ItemText(size_t index) const {
+  const CameraListLogic::Item& item = logic_.Items()[index];
+  const size_t marker = item.text.size() - std::min(item.text.size(), item.name.size());
+  return Q(item.text.substr(0, marker) + ShownCameraName(item.name));
 }
 
 void CamerasPage::EnableControls() {
@@ -470,7 +502,7 @@ void CamerasPage::Sync() {
   }
   for (size_t i = 0; i < items.size(); ++i) {
     QListWidgetItem* item = list_->item(static_cast<int>(i));
-    item->setText(QString::fromStdString(items[i].text));
+    item->setText(ItemText(i));
     item->setCheckState(items[i].checked ? Qt::Checked : Qt::Unchecked);
   }
   list_->setCurrentRow(logic_.Current());

@@ -126,6 +126,7 @@ class CamerasPage : public PageFrame,
   bool GateOpen() const;
   // Shows the logic's state: items, current item, actions, pictures and buttons.
   void Sync();
+  QString ItemText(size_t index) const;
   void SetActionPicture(QLabel* image, QLabel* label, int picture, bool enabled);
 
   CameraListLogic logic_{*this};

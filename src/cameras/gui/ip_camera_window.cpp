@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "base/l10n.h"
+#include "cameras/camera_names.h"
 #include "cameras/camera_test_state.h"
 #include "cameras/gui/ip_camera_test_dialog.h"
 #include "cameras/ip_camera_store.h"
@@ -94,6 +95,13 @@ void IpCameraWindow::BuildFields(QVBoxLayout* layout) {
   addressNote_->setMaximumWidth(420);
   layout->addWidget(addressNote_);
   layout->addLayout(grid);
+  foundPath_ = new QLabel(this);
+  foundPath_->setObjectName("foundPathLabel");
+  foundPath_->setWordWrap(true);
+  foundPath_->setMaximumWidth(420);
+  foundPath_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  foundPath_->hide();
+  layout->addWidget(foundPath_);
   note_ = new QLabel(this);
   note_->setWordWrap(true);
   note_->setMaximumWidth(420);
@@ -126,7 +134,7 @@ IpCameraWindow::~IpCameraWindow() {
 
 void IpCameraWindow::ApplyTexts() {
   setWindowTitle(TitleText(Text(form_.NewCamera() ? "ip_formNewCaption" : "ip_formCaption")));
-  addressTitle_->setText(Q(Text("ip_address") + " (" + Text("ip_address_example") + " )"));
+  addressTitle_->setText(Q(Text("ip_address") + " (" + Text("ip_address_example") + ")"));
   addressNote_->setText(Q(Text("ip_address_rtsp")));
   portTitle_->setText(Q(Text("ip_port")));
   subStreamTitle_->setText(Q(Text("ip_substream")));
@@ -139,6 +147,7 @@ void IpCameraWindow::ApplyTexts() {
   note_->setText(Q(Text("Note") + " " + Text("ip_note_about_manufacturer")));
   test_->setText(Q(Text("ip_testandsave")));
   cancel_->setText(Q(Text("btn_5")));
+  ShowCameraName();
   const std::string second = Text("ip_second");
   const std::string seconds = Text("ip_seconds");
   for (int i = 0; i < refresh_->count(); ++i) {
@@ -222,7 +231,7 @@ void IpCameraWindow::ShowFields(const IpCameraFields& f) {
   if (const int choice = refresh_->findData(f.refreshMs); choice >= 0) {
     refresh_->setCurrentIndex(choice);
   }
-  cameraName_->setText(Q(form_.Title()));
+  ShowCameraName();
   authorization_->setChecked(f.authorization);
   login_->setText(Q(f.login));
   password_->setText(Q(f.password));
@@ -230,6 +239,17 @@ void IpCameraWindow::ShowFields(const IpCameraFields& f) {
   password_->setEnabled(f.authorization);
   loading_ = false;
   ShowHints();
+}
+
+void IpCameraWindow::ShowCameraName() {
+  cameraName_->setText(Q(form_.Tag() + ShownCameraName(form_.Name())));
+  // The picture address the last test found, which the record keeps.
+  std::string found = Text("ip_foundPath");
+  if (const size_t mark = found.find("%1"); mark != std::string::npos) {
+    found.replace(mark, 2, form_.FoundPath());
+  }
+  foundPath_->setText(Q(found));
+  foundPath_->setVisible(!form_.FoundPath().empty());
 }
 
 void IpCameraWindow::TestAndSave() {
@@ -255,11 +275,13 @@ void IpCameraWindow::TestAndSave() {
   store_.WriteSubStream(saved.name, subStream);
   subStream_->setText(Q(subStream));
   ShowFields(form_.LoadRecord(saved));
-  if (form_.NewCamera()) {
+  const bool added = form_.NewCamera();
+  if (added) {
     store_.Add(saved);
   } else {
     store_.Write(saved);
   }
+  if (saved_) saved_(saved, added);
   hide();
 }
 

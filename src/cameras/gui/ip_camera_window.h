@@ -43,6 +43,10 @@ class IpCameraWindow : public ToolDialog {
   IpCameraRecord GetRecord() const;
   void LoadRecord(const IpCameraRecord& record);
   void SetTestRunner(TestRunner runner) { runTest_ = std::move(runner); }
+  // Told the record just saved, and whether it is a new camera.
+  void SetSavedListener(std::function<void(const IpCameraRecord&, bool added)> listener) {
+    saved_ = std::move(listener);
+  }
 
   void TestAndSave();
 
@@ -56,6 +60,7 @@ class IpCameraWindow : public ToolDialog {
   QComboBox* RefreshList() const { return refresh_; }
   QLineEdit* SubStreamEdit() const { return subStream_; }
   QLabel* CameraName() const { return cameraName_; }
+  QLabel* FoundPathLabel() const { return foundPath_; }
   QPushButton* TestButton() const { return test_; }
 
  protected:
@@ -69,6 +74,7 @@ class IpCameraWindow : public ToolDialog {
   void FillChoices();
   IpCameraFields Fields() const;
   void ShowFields(const IpCameraFields& fields);
+  void ShowCameraName();
   void FillModels(const std::string& manufacturer);
   void ManufacturerChosen();
   void AuthorizationClicked();
@@ -80,6 +86,7 @@ class IpCameraWindow : public ToolDialog {
   IpCameraStore& store_;
   CommandSender send_;
   TestRunner runTest_;
+  std::function<void(const IpCameraRecord&, bool added)> saved_;
   int listIndex_ = -1;
   int loadedRefresh_ = IpCameraRecord::kDefaultRefreshMs;
   bool loading_ = false;
@@ -103,6 +110,7 @@ class IpCameraWindow : public ToolDialog {
   QLineEdit* password_ = nullptr;
   QLabel* refreshTitle_ = nullptr;
   QComboBox* refresh_ = nullptr;
+  QLabel* foundPath_ = nullptr;
   QLabel* note_ = nullptr;
   QPushButton* test_ = nullptr;
   QPushButton* cancel_ = nullptr;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "base/l10n.h"
+#include "cameras/camera_names.h"
 #include "base/settings_catalogue.h"
 #include "base/window_messages.h"
 #include "cameras/gui/area_editor_dialog.h"
@@ -173,8 +174,8 @@ void MotionSettingsDialog::ApplyTexts() {
 void MotionSettingsDialog::Load() {
   loading_ = true;
   const MotionWindowValues v = ReadMotionWindowValues(cameraName_);
-  cameraLabel_->setText(
-      Q(slot_ >= 0 ? "[" + std::to_string(slot_) + "]  " + cameraName_ : cameraName_));
+  const std::string shown = ShownCameraName(cameraName_);
+  cameraLabel_->setText(Q(slot_ >= 0 ? "[" + std::to_string(slot_) + "]  " + shown : shown));
   detection_->setChecked(v.detectionOn);
   threshold_->setValue(v.threshold);
   areaText_ = v.areaText;

@@ -184,8 +184,12 @@ void GeneralOptionsPage::ShowAutostart() {
 }
 
 void GeneralOptionsPage::FillLanguages() {
-  const LanguageChoices choices =
-      MakeLanguageChoices(L10n().LanguageNames(), L10n().DisplayNames(), L10n().CurrentLanguage());
+  const std::vector<std::string> languages = L10n().LanguageNames();
+  const LanguageChoices choices = MakeLanguageChoices(
+      languages,
+      OwnLanguageNames(languages,
+                       [](const std::string& language) { return L10n().DisplayNamesIn(language); }),
+      L10n().CurrentLanguage());
   const QSignalBlocker block(language_);
   language_->clear();
   for (const std::string& entry : choices.entries) language_->addItem(Q(entry));

@@ -15,6 +15,8 @@
 #include "options/gui/connection_options_page.h"
 #include "options/gui/general_options_page.h"
 #include "options/gui/log_options_page.h"
+#include "platform/no_case.h"
+#include "widgets/language_switch.h"
 #include "widgets/message_boxes.h"
 #include "widgets/options_page_base.h"
 #include "widgets/window_helpers.h"
@@ -52,7 +54,7 @@ class EmptyOptionsPage : public OptionsPageBase {
 }  // namespace
 
 OptionsDialog::OptionsDialog(QWidget* owner, bool working, Links links)
-    : ToolDialog(owner), links_(std::move(links)) {
+    : ToolDialog(owner), links_(std::move(links)), languageAtOpen_(L10n().CurrentLanguage()) {
   setModal(true);
   tree_ = new QTreeWidget(this);
   tree_->setFixedWidth(169);
@@ -164,7 +166,12 @@ void OptionsDialog::ShowNode(Node& node) {
   if (tree_->currentItem() != node.item) tree_->setCurrentItem(node.item);
 }
 
+bool OptionsDialog::LanguagePicked() const {
+  return !EqualNoCase(L10n().CurrentLanguage(), languageAtOpen_);
+}
+
 bool OptionsDialog::AnyModified() const {
+  if (LanguagePicked()) return true;
   for (const Node& node : nodes_) {
     if (node.page && node.page->IsModified()) return true;
   }
@@ -178,6 +185,7 @@ void OptionsDialog::UpdateSaveButton() {
 void OptionsDialog::SaveClicked() {
   askOnClose_ = false;
   if (!AnyModified()) {
+    saved_ = true;
     close();
     return;
   }
@@ -210,6 +218,7 @@ void OptionsDialog::SaveClicked() {
     }
     if (restart) restart_ = true;
   }
+  saved_ = true;
   close();
 }
 
@@ -224,6 +233,13 @@ void OptionsDialog::closeEvent(QCloseEvent* event) {
     return;
   }
   saveTimer_->stop();
+  if (!saved_ && LanguagePicked()) {
+    // Cancelled: the language picked here goes, as every other unsaved change does.
+    std::string error;
+    SwitchLanguage(languageAtOpen_, error);
+    if (!error.empty()) MessageBoxes::Warning(this, Q(Text("set_9") + "\n" + error));
+  }
+  saved_ = false;
   if (restart_ && links_.restartService) {
     SetWaitCursor();
     links_.restartService();

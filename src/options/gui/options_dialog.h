@@ -20,6 +20,8 @@ class OptionsPageBase;
 // The options dialog: a tree of pages on the left, the chosen page on the right, Save and Cancel.
 // Pages are made when their node is first chosen. Save checks every made page, saves the modified
 // ones and closes; a page that needs the service restarted makes the dialog ask for it on closing.
+// A language picked on the general page applies at once; closing without Save goes back to the
+// language the dialog opened with.
 class OptionsDialog : public ToolDialog {
   Q_OBJECT
 
@@ -64,6 +66,7 @@ class OptionsDialog : public ToolDialog {
   void ShowNode(Node& node);
   OptionsPageBase* MakePage(PageKind kind, const QString& title);
   bool AnyModified() const;
+  bool LanguagePicked() const;
 
   Links links_;
   std::vector<Node> nodes_;
@@ -72,6 +75,8 @@ class OptionsDialog : public ToolDialog {
   QPushButton* save_;
   QPushButton* cancel_;
   QTimer* saveTimer_;
+  std::string languageAtOpen_;
+  bool saved_ = false;
   bool askOnClose_ = true;
   bool restart_ = false;
 };

@@ -1,9 +1,11 @@
 #include "preview/gui/preview_panel.h"
 
 #include <QButtonGroup>
+#include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -25,6 +27,13 @@ namespace orvane {
 namespace {
 
 constexpr int kTopPanelHeight = 32;
+
+// The played frame's time with the month named in the panel's language; empty when unknown.
+std::string PlaybackTimeText(const FrameTimestamp& t) {
+  if (!t.IsValid()) return {};
+  const QDateTime when(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+  return QLocale().toString(when, "yyyy MMM dd HH:mm:ss").toStdString();
+}
 constexpr int kImageTop = 31;
 constexpr int kNoView = 5;  // index of the hidden no-view button
 
@@ -270,7 +279,7 @@ void PreviewPanel::DrawLiveOverlay(QImage& picture) const {
 
 void PreviewPanel::DrawPlaybackOverlay(QImage& picture) const {
   const auto playback = composer_->Playback();
-  PaintPlaybackOverlay(picture, playback->FrameTimeText(), playback->ViewCamera());
+  PaintPlaybackOverlay(picture, PlaybackTimeText(playback->FrameTime()), playback->ViewCamera());
 }
 
 void PreviewPanel::PreviewText() {

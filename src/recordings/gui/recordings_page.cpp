@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -219,6 +220,11 @@ void RecordingsPage::ApplyTexts() {
                         QSizePolicy::Fixed, QSizePolicy::Minimum);
   TitleLabel()->layout()->invalidate();
   for (int i = 0; i < kButtonCount; ++i) buttons_[i]->setToolTip(Q(Text(kButtonHintKeys[i])));
+  // Month and day names, and the first day of the week, of the panel's language (its locale is
+  // the default one); a widget keeps the locale it was made with unless told.
+  calendar_->setLocale(QLocale());
+  calendar_->setFirstDayOfWeek(QLocale().firstDayOfWeek());
+  if (spaceLabel_ != nullptr) UpdateSpace();
 }
 
 void RecordingsPage::EnableControls() {

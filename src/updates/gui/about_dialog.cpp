@@ -92,6 +92,11 @@ void AboutDialog::ApplyTexts() {
   ok_->setText(Q(Text("btn_4")));
 }
 
+void AboutDialog::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) ApplyTexts();
+}
+
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == link_ && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

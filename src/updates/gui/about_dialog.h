@@ -23,6 +23,8 @@ class AboutDialog : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // A language switch applies the texts again.
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

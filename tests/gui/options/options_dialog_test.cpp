@@ -148,7 +148,7 @@ TEST_F(OptionsDialogTest, SavingStorageAndProxyWritesTheKeysAndAsksForOneRestart
   EXPECT_EQ(proxy.userName + "/" + proxy.password, "ann/pw");
 }
 
-TEST_F(OptionsDialogTest, PickingALanguageSwitchesEveryOpenWindowAtOnceAndStoresIt) {
+TEST_F(OptionsDialogTest, PickingALanguageSwitchesEveryOpenWindowAtOnceAndSaveKeepsIt) {
   ASSERT_EQ(L10n().CurrentLanguage(), "English");
   const QLocale before;
   ConnectionOptionsPage otherWindow("other");  // a second top-level window
@@ -159,9 +159,11 @@ TEST_F(OptionsDialogTest, PickingALanguageSwitchesEveryOpenWindowAtOnceAndStores
   ASSERT_TRUE(general && connection);
   QComboBox* box = general->LanguageBox();
   EXPECT_TRUE(general->LanguageGroup()->isVisible());
+  // Every language is named in itself, so a reader finds their own whatever language is shown.
+  const QStringList ownNames = {"English", "Deutsch", "Français", "Русский", "Nederlands"};
   ASSERT_EQ(box->count(), 5);
+  for (int i = 0; i < box->count(); ++i) EXPECT_EQ(box->itemText(i), ownNames[i]);
   EXPECT_EQ(box->currentText(), "English");
-  EXPECT_EQ(box->itemText(4), "Dutch");
 
   box->setFocus();
   QTest::keyClick(box, Qt::Key_Down);  // the user picks the next entry, German
@@ -176,15 +178,63 @@ TEST_F(OptionsDialogTest, PickingALanguageSwitchesEveryOpenWindowAtOnceAndStores
   EXPECT_EQ(connection->TitleLabel()->text(), "Verbindung");
   EXPECT_EQ(general->LanguageGroup()->title(), " Sprache ");
   EXPECT_EQ(general->UpdateBox()->text(), "Automatisch nach Updates suchen");
-  // The list names the languages in the new language and still shows the chosen one.
+  // The list keeps its own-language names and shows the chosen one.
   ASSERT_EQ(box->count(), 5);
   EXPECT_EQ(box->currentIndex(), 1);
-  EXPECT_EQ(box->itemText(1), "Deutsch");
+  for (int i = 0; i < box->count(); ++i) EXPECT_EQ(box->itemText(i), ownNames[i]);
   EXPECT_EQ(otherWindow.ProxyBox()->text(), "Über einen HTTP-Proxy verbinden");
-  // The switch is done: nothing is left for Save, and no message was shown.
+  // Longer texts get the room they need: the dialog grows rather than cutting them.
+  QCoreApplication::processEvents();
+  EXPECT_GE(general->AutostartBox()->width(), general->AutostartBox()->sizeHint().width());
+  // The pick is a change the dialog can keep: Save comes on and keeps the language.
   dialog_->UpdateSaveButton();
-  EXPECT_FALSE(dialog_->SaveButton()->isEnabled());
+  EXPECT_TRUE(dialog_->SaveButton()->isEnabled());
   EXPECT_TRUE(MessageBoxes::History().empty());
+  QPointer<OptionsDialog> dialog = dialog_;
+  dialog_->SaveClicked();
+  Flush();
+  EXPECT_TRUE(dialog.isNull());
+  EXPECT_EQ(L10n().CurrentLanguage(), "German");
+  EXPECT_EQ(ReadSetting(cfg::kLanguage), "German");
+  EXPECT_EQ(restarts_, 0);  // the language needs no restart of the service
+  QLocale::setDefault(before);
+}
+
+// Cancel, Escape and the close box undo a language picked in the dialog, in every window and in
+// the stored choice, as they drop any other unsaved change.
+TEST_F(OptionsDialogTest, ClosingWithoutSaveGoesBackToTheLanguageItOpenedWith) {
+  const QLocale before;
+  ConnectionOptionsPage otherWindow("other");
+  otherWindow.show();
+  for (const bool cancelButton : {true, false}) {
+    SCOPED_TRACE(cancelButton ? "Cancel" : "Escape, discarding");
+    MessageBoxes::ClearTestState();
+    Open(true);
+    auto* general = PageOf<GeneralOptionsPage>(OptionsDialog::kGeneral);
+    ASSERT_TRUE(general);
+    QComboBox* box = general->LanguageBox();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End);  // the last entry, Nederlands
+    ASSERT_EQ(L10n().CurrentLanguage(), "Flemish");
+    ASSERT_EQ(otherWindow.ProxyBox()->text(), "Verbinden via een HTTP-proxy");
+
+    QPointer<OptionsDialog> dialog = dialog_;
+    MessageBoxes::QueueAnswer(QMessageBox::Yes);  // yes, drop the changes
+    if (cancelButton) {
+      for (QPushButton* button : dialog_->findChildren<QPushButton*>()) {
+        if (button->text() == Q(Text("btn_5"))) button->click();
+      }
+    } else {
+      QTest::keyClick(dialog_, Qt::Key_Escape);
+    }
+    Flush();
+    EXPECT_TRUE(dialog.isNull());
+    dialog_ = nullptr;
+    EXPECT_EQ(L10n().CurrentLanguage(), "English");
+    EXPECT_EQ(ReadSetting(cfg::kLanguage), "English");
+    EXPECT_EQ(QLocale().language(), QLocale::English);
+    EXPECT_EQ(otherWindow.ProxyBox()->text(), "Connect through an HTTP proxy");
+  }
   QLocale::setDefault(before);
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/ip_camera_record.h"
 #include "base/settings.h"
+#include "base/stored_secret.h"
 #include "service_settings.h"
 #include "servicelink/camera_test_reply.h"
 #include "servicelink/command_catalogue.h"
@@ -233,6 +235,73 @@ TEST_F(NetworkCameraTest, LiveViewShowsNetworkCamerasAndOneDyingLeavesTheOthersS
     return quad.tiles.size() == 4 && test::Blueness(quad.tiles[1].rgb) > 20 &&
            quad.tiles[1].rgb != before;
   }));
+}
+
+// A network camera added or changed while the service records is read by the running service: the
+// recording of the other camera goes on in the same file, the new camera is listed (in no slot)
+// and shows its pictures once put in one, and a changed record starts that camera anew.
+TEST_F(NetworkCameraTest, ARecordAddedOrChangedIsReadWhileTheOtherCamerasRecordOn) {
+  test::IpCameraDouble camera;
+  WriteSetting(svc::kSimulatedCameras, 1);
+  StartService();
+  const std::filesystem::path folder = env_.dataFolder() / "Recordings";
+  const auto newest = [&folder] {
+    std::filesystem::path found;
+    if (!std::filesystem::exists(folder)) return found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() == ".mkv" && entry.path() > found) found = entry.path();
+    }
+    return found;
+  };
+  const auto sizeOf = [](const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    return error ? uintmax_t{0} : size;
+  };
+  EXPECT_EQ(Exchange("PV10"), "PV");
+  std::filesystem::path recording;
+  ASSERT_TRUE(test::WaitFor([&] {
+    recording = newest();
+    return !recording.empty() && sizeOf(recording) > 0;
+  }));
+
+  IpCameraRecord added = test::NetworkCameraRecord("?" + camera.base() + "^snapshot.jpg");
+  WriteSetting(cfg::kIpCameraCount, 1);
+  WriteSetting(cfg::kIpCameras, added.name, EncodeStoredSecret(IpCameraRecordText(added)));
+  EXPECT_EQ(Exchange(std::string(cmd::kReloadNetworkCamera) + added.name), "PC 1");
+  const uintmax_t atReload = sizeOf(recording);
+  std::string list;
+  uint8_t type = 0;
+  ASSERT_TRUE(session_->Execute("R", list, type));
+  EXPECT_EQ(list, std::string("W000Demo camera 1;N001Network camera #1") +
+                      std::string("\x00\xff\xff\xff", 4));
+  // Not cut: the file being written grows on (unless its minute ended, when the next one begins).
+  EXPECT_TRUE(test::WaitFor([&] { return sizeOf(recording) > atReload || newest() != recording; }));
+  EXPECT_EQ(Exchange("PS").substr(3 + kFlagManualRecording, 1), "1");
+
+  EXPECT_EQ(Exchange("PD11"), "PD " + std::string("\x00\x01\xff\xff", 4));
+  std::string command = "S 0 0 320 240 320 240 2";
+  const auto blueness = [&] {
+    const test::PictureReader reader = Picture(command);
+    command.clear();
+    return reader.tiles.size() == 1 ? test::Blueness(reader.tiles[0].rgb) : 0;
+  };
+  ASSERT_TRUE(test::WaitFor([&] { return blueness() > 20; }));
+
+  // The record now points at a closed port: the camera is started anew and stops sending.
+  added.addressList = "?http://127.0.0.1:" + std::to_string(test::FreePort()) + "^a.jpg";
+  added.address = added.addressList.substr(1);
+  WriteSetting(cfg::kIpCameras, added.name, EncodeStoredSecret(IpCameraRecordText(added)));
+  EXPECT_EQ(Exchange(std::string(cmd::kReloadNetworkCamera) + added.name), "PC 1");
+  EXPECT_TRUE(test::WaitFor([&] { return blueness() < 5; }));
+  Exchange("E");
+
+  // Only records that exist, and only as network cameras, are read.
+  EXPECT_EQ(Exchange(std::string(cmd::kReloadNetworkCamera) + "Network camera #7").substr(0, 5),
+            "PC 0 ");
+  EXPECT_EQ(Exchange(std::string(cmd::kReloadNetworkCamera) + "Demo camera 1").substr(0, 5),
+            "PC 0 ");
+  EXPECT_EQ(Exchange("PV00"), "PV");
 }
 
 TEST_F(NetworkCameraTest, BrokenCamerasFailOneByOneAndTheServiceServesOn) {

@@ -297,5 +297,53 @@ TEST_F(CameraListLogicTest, EnableControlsAsksForTheList) {
   EXPECT_FALSE(logic.SettingsEnabled());
 }
 
+// A network camera the user has just added comes unticked in the service's list: it is put in
+// use when a slot is free, and with four in use the user is told to untick one. Lists from before
+// the service took the record change nothing, and only the first list that holds it counts.
+TEST_F(CameraListLogicTest, AnAddedNetworkCameraIsTickedWhenASlotIsFreeElseTheUserIsTold) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    std::string map;
+    std::vector<std::string> expected;  // calls after the list that holds the new camera
+  };
+  const std::string added = "Network camera #1";
+  const std::vector<Case> cases = {
+      {"a free slot",
+       {"Cam A", "Cam B", added},
+       "\x01\xFF\xFF\xFF"s,
+       {"queue PD12", "cursor busy"}},
+      {"four in use",
+       {"A", "B", "C", "D", added},
+       "\x00\x01\x02\x03"s,
+       {"info cam_13 cam_addedUnticked"}},
+      {"already in use", {"A", added}, "\x00\x01\xFF\xFF"s, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CameraListLogic list{host};
+    list.ExpectAddedCamera(added);
+    std::vector<std::string> before(c.names.begin(), c.names.end() - 1);
+    list.RebuildCameraList(ListText(before, c.map));  // the list from before the restart
+    host.Take();
+    list.RebuildCameraList(ListText(c.names, c.map));
+    // What concerns the new camera: commands, the busy list and messages (the rebuild itself
+    // only starts a preview).
+    const auto concerning = [&] {
+      std::vector<std::string> calls;
+      for (const std::string& call : host.Take()) {
+        if (call.rfind("queue", 0) == 0 || call.rfind("cursor", 0) == 0 ||
+            call.rfind("info", 0) == 0)
+          calls.push_back(call);
+      }
+      return calls;
+    };
+    EXPECT_EQ(concerning(), c.expected);
+    EXPECT_EQ(list.ListBusy(), !c.expected.empty() && c.expected.back() == "cursor busy");
+    list.RebuildCameraList(ListText(c.names, c.map));  // a later list asks nothing more
+    EXPECT_TRUE(concerning().empty());
+  }
+}
+
 }  // namespace
 }  // namespace orvane

@@ -137,5 +137,26 @@ TEST_F(IpCameraStoreTest, DeleteOfANameWithoutNumberChangesNothing) {
   EXPECT_EQ(Addresses(1)[0], "10.0.0.1");
 }
 
+// With the running service able to read one record again, adding and changing a camera hand it
+// the record's name and restart nothing; deleting, which renumbers the records, still restarts.
+TEST_F(IpCameraStoreTest, AddedAndChangedRecordsAreReadAgainByNameOnlyDeletingRestarts) {
+  std::vector<std::string> reloaded;
+  int restarts = 0;
+  IpCameraStore store([&restarts] { ++restarts; },
+                      [&reloaded](const std::string& name) { reloaded.push_back(name); });
+  store.Add(Record(1));
+  store.Add(Record(2));
+  IpCameraRecord changed = Record(1);
+  changed.address = "10.0.0.99";
+  store.Write(changed);
+  EXPECT_EQ(reloaded, (std::vector<std::string>{"Network camera #1", "Network camera #2",
+                                                "Network camera #1"}));
+  EXPECT_EQ(restarts, 0);
+  EXPECT_EQ(Addresses(2), (std::vector<std::string>{"10.0.0.99", "10.0.0.2"}));
+  store.Delete(NetworkCameraName(1));
+  EXPECT_EQ(restarts, 1);
+  EXPECT_EQ(reloaded.size(), 3u);
+}
+
 }  // namespace
 }  // namespace orvane

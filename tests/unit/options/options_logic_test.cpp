@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "base/l10n.h"
 #include "base/proxy_settings.h"
@@ -160,6 +163,25 @@ TEST(LanguageList, NamesEachSectionInTheCurrentLanguageAndMarksTheCurrentOne) {
   EXPECT_FALSE(OffersLanguageChoice(MakeLanguageChoices({"English"}, {"English"}, "English")));
   EXPECT_FALSE(OffersLanguageChoice(MakeLanguageChoices({}, {}, "")));
 }
+// Each language is listed under its own name, taken from its own section, whatever language is
+// current; a section whose list is too short leaves the entry to the section name.
+TEST(LanguageList, NamesEachLanguageInItselfWhateverLanguageIsCurrent) {
+  const std::map<std::string, std::vector<std::string>> langs = {
+      {"English", {"English", "German", "Russian", "Dutch"}},
+      {"German", {"Englisch", "Deutsch", "Russisch", "Niederländisch"}},
+      {"Russian", {"Английский", "Немецкий", "Русский", "Нидерландский"}},
+      {"Flemish", {"Engels", "Duits"}},  // too short to name itself
+  };
+  const std::vector<std::string> sections = {"English", "German", "Russian", "Flemish"};
+  const std::vector<std::string> own =
+      OwnLanguageNames(sections, [&](const std::string& language) { return langs.at(language); });
+  EXPECT_EQ(own, (std::vector<std::string>{"English", "Deutsch", "Русский", ""}));
+  const LanguageChoices choices = MakeLanguageChoices(sections, own, "russian");
+  EXPECT_EQ(choices.entries,
+            (std::vector<std::string>{"English", "Deutsch", "Русский", "Flemish"}));
+  EXPECT_EQ(choices.current, 2);
+}
+
 
 TEST_F(OptionsLogicTest, GeneralPageRefusesUnusableFoldersAndNumbersOutOfRange) {
   // /proc takes no new files, whoever runs the test.
