@@ -110,9 +110,19 @@ std::string LocalServiceState::TakeOutOfSlot(int index) {
 }
 
 void LocalServiceState::SetOffline(bool offline) {
+  // Stored under the lock, so that two sessions switching at once leave the file as the state.
   std::lock_guard lock(mutex_);
   if (offline_ == offline) return;
   offline_ = offline;
+  if (log_) log_->Write(offline ? "Offline mode on" : "Offline mode off");
+  if (ReadSetting(svc::kOffline) == offline) return;
+  const std::string error = WriteSetting(svc::kOffline, offline);
+  if (!error.empty() && log_) log_->Write("Cannot store the offline mode: " + error);
+}
+
+bool LocalServiceState::Offline() const {
+  std::lock_guard lock(mutex_);
+  return offline_;
 }
 
 void LocalServiceState::SetRecordingStatus(const RecordingStatus& status) {
@@ -125,19 +135,9 @@ void LocalServiceState::SetRecordingStatus(const RecordingStatus& status) {
     any = status.Any();
     if (any != wasAny) notifier = notifier_;
   }
-  // Stored under the lock, so that two sessions switching at once leave the file as the state.
   if (notifier) notifier(any);
 }
 
-  if (log_) log_->Write(offline ? "Offline mode on" : "Offline mode off");
-  if (ReadSetting(svc::kOffline) == offline) return;
-  const std::string error = WriteSetting(svc::kOffline, offline);
-  if (!error.empty() && log_) log_->Write("Cannot store the offline mode: " + error);
-}
-
-bool LocalServiceState::Offline() const {
-  std::lock_guard lock(mutex_);
-  return offline_;
 RecordingStatus LocalServiceState::Recording() const {
   std::lock_guard lock(mutex_);
   return recording_;
