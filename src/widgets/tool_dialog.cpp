@@ -86,7 +86,7 @@ void ToolDialog::changeEvent(QEvent* event) {
       [this] {
         if (!isVisible()) return;
         if (layout() != nullptr) layout()->activate();
-        setFixedSize(sizeHint().expandedTo(size()));
+        setFixedSize(sizeHint().expandedTo(minimumSizeHint()).expandedTo(size()));
       },
       Qt::QueuedConnection);
 }

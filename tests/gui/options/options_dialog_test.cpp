@@ -185,7 +185,8 @@ TEST_F(OptionsDialogTest, PickingALanguageSwitchesEveryOpenWindowAtOnceAndSaveKe
   EXPECT_EQ(otherWindow.ProxyBox()->text(), "Über einen HTTP-Proxy verbinden");
   // Longer texts get the room they need: the dialog grows rather than cutting them.
   QCoreApplication::processEvents();
-  EXPECT_GE(general->AutostartBox()->width(), general->AutostartBox()->sizeHint().width());
+  for (QCheckBox* box : {general->AutostartBox(), general->UpdateBox()})
+    EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
   // The pick is a change the dialog can keep: Save comes on and keeps the language.
   dialog_->UpdateSaveButton();
   EXPECT_TRUE(dialog_->SaveButton()->isEnabled());
