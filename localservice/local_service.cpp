@@ -200,13 +200,13 @@ void LocalService::StartSchedule() {
   });
   scheduler_->Start();
 }
-  handler_->SetNetworkCameraReloader(
-      [this](const std::string& name) { return ReloadNetworkCamera(name); });
 
 bool LocalService::StartSession(uint16_t port) {
   scheduleCommands_ = std::make_unique<ScheduleCommands>(*scheduler_, log_);
   handler_ = std::make_unique<CommandHandler>(*state_, log_, *recordings_);
   handler_->SetScheduleCommands(scheduleCommands_.get());
+  handler_->SetNetworkCameraReloader(
+      [this](const std::string& name) { return ReloadNetworkCamera(name); });
   CommandHandler& handler = *handler_;
   endpoint_ = std::make_unique<ServiceEndpoint>(
       [&handler](const ServiceRequest& request) {
