@@ -87,6 +87,8 @@ void StatusTracker::ApplyStatusReply(std::string_view argument, std::atomic<bool
   auto flag = [&](StatusFlag f) { return parsed->Has(f); };
   bool postGate;
   bool relist = flag(kFlagRefreshView);
+  bool recordingChanged;
+  bool recordingNow;
   {
     std::lock_guard lock(flagLock_);
     messagePending_ = flag(kFlagMessagePending);
@@ -106,10 +108,14 @@ void StatusTracker::ApplyStatusReply(std::string_view argument, std::atomic<bool
     scheduledMotion_ = flag(kFlagScheduledMotion);
     motionRecording_ = flag(kFlagMotionRecording);
     scheduledRecording_ = flag(kFlagScheduledRecording);
-    bool recordingNow = motionRecording_ || manualRecording_ || scheduledRecording_;
-    relist = relist || (statusSeen && recordingBefore != recordingNow);
+    recordingNow = motionRecording_ || manualRecording_ || scheduledRecording_;
+    recordingChanged = recordingBefore != recordingNow;
+    relist = relist || (statusSeen && recordingChanged);
   }
   if (postGate) window_.Post(WM_GATE_STATE, 0, 0);
+  if ((recordingChanged || !statusSeen) && recordingFromStatus_ && recordingFromStatus_()) {
+    window_.Post(WM_NULL, recordingNow ? kTrayAnimationStart : kTrayAnimationStop, 0);
+  }
   ReportState();
 
   if (!statusSeen) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/window_messages.h"
 #include "servicelink/interface_gate.h"
@@ -31,6 +32,14 @@ class StatusTracker {
   StatusTracker& operator=(const StatusTracker&) = delete;
 
   bool StartedAtLogon() const { return startedAtLogon_; }
+
+  // Answers whether the tray animation follows the recording flags of the status: a system
+  // service runs outside the desktop session and cannot post its recording notices to the main
+  // window, so the tracker posts them (WM_NULL, start or stop) at the first status of a session
+  // and whenever whether anything records changes. Asked only then; set before the poller starts.
+  void SetRecordingFromStatus(std::function<bool()> fromStatus) {
+    recordingFromStatus_ = std::move(fromStatus);
+  }
 
   // Presence of the local service.
   void ReportServiceWindow();
@@ -106,6 +115,7 @@ class StatusTracker {
   InterfaceGate& gate_;
   ServiceWindowCheck serviceWindowExists_;
   const bool startedAtLogon_;
+  std::function<bool()> recordingFromStatus_;
 
   mutable std::mutex textLock_;
   mutable std::mutex flagLock_;

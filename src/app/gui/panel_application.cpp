@@ -79,6 +79,7 @@ void PanelApplication::StartServiceLink() {
   if (status_ || !window_) return;
   status_ = std::make_unique<StatusTracker>(
       *window_, gate_, [] { return LocalServiceProcess::WindowExists(); }, firstArgument_);
+  status_->SetRecordingFromStatus([] { return LocalServiceProcess::SystemService(); });
   statusView_ = std::make_unique<StatusView>(*status_);
   window_->AttachServiceLink(statusView_.get(), &gate_);
   StartPoller();

@@ -157,6 +157,27 @@ TEST_F(StatusFixture, FirstStatusOfASessionOpensTheGateAndLaterOnesAskForRelisti
   EXPECT_EQ(link.Count(WM_NORMAL_CURSOR), 1u);
 }
 
+// With a system service the tracker starts and stops the tray animation itself: at the first status
+// of each session and when whether anything records changes; otherwise the service does.
+TEST_F(StatusFixture, TrayAnimationFollowsTheRecordingFlagsOfASystemService) {
+  for (const bool system : {true, false}) {
+    SCOPED_TRACE(system);
+    link.Clear();
+    statusSeen = false;
+    Make().SetRecordingFromStatus([system] { return system; });
+    for (const auto& flags : {Flags({}), Flags({}), Flags({10}), Flags({7, 11}), Flags({9})}) {
+      status->ApplyStatusReply(flags, statusSeen);
+    }
+    statusSeen = false;  // a new session, while nothing records
+    status->ApplyStatusReply(Flags({}), statusSeen);
+    std::vector<uintptr_t> notices;
+    for (const auto& m : Only(WM_NULL)) notices.push_back(m.wParam);
+    const std::vector<uintptr_t> expected{kTrayAnimationStop, kTrayAnimationStart,
+                                          kTrayAnimationStop, kTrayAnimationStop};
+    EXPECT_EQ(notices, system ? expected : std::vector<uintptr_t>{});
+  }
+}
+
 TEST_F(StatusFixture, GateIdentifierIsShownOnlyWhenOneIsKnown) {
   Make();
   EXPECT_FALSE(status->GateShown());
