@@ -7,19 +7,19 @@
 #include <utility>
 
 #include "base/netcam_catalogue.h"
-#include "capture/network_cameras.h"
 #include "base/settings.h"
+#include "capture/network_cameras.h"
 #include "capture/rtsp_cameras.h"
 #include "capture/scene_renderer.h"
 #include "capture/webcam_capture.h"
 #include "local_service_state.h"
 #include "media/jpeg_tile_encoder.h"
-#include "platform/group_membership.h"
-#include "platform/shared_folder.h"
 #include "motion/mail_alert.h"
 #include "motion/mail_alerts.h"
 #include "motion/motion_actions.h"
 #include "motion/motion_monitor.h"
+#include "platform/group_membership.h"
+#include "platform/shared_folder.h"
 #include "presence.h"
 #include "recording/stream_packets.h"
 #include "recordings.h"
@@ -89,6 +89,8 @@ void LocalService::StartCameras() {
   }
   state_ = std::make_unique<LocalServiceState>(std::move(cameraList), &log_);
   LocalServiceState& state = *state_;
+  // Off-line mode outlives the service: the viewer endpoint stays closed until PO0.
+  if (ReadSetting(svc::kOffline)) state.SetOffline(true);
   network_ = std::make_unique<NetworkCameras>(state, &log_);
   // The coded streams of the RTSP cameras wait in these queues for the recorder.
   streamPackets_ = std::make_unique<StreamPackets>(&log_);
@@ -102,8 +104,6 @@ void LocalService::StartCameras() {
   // Real webcams, each captured on its own thread; one that fails shows no signal until it works
   // again.
   for (const auto& [index, device] : webcams) {
-  // Off-line mode outlives the service: the viewer endpoint stays closed until PO0.
-  if (ReadSetting(svc::kOffline)) state.SetOffline(true);
     log_.Write("Webcam " + device + " is camera " + std::to_string(index));
     webcams_.push_back(std::make_unique<WebcamCapture>(
         device,

@@ -163,6 +163,7 @@ TEST(LanguageList, NamesEachSectionInTheCurrentLanguageAndMarksTheCurrentOne) {
   EXPECT_FALSE(OffersLanguageChoice(MakeLanguageChoices({"English"}, {"English"}, "English")));
   EXPECT_FALSE(OffersLanguageChoice(MakeLanguageChoices({}, {}, "")));
 }
+
 // Each language is listed under its own name, taken from its own section, whatever language is
 // current; a section whose list is too short leaves the entry to the section name.
 TEST(LanguageList, NamesEachLanguageInItselfWhateverLanguageIsCurrent) {
@@ -181,7 +182,6 @@ TEST(LanguageList, NamesEachLanguageInItselfWhateverLanguageIsCurrent) {
             (std::vector<std::string>{"English", "Deutsch", "Русский", "Flemish"}));
   EXPECT_EQ(choices.current, 2);
 }
-
 
 TEST_F(OptionsLogicTest, GeneralPageRefusesUnusableFoldersAndNumbersOutOfRange) {
   // /proc takes no new files, whoever runs the test.
