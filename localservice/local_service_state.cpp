@@ -1,5 +1,7 @@
 #include "local_service_state.h"
 
+#include <utility>
+
 #include "base/settings.h"
 #include "motion/motion_settings_store.h"
 #include "service_event_log.h"
@@ -17,6 +19,20 @@ LocalServiceState::LocalServiceState(CameraList cameras, ServiceEventLog* log, c
       livePictures_(cameras_.size()),
       health_(cameras_.size()) {
   motionFrame_.Resize(kMotionFrameWidth, kMotionFrameHeight);
+}
+
+template <typename F>
+void LocalServiceState::ForEveryInboxLocked(F&& f) {
+  if (inboxes_.empty()) {
+    f(unclaimed_);
+    return;
+  }
+  for (auto& [session, inbox] : inboxes_) f(inbox);
+}
+
+void LocalServiceState::Inbox::Queue(std::string text) {
+  messages.push_back(std::move(text));
+  if (messages.size() > kMaxMessages) messages.pop_front();
 }
 
 void LocalServiceState::SetRecordingNotifier(RecordingNotifier notifier) {
@@ -80,7 +96,7 @@ SceneStyle LocalServiceState::SceneStyleLocked(int index) const {
 }
 
 void LocalServiceState::SlotsChangedLocked() {
-  listChanged_ = true;
+  ForEveryInboxLocked([](Inbox& inbox) { inbox.listChanged = true; });
   const std::string error = WriteSetting(svc::kSlots, cameras_.SlotsSetting());
   if (!error.empty() && log_) log_->Write("Cannot store the camera slots: " + error);
 }
@@ -159,19 +175,23 @@ void LocalServiceState::SetScheduledMotion(bool on) {
   scheduledMotion_ = on;
 }
 
-std::string LocalServiceState::StatusText() {
+std::string LocalServiceState::StatusText(uint64_t session) {
   const bool gateShown = !ReadSetting(cfg::kGateId).empty();
   const uint32_t viewers = viewerCounter_ ? viewerCounter_() : 0;
   const auto now = clock_.Now();
   std::lock_guard lock(mutex_);
   LookAtSimulatedCamerasLocked(now);
+  // A session that never opened its inbox has nothing waiting.
+  Inbox none;
+  const auto found = inboxes_.find(session);
+  Inbox& inbox = found != inboxes_.end() ? found->second : none;
   std::string flags(kStatusFlagCount, '0');
   auto set = [&flags](int position, bool on) { flags[position] = on ? '1' : '0'; };
-  set(kFlagMessagePending, !messages_.empty());
+  set(kFlagMessagePending, !inbox.messages.empty());
   set(kFlagOffline, offline_);
   set(kFlagOnline, !offline_);
   set(kFlagShowGate, gateShown);
-  set(kFlagRefreshView, listChanged_);
+  set(kFlagRefreshView, inbox.listChanged);
   set(kFlagManualRecording, recording_.manual);
   set(kFlagMotionRecording, recording_.motion);
   set(kFlagScheduledRecording, recording_.scheduled);
@@ -185,23 +205,41 @@ std::string LocalServiceState::StatusText() {
   // A camera that fails is the camera's failure, shown on its tile and announced once; the
   // service itself runs on, so the service failure flag stays clear.
   set(kFlagFailure, false);
-  set(kFlagFailurePopup, failureUnannounced_);
-  failureUnannounced_ = false;
-  listChanged_ = false;
+  set(kFlagFailurePopup, inbox.failureUnannounced);
+  inbox.failureUnannounced = false;
+  inbox.listChanged = false;
   if (!offline_) {
     for (int i = 0; i < 4; ++i) flags.push_back(static_cast<char>((viewers >> (8 * i)) & 0xFF));
   }
   return flags;
 }
 
-void LocalServiceState::PostMessage(std::string text) {
+void LocalServiceState::OpenInbox(uint64_t session) {
   std::lock_guard lock(mutex_);
-  QueueMessageLocked(std::move(text));
+  if (inboxes_.contains(session)) return;
+  Inbox& inbox = inboxes_[session];
+  if (inboxes_.size() == 1) inbox = std::exchange(unclaimed_, Inbox{});
 }
 
-void LocalServiceState::QueueMessageLocked(std::string text) {
-  messages_.push_back(std::move(text));
-  if (messages_.size() > kMaxMessages) messages_.pop_front();
+void LocalServiceState::CloseInbox(uint64_t session) {
+  std::lock_guard lock(mutex_);
+  inboxes_.erase(session);
+}
+
+void LocalServiceState::PostMessage(std::string text) {
+  std::lock_guard lock(mutex_);
+  QueueMessageLocked(text);
+}
+
+void LocalServiceState::PostMessage(std::string text, uint64_t session) {
+  std::lock_guard lock(mutex_);
+  if (const auto found = inboxes_.find(session); found != inboxes_.end()) {
+    found->second.Queue(std::move(text));
+  }
+}
+
+void LocalServiceState::QueueMessageLocked(const std::string& text) {
+  ForEveryInboxLocked([&text](Inbox& inbox) { inbox.Queue(text); });
 }
 
 void LocalServiceState::ReportCameraHealth(int index, bool working, std::string_view reason) {
@@ -221,8 +259,11 @@ void LocalServiceState::ReportCameraHealthLocked(int index, bool working, std::s
 }
 
 void LocalServiceState::AnnounceFailureLocked(const std::string& name) {
-  QueueMessageLocked(CameraFailedMessage(name));
-  failureUnannounced_ = true;
+  const std::string message = CameraFailedMessage(name);
+  ForEveryInboxLocked([&message](Inbox& inbox) {
+    inbox.Queue(message);
+    inbox.failureUnannounced = true;
+  });
 }
 
 // A simulated webcam fails when its settings call it unplugged. It is looked at as often as the
@@ -240,11 +281,12 @@ void LocalServiceState::LookAtSimulatedCamerasLocked(std::chrono::steady_clock::
   }
 }
 
-std::optional<std::string> LocalServiceState::TakeMessage() {
+std::optional<std::string> LocalServiceState::TakeMessage(uint64_t session) {
   std::lock_guard lock(mutex_);
-  if (messages_.empty()) return std::nullopt;
-  std::string text = std::move(messages_.front());
-  messages_.pop_front();
+  const auto found = inboxes_.find(session);
+  if (found == inboxes_.end() || found->second.messages.empty()) return std::nullopt;
+  std::string text = std::move(found->second.messages.front());
+  found->second.messages.pop_front();
   return text;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,8 +25,10 @@ namespace orvane {
 class ServiceEventLog;
 
 // What the whole service knows, shared by every connection: the cameras and their slots, offline
-// mode, what is being recorded, the messages waiting for the panel and the motion of each camera.
-// All members are safe to call from any thread.
+// mode, what is being recorded, the messages waiting for the panels and the motion of each camera.
+// Several panels may be connected at once (the members of a system service), each through its own
+// session: every open session has its own inbox, so each panel gets every message and one-shot
+// status flag once. All members are safe to call from any thread.
 class LocalServiceState {
  public:
   using RecordingNotifier = std::function<void(bool recording)>;
@@ -67,25 +71,36 @@ class LocalServiceState {
   std::string PutInSlot(int index);
   std::string TakeOutOfSlot(int index);
 
-  void SetOffline(bool offline);
-  // What the recording engine records now; shown in the status flags.
-  void SetRecordingStatus(const RecordingStatus& status);
   // Off-line mode: the viewer endpoint closes and the status carries no viewer count. A change is
   // stored in the settings file, so the next start of the service keeps it.
-  RecordingStatus Recording() const;
+  void SetOffline(bool offline);
   bool Offline() const;
+  // What the recording engine records now; shown in the status flags.
+  void SetRecordingStatus(const RecordingStatus& status);
+  RecordingStatus Recording() const;
   // Tells the recording notifier (outside any lock) whether anything records now, for a panel
   // whose session has just opened and so missed the last change.
   void AnnounceRecording();
   // Whether running schedule items watch for motion on some slot; shown in the status flags.
   void SetScheduledMotion(bool on);
 
-  // The status text after "PS ": 13 flag characters and, when on line, the 4-byte viewer count.
-  // Reading it clears the list-changed and the failure pop-up flags.
-  std::string StatusText();
+  // A session opens its inbox before it asks for the status or a message, and closes it when it
+  // ends. The first session to open while none is open takes what came while no panel was
+  // connected (a panel that started the service gets the messages of its start); a session that
+  // opens beside others starts empty.
+  void OpenInbox(uint64_t session);
+  void CloseInbox(uint64_t session);
 
+  // The status text after "PS " for that session: 13 flag characters and, when on line, the
+  // 4-byte viewer count. Reading it clears the session's list-changed and failure pop-up flags.
+  std::string StatusText(uint64_t session);
+
+  // A message for every open session, or for the next one when none is open; with a session, for
+  // that one only (the answer to its own request), dropped when it has closed.
   void PostMessage(std::string text);
-  std::optional<std::string> TakeMessage();
+  void PostMessage(std::string text, uint64_t session);
+  // The oldest message waiting for that session.
+  std::optional<std::string> TakeMessage(uint64_t session);
 
   // What a camera's source reports: the camera delivers pictures, or it has stopped and why. Any
   // source may report from any thread as often as it likes; changes are logged with the reason.
@@ -117,6 +132,14 @@ class LocalServiceState {
   CameraProperties& properties() { return properties_; }
 
  private:
+  // What waits for one panel: messages and the one-shot status flags.
+  struct Inbox {
+    std::deque<std::string> messages;
+    bool listChanged = false;
+    bool failureUnannounced = false;  // a camera failure the status has not flagged yet
+    void Queue(std::string text);
+  };
+
   struct CameraMotion {
     MotionDetector detector;
     std::chrono::steady_clock::time_point sampledAt{};
@@ -132,7 +155,10 @@ class LocalServiceState {
   const MotionDetectionSettings& SettingsLocked(int index,
                                                 std::chrono::steady_clock::time_point now);
   void SlotsChangedLocked();
-  void QueueMessageLocked(std::string text);
+  void QueueMessageLocked(const std::string& text);
+  // Every open inbox, or the one kept for the next session when none is open.
+  template <typename F>
+  void ForEveryInboxLocked(F&& f);
   void ReportCameraHealthLocked(int index, bool working, std::string_view reason);
   void AnnounceFailureLocked(const std::string& name);
   void LookAtSimulatedCamerasLocked(std::chrono::steady_clock::time_point now);
@@ -149,10 +175,9 @@ class LocalServiceState {
   bool offline_ = false;
   RecordingStatus recording_;
   bool scheduledMotion_ = false;
-  bool listChanged_ = false;
-  bool failureUnannounced_ = false;  // a camera failure the status has not flagged yet
   int lastLiveSlot_ = -1;
-  std::deque<std::string> messages_;
+  std::map<uint64_t, Inbox> inboxes_;
+  Inbox unclaimed_;  // what came while no session was open
   std::vector<CameraMotion> motion_;
   std::vector<std::shared_ptr<const RgbFrame>> livePictures_;
   CameraHealth health_;

@@ -19,7 +19,8 @@ namespace orvane {
 struct ConnectionView {
   ConnectionView(LocalServiceState& state, Recordings& recordings, ServiceEventLog& log,
                  uint64_t connection)
-      : live(state, &log, connection), playback(recordings.store(), &log) {}
+      : connection(connection), live(state, &log, connection), playback(recordings.store(), &log) {}
+  uint64_t connection;
   LiveView live;
   PlaybackView playback;
   // The connection asked the service to restart, which it does once the connection has ended, so
@@ -88,6 +89,7 @@ ConnectionView& CommandHandler::ViewOf(uint64_t connection) {
     view = std::make_unique<ConnectionView>(state_, recordings_, log_, connection);
     opened = view.get();
   }
+  state_.OpenInbox(connection);
   log_.Write("Session " + std::to_string(connection) + " opened");
   // The panel hears of recording when it starts or stops; one that connects later, or again after
   // a restart, learns the current state now.
@@ -107,7 +109,10 @@ void CommandHandler::Closed(uint64_t connection) {
       views_.erase(view);
     }
   }
-  if (known) log_.Write("Session " + std::to_string(connection) + " closed");
+  if (known) {
+    state_.CloseInbox(connection);
+    log_.Write("Session " + std::to_string(connection) + " closed");
+  }
   if (restart && restart_) restart_();
 }
 
@@ -180,9 +185,9 @@ CommandReply CommandHandler::ListDay(const std::string& command) {
 }
 
 CommandReply CommandHandler::HandleText(ConnectionView& view, const std::string& command) {
-  if (command == cmd::kStatus) return Text("PS " + state_.StatusText());
+  if (command == cmd::kStatus) return Text("PS " + state_.StatusText(view.connection));
   if (command == cmd::kPendingMessage) {
-    const auto message = state_.TakeMessage();
+    const auto message = state_.TakeMessage(view.connection);
     return Text(message ? "PP " + *message : std::string());
   }
   if (command == cmd::kCameraList) return {kReplyCameraList, state_.CameraListText()};
@@ -227,10 +232,10 @@ CommandReply CommandHandler::HandleText(ConnectionView& view, const std::string&
     const auto gateId = registration ? RegisterComputer(*registration, error) : std::nullopt;
     if (gateId) {
       log_.Write("Computer registered for " + registration->email + " as " + *gateId);
-      state_.PostMessage("RG1" + *gateId + " registered");
+      state_.PostMessage("RG1" + *gateId + " registered", view.connection);
     } else {
       log_.Write("Registration failed: " + error);
-      state_.PostMessage("POPUP: RG0icoW" + error);
+      state_.PostMessage("POPUP: RG0icoW" + error, view.connection);
     }
     return Text({});
   }

@@ -350,6 +350,39 @@ TEST_F(ServiceTest, UnpluggedCameraInASlotIsAnnouncedOncePerFailure) {
             std::string::npos);
 }
 
+// Two panels connected at once (the members of a system service) each get a failing camera's
+// pop-up and failure pop-up flag, once; a panel that connects afterwards does not.
+TEST_F(ServiceTest, EveryConnectedPanelGetsAFailedCamerasPopup) {
+  ASSERT_TRUE(service_.listening());
+  ServiceSession first(service_.port());
+  ServiceSession second(service_.port());
+  ASSERT_TRUE(first.Open() && second.Open());
+  // Pending message and failure pop-up flags.
+  const auto flags = [&](ServiceSession& session) {
+    const std::string status = Exchange(session, "PS").second;
+    return std::string{status[3 + kFlagMessagePending], status[3 + kFlagFailurePopup]};
+  };
+  EXPECT_EQ(flags(first), "00");
+  EXPECT_EQ(flags(second), "00");
+
+  ASSERT_EQ(WriteSetting(cfg::CameraSection("Demo camera 2"), svc::kUnplugged, true), "");
+  ASSERT_TRUE(test::WaitFor([&] { return flags(first) == "11"; }));
+  EXPECT_EQ(flags(second), "11");
+  const std::string popup =
+      "PP POPUP: icoEDemo camera 2 stopped sending pictures. Its tile shows NO PICTURE until it "
+      "sends again; the cause is in the service log (orvane_server.log).";
+  for (ServiceSession* session : {&second, &first}) {
+    EXPECT_EQ(Exchange(*session, "PP").second, popup);
+    EXPECT_EQ(Exchange(*session, "PP").second, "");
+    EXPECT_EQ(flags(*session), "00");
+  }
+
+  ServiceSession later(service_.port());
+  ASSERT_TRUE(later.Open());
+  EXPECT_EQ(flags(later), "00");
+  EXPECT_EQ(Exchange(later, "PP").second, "");
+}
+
 TEST_F(ServiceTest, CommandLineClientWorksAgainstIt) {
   ASSERT_TRUE(service_.listening());
   const auto status = test::RunOrvanectlOn(service_.port(), {"status"});

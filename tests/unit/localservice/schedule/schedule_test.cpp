@@ -32,7 +32,7 @@ class ScheduleServiceTest : public ::testing::Test {
   std::string Send(const std::string& command) { return handler_.Handle(1, command, 0).payload; }
   Lines Items() const { return ReadSection(cfg::kSchedulerItems); }
   std::string Log() const { return env_.appdata().read("Orvane/Orvane/orvane_server.log"); }
-  std::string Flags() { return state_.StatusText().substr(0, kStatusFlagCount); }
+  std::string Flags() { return Send("PS").substr(3, kStatusFlagCount); }
 
   test::IsolatedEnvironment env_;
   ServiceEventLog log_{(env_.dataFolder() / "orvane_server.log").string()};

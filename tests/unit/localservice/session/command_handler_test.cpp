@@ -289,6 +289,64 @@ TEST_F(CommandHandlerTest, FailedCameraInASlotIsAnnouncedOncePerFailure) {
   }
 }
 
+// Several panels may be connected at once (the members of a system service): each session gets
+// every pop-up and the one-shot status flags once, whoever asks first. A session that opens beside
+// others gets nothing old; what came while none was open waits for the next one. The answer to a
+// registration goes to the session that asked.
+TEST_F(CommandHandlerTest, EachSessionGetsEveryMessageOnce) {
+  const auto ask = [this](uint64_t session, const std::string& command) {
+    return handler_.Handle(session, command, kRequestCommand).payload;
+  };
+  // Pending message, list changed and failure pop-up flags of one session's status.
+  const auto flags = [&](uint64_t session) {
+    const std::string status = ask(session, "PS");
+    return std::string{status[3 + kFlagMessagePending], status[3 + kFlagRefreshView],
+                       status[3 + kFlagFailurePopup]};
+  };
+  const auto messages = [&](uint64_t session) {
+    std::vector<std::string> taken;
+    for (std::string m = ask(session, "PP"); !m.empty(); m = ask(session, "PP")) taken.push_back(m);
+    return taken;
+  };
+  const std::string failed =
+      "PP POPUP: icoENetwork camera #1 stopped sending pictures. Its tile shows NO PICTURE until "
+      "it sends again; the cause is in the service log (orvane_server.log).";
+
+  state_.ReportCameraHealth(4, false, "before any panel");  // in no slot: not announced
+  ask(1, "PD00");
+  ask(1, "PD14");  // into the free slot, failed, while only session 1 is open
+  ask(2, "PS");
+  EXPECT_EQ(flags(2), "000") << "opened beside session 1: nothing old";
+  EXPECT_EQ(flags(1), "111");
+  EXPECT_EQ(messages(1).size(), 2u) << "the slot pop-up and the failure";
+
+  ask(2, "PD04");
+  ask(2, "PD14");
+  for (const uint64_t session : {2, 1}) {
+    SCOPED_TRACE(session);
+    EXPECT_EQ(flags(session), "111");
+    EXPECT_EQ(flags(session), "100") << "flagged in one status only";
+    const std::vector<std::string> got = messages(session);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].rfind("PP POPUP: icoINetwork camera #1 is shown in slot", 0), 0u) << got[0];
+    EXPECT_EQ(got[1], failed);
+    EXPECT_EQ(flags(session), "000");
+  }
+
+  ask(2, "PR 0;not-an-address;Ann");
+  EXPECT_EQ(messages(1), std::vector<std::string>{});
+  ASSERT_EQ(messages(2).size(), 1u);
+
+  // Both gone: a message waits for the next session, which alone gets it.
+  handler_.Closed(1);
+  handler_.Closed(2);
+  state_.ReportCameraHealth(4, true);
+  state_.ReportCameraHealth(4, false, "with nobody connected");
+  EXPECT_EQ(flags(3), "101");
+  EXPECT_EQ(messages(3), std::vector<std::string>{failed});
+  EXPECT_EQ(flags(4), "000");
+}
+
 // The panel hears of recording when it starts or stops, and when a session opens: a panel that
 // connects while the service records learns it then.
 TEST_F(CommandHandlerTest, RecordingIsAnnouncedOnChangeAndToEachNewSession) {
@@ -401,9 +459,8 @@ TEST_F(CommandHandlerTest, RegistrationStoresGateIdAndReportsIt) {
        {"PR 0;not-an-address;Ann", "PR 0;ann@example.com;", "PR 1;ann@example.com;Ann",
         "PR 0;ann@example.com;A;nn", "PR 0;ann@example.com;<Ann>"}) {
     EXPECT_EQ(Send(command).payload, "") << command;
-    const auto message = state_.TakeMessage();
-    ASSERT_TRUE(message.has_value()) << command;
-    EXPECT_EQ(message->rfind("POPUP: RG0icoW", 0), 0u) << *message;
+    const std::string message = Send("PP").payload;
+    EXPECT_EQ(message.rfind("PP POPUP: RG0icoW", 0), 0u) << message;
   }
   EXPECT_EQ(SettingsFile(), before);
 
@@ -541,7 +598,7 @@ TEST_F(CommandHandlerTest, MutatedCommandsAlwaysGetOneWellFormedReply) {
         << command;
   }
   Send("PO0");
-  while (state_.TakeMessage()) {
+  while (!Send("PP").payload.empty()) {
   }
   EXPECT_EQ(Send("PS").payload.substr(0, 6), "PS 001");
   EXPECT_EQ(Send("R").type, kReplyCameraList);
