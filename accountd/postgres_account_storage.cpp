@@ -522,7 +522,10 @@ StoreStatus PostgresAccountStorage::ChangeThrottle(
     const std::function<void(ThrottleRow&)>& change) {
   return Run([&](Session& s) -> StoreStatus {
     const std::string key(address);
-    Result r = s.Exec("BEGIN");
+    // The throttle's rows live minutes and change twice with every sign-in: its commits do not
+    // wait for the disk. A crash of the database server loses at most its last fraction of a
+    // second of them, while accounts and bindings stay committed to disk.
+    Result r = s.Exec("BEGIN; SET LOCAL synchronous_commit TO off");
     if (!r.ok()) return s.Failure(r);
     if (forgetBefore > 0) {
       r = s.Exec("DELETE FROM login_throttle WHERE in_flight = 0 AND last_change < $1",

@@ -20,6 +20,10 @@ namespace orvane::test {
 // installed; scripts/setup installs it.
 class PostgresServer {
  public:
+  // kFast skips writing to disk before a commit returns, as nothing of a test must survive a
+  // crash; kDurable commits as an installed server does, for figures that should hold there.
+  enum class Durability { kFast, kDurable };
+
   // The folder of the newest installed server programs; empty when there are none.
   static std::string BinFolder() {
     std::error_code ec;
@@ -49,7 +53,7 @@ class PostgresServer {
   }
 
   // Makes the cluster and starts the server; throws when that fails.
-  PostgresServer() {
+  explicit PostgresServer(Durability durability = Durability::kFast) {
     if (geteuid() == 0) {
       const passwd* user = getpwnam("postgres");
       if (!user || chown(folder_.path().c_str(), user->pw_uid, user->pw_gid) != 0) {
@@ -58,14 +62,13 @@ class PostgresServer {
     }
     Run("initdb", {"-D", dataFolder(), "-U", "orvane", "--auth=trust", "--no-sync",
                    "--encoding=UTF8", "--locale=C"});
-    // Small and fast: nothing here needs to survive a crash of the machine.
-    folder_.write("data/conf.d.conf",
-                  "listen_addresses = ''\n"
-                  "unix_socket_directories = '" +
-                      folder_.str() +
-                      "'\n"
-                      "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n"
-                      "max_connections = 60\nshared_buffers = 16MB\n");
+    std::string settings = "listen_addresses = ''\nunix_socket_directories = '" + folder_.str() +
+                           "'\nmax_connections = 60\n";
+    if (durability == Durability::kFast) {
+      settings +=
+          "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\nshared_buffers = 16MB\n";
+    }
+    folder_.write("data/conf.d.conf", settings);
     folder_.write("data/postgresql.auto.conf", "include 'conf.d.conf'\n");
     Start();
   }
