@@ -63,13 +63,13 @@ GeneralOptionsPage::GeneralOptionsPage(const QString& title, std::string executa
   BuildStorageGroup();
   BuildGalleryGroup();
 
-  auto* top = new QHBoxLayout;
-  top->addWidget(startupGroup_);
-  top->addWidget(updatesGroup_);
+  // The start-up and update switches one above the other: side by side, the longer texts of some
+  // languages ("Orvane bei meiner Anmeldung starten") did not fit the dialog's width.
   auto* layout = new QVBoxLayout(Content());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(languageGroup_);
-  layout->addLayout(top);
+  layout->addWidget(startupGroup_);
+  layout->addWidget(updatesGroup_);
   layout->addWidget(storageGroup_);
   layout->addWidget(galleryGroup_);
   layout->addStretch();

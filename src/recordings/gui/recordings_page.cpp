@@ -224,6 +224,11 @@ void RecordingsPage::ApplyTexts() {
   // the default one); a widget keeps the locale it was made with unless told.
   calendar_->setLocale(QLocale());
   calendar_->setFirstDayOfWeek(QLocale().firstDayOfWeek());
+  // The widget keeps its highlight on the cell of the old week layout (a selected Sunday then
+  // showed the Monday after it); choosing the day again puts the highlight on the day's new cell.
+  const QDate selected = calendar_->selectedDate();
+  calendar_->setSelectedDate(selected.addDays(1));
+  calendar_->setSelectedDate(selected);
   if (spaceLabel_ != nullptr) UpdateSpace();
 }
 
