@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ascii_text.h"
 #include "media/bitmap_font.h"
 #include "servicelink/live_tiles.h"
 
@@ -16,7 +17,10 @@ constexpr Rgb kMissingText{200, 200, 200};
 
 }  // namespace
 
-std::string PrintableLabel(std::string_view text) {
+std::string PrintableLabel(std::string_view label) {
+  // The picture's font has ASCII letters only: labels in other scripts are written in Latin ones.
+  const std::string latin = AsciiTransliteration(label);
+  const std::string_view text = latin;
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);

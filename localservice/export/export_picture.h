@@ -36,8 +36,8 @@ class ExportPicture {
   RgbFrame decoded_;
 };
 
-// Text for the built-in font: each character of UTF-8 text outside ASCII becomes one '?', and
-// control characters become blanks.
+// Text for the built-in font: UTF-8 text in Latin letters without accents ("Zapis'" for
+// "Запись"), each character left outside ASCII as one '?', control characters as blanks.
 std::string PrintableLabel(std::string_view text);
 
 }  // namespace orvane

@@ -8,6 +8,7 @@
 
 #include "export/avi_writer.h"
 #include "export/export_command.h"
+#include "export/export_picture.h"
 #include "recording/recording_engine.h"
 #include "recording/recording_store.h"
 #include "service_event_log.h"
@@ -60,6 +61,19 @@ TEST(ExportCommand, ReadsWhatThePanelWrites) {
     EXPECT_FALSE(ParseExportCommand(bad, read, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
   }
+}
+
+// The labels of the information block come in the panel's language; the picture's font has ASCII
+// letters only.
+TEST(ExportLabels, AreWrittenInLatinLettersTheFontHas) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Запись 2026-12-13 23:42", "Zapis' 2026-12-13 23:42"},
+      {"Démarré à 23:42:09", "Demarre a 23:42:09"},
+      {"Aufnahmedauer: 00:01:38", "Aufnahmedauer: 00:01:38"},
+      {"Dauer\t\x7f", "Dauer  "},
+      {"\xF0\x9F\x98\x80 cam", "? cam"},
+  };
+  for (const auto& [label, drawn] : cases) EXPECT_EQ(PrintableLabel(label), drawn) << label;
 }
 
 TEST(ExportCommand, EstimatesBySortOfCodec) {
