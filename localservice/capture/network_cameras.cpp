@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/settings.h"
+#include "capture/camera_workers.h"
 #include "local_service_state.h"
 #include "media/jpeg_decoder.h"
 #include "service_event_log.h"
@@ -41,27 +42,12 @@ void NetworkCameras::Add(Camera camera) {
 }
 
 void NetworkCameras::Remove(int index) {
-  std::vector<std::unique_ptr<Worker>> removed;
-  {
-    std::lock_guard lock(workersMutex_);
-    for (auto it = workers_.begin(); it != workers_.end();) {
-      if ((*it)->camera.index == index) {
-        removed.push_back(std::move(*it));
-        it = workers_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
+  auto removed = TakeCameraWorkers(workersMutex_, workers_, index);
   StopAndJoin(removed);
 }
 
 void NetworkCameras::Stop() {
-  std::vector<std::unique_ptr<Worker>> all;
-  {
-    std::lock_guard lock(workersMutex_);
-    all.swap(workers_);
-  }
+  auto all = TakeCameraWorkers(workersMutex_, workers_, kAllCameraWorkers);
   StopAndJoin(all);
 }
 

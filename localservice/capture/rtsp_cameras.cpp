@@ -9,6 +9,7 @@ extern "C" {
 #include <algorithm>
 
 #include "base/settings.h"
+#include "capture/camera_workers.h"
 #include "local_service_state.h"
 #include "recording/stream_packets.h"
 #include "service_event_log.h"
@@ -145,27 +146,12 @@ void RtspCameras::Add(Camera camera) {
 }
 
 void RtspCameras::Remove(int index) {
-  std::vector<std::unique_ptr<Worker>> removed;
-  {
-    std::lock_guard lock(workersMutex_);
-    for (auto it = workers_.begin(); it != workers_.end();) {
-      if ((*it)->camera.index == index) {
-        removed.push_back(std::move(*it));
-        it = workers_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
+  auto removed = TakeCameraWorkers(workersMutex_, workers_, index);
   StopAndJoin(removed);
 }
 
 void RtspCameras::Stop() {
-  std::vector<std::unique_ptr<Worker>> all;
-  {
-    std::lock_guard lock(workersMutex_);
-    all.swap(workers_);
-  }
+  auto all = TakeCameraWorkers(workersMutex_, workers_, kAllCameraWorkers);
   StopAndJoin(all);
 }
 

@@ -1,14 +1,11 @@
 #include "options/account_service_probe.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-
 #include <memory>
 #include <string_view>
 
 #include "base/https_setup.h"
 #include "base/product.h"
+#include "platform/self_signed_certificate.h"
 
 namespace orvane {
 
@@ -30,27 +27,6 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
-// SHA-256 of a PEM certificate as colon-separated upper-case hex pairs, the form `openssl x509
-// -fingerprint -sha256` and the account service print; empty when the text is no certificate.
-std::string PemFingerprint(std::string_view pem) {
-  std::unique_ptr<BIO, decltype(&BIO_free_all)> bio(
-      BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free_all);
-  if (!bio) return {};
-  std::unique_ptr<X509, decltype(&X509_free)> cert(
-      PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), X509_free);
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (!cert || X509_digest(cert.get(), EVP_sha256(), digest, &length) != 1) return {};
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) {
-    if (i) text += ':';
-    text += kHex[digest[i] >> 4];
-    text += kHex[digest[i] & 15];
-  }
-  return text;
-}
-
 // The fingerprint of the first certificate of the chain that libcurl collected.
 std::string ServerFingerprint(CURL* h) {
   curl_certinfo* info = nullptr;
@@ -58,7 +34,7 @@ std::string ServerFingerprint(CURL* h) {
     return {};
   for (curl_slist* field = info->certinfo[0]; field; field = field->next) {
     const std::string_view text(field->data);
-    if (text.starts_with("Cert:")) return PemFingerprint(text.substr(5));
+    if (text.starts_with("Cert:")) return PemCertificateFingerprint(text.substr(5));
   }
   return {};
 }

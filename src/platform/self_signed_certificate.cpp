@@ -202,17 +202,13 @@ bool EnsureSelfSignedCertificate(const std::string& certPath, const std::string&
   return true;
 }
 
-std::string CertificateFingerprint(const std::string& certPath, std::string& error) {
-  // The service of another member of the folder's group may have made it; never through a link.
-  const int fd = OpenExisting(certPath, O_RDONLY, FileOwner::kFolderGroup, error);
-  if (fd < 0) return {};
-  X509Ptr cert = ReadCertificate(fd);
+namespace {
+
+// SHA-256 of a certificate as colon-separated upper-case hex pairs; empty when it cannot be made.
+std::string Sha256Fingerprint(const X509* cert) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (!cert || X509_digest(cert.get(), EVP_sha256(), digest, &length) != 1) {
-    error = "cannot read the certificate " + certPath;
-    return {};
-  }
+  if (cert == nullptr || X509_digest(cert, EVP_sha256(), digest, &length) != 1) return {};
   static const char kHex[] = "0123456789ABCDEF";
   std::string text;
   for (unsigned int i = 0; i < length; ++i) {
@@ -221,6 +217,26 @@ std::string CertificateFingerprint(const std::string& certPath, std::string& err
     text += kHex[digest[i] & 15];
   }
   return text;
+}
+
+}  // namespace
+
+std::string CertificateFingerprint(const std::string& certPath, std::string& error) {
+  // The service of another member of the folder's group may have made it; never through a link.
+  const int fd = OpenExisting(certPath, O_RDONLY, FileOwner::kFolderGroup, error);
+  if (fd < 0) return {};
+  X509Ptr cert = ReadCertificate(fd);
+  std::string text = Sha256Fingerprint(cert.get());
+  if (text.empty()) error = "cannot read the certificate " + certPath;
+  return text;
+}
+
+std::string PemCertificateFingerprint(std::string_view pem) {
+  std::unique_ptr<BIO, decltype(&BIO_free_all)> bio(
+      BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free_all);
+  if (!bio) return {};
+  X509Ptr cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+  return Sha256Fingerprint(cert.get());
 }
 
 }  // namespace orvane

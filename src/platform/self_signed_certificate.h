@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -22,6 +23,9 @@ bool EnsureSelfSignedCertificate(const std::string& certPath, const std::string&
 // with a reason when it cannot be read. The file is opened as OpenExisting does for a file of the
 // folder's group: never through a link, a regular file with one link.
 std::string CertificateFingerprint(const std::string& certPath, std::string& error);
+
+// The same fingerprint of a certificate given as PEM text; empty when the text holds none.
+std::string PemCertificateFingerprint(std::string_view pem);
 
 // localhost, 127.0.0.1, ::1 and this computer's host name.
 std::vector<std::string> DefaultCertificateHosts();
