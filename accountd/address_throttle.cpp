@@ -83,11 +83,9 @@ constexpr int64_t Ms(milliseconds duration) {
   return duration.count();
 }
 
-// As LoginThrottle: nothing for the free failures, then 1 s doubling up to the longest wait.
+// LoginThrottle's rule, in the milliseconds the rows keep.
 int64_t WaitAfter(int failures) {
-  if (failures <= LoginThrottle::kFreeFailures) return 0;
-  int doublings = std::min(failures - LoginThrottle::kFreeFailures - 1, 16);
-  return std::min<int64_t>(int64_t(1000) << doublings, Ms(LoginThrottle::kLongestWait));
+  return Ms(LoginThrottle::WaitAfter(failures));
 }
 
 seconds WholeSeconds(int64_t ms) {

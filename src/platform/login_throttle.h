@@ -59,6 +59,10 @@ class LoginThrottle {
   // long it must wait. The throttle must outlive its checks.
   Check Admit(const std::string& address);
 
+  // The wait after this many wrong passwords in a row: nothing for the free ones, then 1 s doubling
+  // up to the longest wait. The account service's shared throttle keeps the same rule.
+  static std::chrono::seconds WaitAfter(int failures);
+
  private:
   struct Entry {
     int failures = 0;
@@ -66,7 +70,6 @@ class LoginThrottle {
     std::chrono::steady_clock::time_point notBefore;
     std::chrono::steady_clock::time_point lastFailure;
   };
-  static std::chrono::seconds WaitAfter(int failures);
   // Room for one more address; false when every entry has a check in flight.
   bool MakeRoom(std::chrono::steady_clock::time_point now);
   int Ended(const std::string& address, bool failed);
