@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -27,12 +28,12 @@ namespace {
 
 constexpr int kTopPanelHeight = 32;
 
-// The played frame's time written as the service writes it into every tile's time strip
-// (2026-12-13 23:33:58), which reads the same in every language; empty when unknown.
+// The played frame's time with the month named in the panel's language (its locale is the
+// default one); empty when unknown.
 std::string PlaybackTimeText(const FrameTimestamp& t) {
   if (!t.IsValid()) return {};
   const QDateTime when(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
-  return when.toString("yyyy-MM-dd HH:mm:ss").toStdString();
+  return QLocale().toString(when, "yyyy MMM dd HH:mm:ss").toStdString();
 }
 constexpr int kImageTop = 31;
 constexpr int kNoView = 5;  // index of the hidden no-view button
