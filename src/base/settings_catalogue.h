@@ -136,6 +136,23 @@ inline constexpr StringSetting kViewerFingerprint{kViewer, "Fingerprint", ""};
 // The service's certificate in the data folder (its key lies beside it).
 inline constexpr std::string_view kViewerCertificateFile = "viewer_certificate.pem";
 
+// ---- [Mqtt]: the service's link to a home-automation hub over MQTT, read at the service's start ----
+inline constexpr std::string_view kMqtt = "Mqtt";
+inline constexpr BoolSetting kMqttEnabled{kMqtt, "Enabled", false};
+// mqtt://host[:port] (plain, 1883) or mqtts://host[:port] (TLS, 8883).
+inline constexpr StringSetting kMqttUrl{kMqtt, "Url", "mqtt://localhost:1883"};
+// Authorities the broker's certificate is checked against; empty: the system's.
+inline constexpr StringSetting kMqttCaFile{kMqtt, "CaFile", ""};
+inline constexpr StringSetting kMqttUser{kMqtt, "User", ""};
+// Under the stored-secret encoding.
+inline constexpr StringSetting kMqttPassword{kMqtt, "Password", ""};
+// The first level of every topic the service publishes and listens on.
+inline constexpr StringSetting kMqttTopic{kMqtt, "Topic", "orvane"};
+// The hub's discovery prefix; empty: no discovery messages.
+inline constexpr StringSetting kMqttDiscovery{kMqtt, "Discovery", "homeassistant"};
+// Empty: made from the computer's name.
+inline constexpr StringSetting kMqttClientId{kMqtt, "ClientId", ""};
+
 // ---- [LocalService] ----
 // Written by the service: off-line mode, kept across its restarts.
 inline constexpr BoolSetting kServiceOffline{"LocalService", "Offline", false};
