@@ -15,6 +15,7 @@
 #include "options/gui/connection_options_page.h"
 #include "options/gui/general_options_page.h"
 #include "options/gui/log_options_page.h"
+#include "options/gui/mqtt_options_page.h"
 #include "platform/no_case.h"
 #include "widgets/language_switch.h"
 #include "widgets/message_boxes.h"
@@ -35,6 +36,8 @@ const char* NodeTextKey(OptionsDialog::PageKind kind) {
       return "set_16";
     case OptionsDialog::kLog:
       return "log_11";
+    case OptionsDialog::kMqtt:
+      return "mqtt_node";
   }
   return "set_15";
 }
@@ -83,7 +86,7 @@ OptionsDialog::OptionsDialog(QWidget* owner, bool working, Links links)
   resize(647, 376);
 
   const std::vector<PageKind> kinds =
-      working ? std::vector<PageKind>{kGeneral, kConnection, kAccounts, kLog}
+      working ? std::vector<PageKind>{kGeneral, kConnection, kMqtt, kAccounts, kLog}
               : std::vector<PageKind>{kConnection};
   for (PageKind kind : kinds) {
     Node node{kind, new QTreeWidgetItem(tree_), nullptr};
@@ -153,6 +156,8 @@ OptionsPageBase* OptionsDialog::MakePage(PageKind kind, const QString& title) {
       return new EmptyOptionsPage(title);
     case kLog:
       return new LogOptionsPage(title, links_.sendCommand);
+    case kMqtt:
+      return new MqttOptionsPage(title);
   }
   return nullptr;
 }

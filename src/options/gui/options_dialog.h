@@ -34,7 +34,7 @@ class OptionsDialog : public ToolDialog {
     std::function<OptionsPageBase*(const QString& title)> createAccountPage;
     std::string executable;  // what the autostart entry starts
   };
-  enum PageKind { kGeneral, kConnection, kAccounts, kLog };
+  enum PageKind { kGeneral, kConnection, kAccounts, kLog, kMqtt };
 
   // `working`: the main window shows the cameras (all pages); otherwise only the connection page.
   OptionsDialog(QWidget* owner, bool working, Links links);

@@ -17,12 +17,14 @@
 #include <fstream>
 
 #include "base/l10n.h"
+#include "base/mqtt_settings.h"
 #include "base/proxy_settings.h"
 #include "base/settings.h"
 #include "base/settings_catalogue.h"
 #include "options/gui/connection_options_page.h"
 #include "options/gui/general_options_page.h"
 #include "options/gui/log_options_page.h"
+#include "options/gui/mqtt_options_page.h"
 #include "options/gui/options_dialog.h"
 #include "support/temp_dir.h"
 #include "widgets/message_boxes.h"
@@ -94,8 +96,8 @@ TEST_F(OptionsDialogTest, TheTreeHoldsEveryPageOnlyInTheWorkingState) {
   QStringList nodes;
   for (int i = 0; i < dialog_->Tree()->topLevelItemCount(); ++i)
     nodes << dialog_->Tree()->topLevelItem(i)->text(0);
-  EXPECT_EQ(nodes, (QStringList{Q(Text("set_21")), Q(Text("set_15")), Q(Text("set_16")),
-                                Q(Text("log_11"))}));
+  EXPECT_EQ(nodes, (QStringList{Q(Text("set_21")), Q(Text("set_15")), Q(Text("mqtt_node")),
+                                Q(Text("set_16")), Q(Text("log_11"))}));
   // Pages are made when first chosen; the first node is chosen at opening.
   EXPECT_NE(dialog_->Page(OptionsDialog::kGeneral), nullptr);
   EXPECT_EQ(dialog_->Page(OptionsDialog::kLog), nullptr);
@@ -335,6 +337,64 @@ TEST_F(OptionsDialogTest, AnInvalidPageKeepsTheDialogOpenOnItAndWritesNothing) {
   EXPECT_TRUE(dialog_.isNull());
   EXPECT_EQ(MessageBoxes::History().size(), 2u);
   EXPECT_EQ(restarts_, 0);
+}
+
+TEST_F(OptionsDialogTest, SavingTheMqttPageWritesTheLinkAndAsksForARestart) {
+  config_.write("ca.pem", "-----BEGIN CERTIFICATE-----\n");
+  const QString ca = QString::fromStdString((config_ / "ca.pem").string());
+  Open(true);
+  auto* mqtt = PageOf<MqttOptionsPage>(OptionsDialog::kMqtt);
+  ASSERT_NE(mqtt, nullptr);
+  // The broker's fields wait for the check box.
+  EXPECT_FALSE(mqtt->EnabledBox()->isChecked());
+  for (QWidget* w : std::initializer_list<QWidget*>{mqtt->UrlBox(), mqtt->CaFileButton(),
+                                                    mqtt->PasswordBox(), mqtt->ClientIdBox()})
+    EXPECT_FALSE(w->isEnabled());
+  Click(mqtt->EnabledBox());
+  EXPECT_TRUE(mqtt->UrlBox()->isEnabled() && mqtt->CaFileButton()->isEnabled());
+  EXPECT_EQ(mqtt->TopicBox()->text(), "orvane");
+  EXPECT_EQ(mqtt->DiscoveryBox()->text(), "homeassistant");
+  EXPECT_EQ(mqtt->ClientIdBox()->placeholderText().toStdString(), DefaultMqttClientId());
+  EXPECT_EQ(mqtt->PasswordBox()->echoMode(), QLineEdit::Password);
+
+  Type(mqtt->UrlBox(), "http://broker.lan");
+  MessageBoxes::QueueFileAnswer(ca);
+  QTest::mouseClick(mqtt->CaFileButton(), Qt::LeftButton);
+  EXPECT_EQ(mqtt->CaFileBox()->text(), ca);
+  Type(mqtt->UserBox(), "ann");
+  Type(mqtt->PasswordBox(), "s3cret");
+  Type(mqtt->TopicBox(), "home/cams");
+  Type(mqtt->DiscoveryBox(), "");
+
+  // A wrong address keeps the dialog open on the page, with the focus in the address.
+  dialog_->UpdateSaveButton();
+  ASSERT_TRUE(dialog_->SaveButton()->isEnabled());
+  dialog_->SaveClicked();
+  ASSERT_FALSE(dialog_.isNull());
+  ASSERT_EQ(MessageBoxes::History().size(), 2u);  // the file picker, then the warning
+  EXPECT_EQ(MessageBoxes::History()[1].icon, QMessageBox::Warning);
+  EXPECT_TRUE(MessageBoxes::History()[1].text.startsWith(Q(Text("mqtt_urlBad"))));
+  EXPECT_EQ(dialog_->Tree()->currentItem()->text(0), Q(Text("mqtt_node")));
+  EXPECT_EQ(dialog_->focusWidget(), mqtt->UrlBox());
+  EXPECT_FALSE(std::filesystem::exists(SharedSettingsPath()));
+
+  Type(mqtt->UrlBox(), "mqtts://broker.lan");
+  QTest::mouseClick(dialog_->SaveButton(), Qt::LeftButton);
+  Flush();
+  EXPECT_TRUE(dialog_.isNull());
+  EXPECT_EQ(MessageBoxes::History().size(), 2u);
+  EXPECT_EQ(restarts_, 1);
+  const MqttSettings saved = ReadMqttSettings();
+  EXPECT_TRUE(saved.enabled);
+  EXPECT_EQ(saved.url, "mqtts://broker.lan");
+  EXPECT_EQ(saved.caFile, ca.toStdString());
+  EXPECT_EQ(saved.user + "/" + saved.password, "ann/s3cret");
+  EXPECT_EQ(saved.topic, "home/cams");
+  EXPECT_EQ(saved.discovery, "");
+  EXPECT_EQ(saved.clientId, "");
+  std::ifstream in(SharedSettingsPath(), std::ios::binary);
+  const std::string ini((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(ini.find("s3cret"), std::string::npos) << ini;
 }
 
 TEST_F(OptionsDialogTest, ClosingWithChangesAsksAndNoKeepsTheDialog) {

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "base/l10n.h"
+#include "base/mqtt_settings.h"
 #include "base/proxy_settings.h"
 #include "base/settings.h"
+#include "base/stored_secret.h"
 #include "options/connection_options.h"
 #include "options/general_options.h"
 #include "options/language_choice.h"
 #include "options/log_options.h"
+#include "options/mqtt_options.h"
 #include "platform/autostart.h"
 #include "support/temp_dir.h"
 
@@ -441,6 +444,148 @@ TEST_F(OptionsLogicTest, ConnectionPageSavesThePlainAddressAndTheProxyOnlyWhenCh
   EXPECT_TRUE(valid && back.use);
   EXPECT_EQ(back.userName, "ann");
   EXPECT_EQ(back.password, "s3cret");
+}
+
+// Only a changed link that is on is checked: one switched off is never started, and settings saved
+// before stay as they are until they are edited.
+TEST_F(OptionsLogicTest, MqttPageChecksAChangedLinkThatIsOn) {
+  config_.write("ca.pem", "-----BEGIN CERTIFICATE-----\n");
+  const std::string ca = (config_ / "ca.pem").string();
+  // The same file named from the working folder: the service, which has another one, would miss
+  // it.
+  const std::string relativeCa =
+      std::filesystem::relative(config_ / "ca.pem", std::filesystem::current_path()).string();
+  using P = MqttProblem;
+  struct Case {
+    const char* name;
+    bool enabled;
+    std::string url, caFile, topic, discovery;
+    P::Field field;
+    const char* key;
+  } cases[] = {
+      {"defaults switched on", true, "mqtt://localhost:1883", "", "orvane", "homeassistant",
+       P::kNone, ""},
+      {"TLS to an IPv6 host, blanks around", true, " mqtts://[::1]:8883/ ", ca, " home/cams ", "",
+       P::kNone, ""},
+      {"off: nothing is checked", false, "http://broker", "/nowhere", "a/+", "#", P::kNone, ""},
+      {"empty address", true, "  ", "", "orvane", "", P::kUrl, "mqtt_urlBad"},
+      {"http", true, "http://broker", "", "orvane", "", P::kUrl, "mqtt_urlBad"},
+      {"no scheme", true, "broker:1883", "", "orvane", "", P::kUrl, "mqtt_urlBad"},
+      {"port 0", true, "mqtt://broker:0", "", "orvane", "", P::kUrl, "mqtt_urlBad"},
+      {"a path", true, "mqtt://broker/cams", "", "orvane", "", P::kUrl, "mqtt_urlBad"},
+      {"a user", true, "mqtt://ann@broker", "", "orvane", "", P::kUrl, "mqtt_urlBad"},
+      {"missing CA file", true, "mqtts://broker", "/nowhere/ca.pem", "orvane", "", P::kCaFile,
+       "mqtt_caFileBad"},
+      {"CA folder", true, "mqtts://broker", config_.str(), "orvane", "", P::kCaFile,
+       "mqtt_caFileBad"},
+      {"relative CA path", true, "mqtts://broker", relativeCa, "orvane", "", P::kCaFile,
+       "mqtt_caFileBad"},
+      {"empty topic", true, "mqtt://broker", "", " ", "", P::kTopic, "mqtt_topicBad"},
+      {"wildcard topic", true, "mqtt://broker", "", "home/+/cams", "", P::kTopic, "mqtt_topicBad"},
+      {"empty topic level", true, "mqtt://broker", "", "home//cams", "", P::kTopic,
+       "mqtt_topicBad"},
+      {"wildcard prefix", true, "mqtt://broker", "", "orvane", "ha/#", P::kDiscovery,
+       "mqtt_discoveryBad"},
+      {"prefix ending in /", true, "mqtt://broker", "", "orvane", "ha/", P::kDiscovery,
+       "mqtt_discoveryBad"},
+  };
+  const MqttSettings loaded = ReadMqttSettings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MqttSettings shown = loaded;
+    shown.enabled = c.enabled;
+    shown.url = c.url;
+    shown.caFile = c.caFile;
+    shown.topic = c.topic;
+    shown.discovery = c.discovery;
+    const MqttProblem p = ValidateMqtt(loaded, shown);
+    EXPECT_EQ(p.field, c.field);
+    if (*c.key == '\0') {
+      EXPECT_EQ(p.message, "");
+      continue;
+    }
+    // The page's text, then the reason the check gave, if any.
+    EXPECT_EQ(p.message.rfind(Text(c.key), 0), 0u) << p.message;
+    if (c.field == P::kUrl) {
+      std::string reason;
+      ParseMqttBrokerAddress(TrimmedText(c.url), &reason);
+      EXPECT_NE(p.message.find(reason), std::string::npos) << p.message;
+    }
+  }
+  // A link saved on with an address that no longer passes is left alone until it is edited.
+  PutIni("[Mqtt]\nEnabled=1\nUrl=broker\n");
+  const MqttSettings stored = ReadMqttSettings();
+  EXPECT_EQ(ValidateMqtt(stored, stored).field, P::kNone);
+  MqttSettings edited = stored;
+  edited.user = "ann";
+  EXPECT_EQ(ValidateMqtt(stored, edited).field, P::kUrl);
+}
+
+TEST_F(OptionsLogicTest, MqttPageSavesTheKeysWithTheirStoredFormsAndRestartsForAChange) {
+  const MqttSettings loaded = ReadMqttSettings();
+  bool restart = true;
+  std::string error;
+  ASSERT_TRUE(SaveMqtt(loaded, loaded, restart, error));
+  EXPECT_FALSE(restart);
+  EXPECT_FALSE(std::filesystem::exists(SharedSettingsPath())) << "nothing changed, nothing written";
+
+  MqttSettings shown = loaded;
+  shown.enabled = true;
+  shown.url = " mqtts://broker.lan:8883 ";
+  shown.caFile = "/etc/ssl/certs/ca-certificates.crt ";
+  shown.user = " ann ";
+  shown.password = " pass word ";  // kept as typed, blanks and all
+  shown.topic = "home/cams";
+  shown.discovery = "";
+  shown.clientId = " panel one! ";
+  EXPECT_TRUE(MqttChanged(loaded, shown));
+  ASSERT_TRUE(SaveMqtt(loaded, shown, restart, error)) << error;
+  EXPECT_TRUE(restart);
+  const MqttSettings back = ReadMqttSettings();
+  EXPECT_TRUE(back.enabled);
+  EXPECT_EQ(back.url, "mqtts://broker.lan:8883");
+  EXPECT_EQ(back.caFile, "/etc/ssl/certs/ca-certificates.crt");
+  EXPECT_EQ(back.user, "ann");
+  EXPECT_EQ(back.password, " pass word ");
+  EXPECT_EQ(back.topic, "home/cams");
+  EXPECT_EQ(back.discovery, "") << "an emptied prefix stays empty rather than the default";
+  EXPECT_EQ(back.clientId, "panel-one-");
+  // The password is stored under the stored-secret encoding, never as typed.
+  EXPECT_EQ(Ini().find("pass word"), std::string::npos) << Ini();
+  EXPECT_EQ(ReadSetting(cfg::kMqttPassword), EncodeStoredSecret(" pass word "));
+
+  // The page opened again shows no change, also when the same values are typed again as before.
+  EXPECT_FALSE(MqttChanged(back, back));
+  EXPECT_FALSE(MqttChanged(back, shown));
+
+  // The service only reads the link when it starts: a change restarts it while the link is on
+  // before or after, and a change to a link that stays off is saved without one.
+  struct Case {
+    const char* name;
+    bool before, after;
+    bool restart;
+  } cases[] = {
+      {"switched on", false, true, true},
+      {"switched off", true, false, true},
+      {"edited while on", true, true, true},
+      {"edited while off", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutIni(std::string("[Mqtt]\nEnabled=") + (c.before ? "1" : "0") + "\nTopic=old\n");
+    const MqttSettings before = ReadMqttSettings();
+    MqttSettings after = before;
+    after.enabled = c.after;
+    after.topic = "new";
+    ASSERT_TRUE(SaveMqtt(before, after, restart, error)) << error;
+    EXPECT_EQ(restart, c.restart);
+    EXPECT_EQ(ReadSetting(cfg::kMqttTopic), "new");
+  }
+
+  BlockSettingsFile();
+  EXPECT_FALSE(SaveMqtt(back, loaded, restart, error));
+  EXPECT_FALSE(restart);
+  EXPECT_EQ(error.rfind(Text("set_9") + "\n", 0), 0u) << error;
 }
 
 TEST_F(OptionsLogicTest, LogLevelChangesRestartOrSendTheNormalLevel) {
