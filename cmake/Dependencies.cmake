@@ -10,6 +10,8 @@ pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libavutil libswscale)
 # QR codes of the viewer's address on the phone page.
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+# The service's MQTT client.
+pkg_check_modules(MOSQUITTO REQUIRED IMPORTED_TARGET libmosquitto)
 # The plural rules of the languages (counts in texts).
 find_package(ICU REQUIRED COMPONENTS i18n uc)
 # The account service's storage and password hashing.

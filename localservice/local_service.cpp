@@ -6,12 +6,14 @@
 #include <string>
 #include <utility>
 
+#include "base/mqtt_settings.h"
 #include "base/netcam_catalogue.h"
 #include "base/settings.h"
 #include "capture/network_cameras.h"
 #include "capture/rtsp_cameras.h"
 #include "capture/scene_renderer.h"
 #include "capture/webcam_capture.h"
+#include "hub/hub_bridge.h"
 #include "local_service_state.h"
 #include "media/jpeg_tile_encoder.h"
 #include "motion/mail_alert.h"
@@ -159,22 +161,52 @@ void LocalService::StartRecordingsAndMotion() {
   motionActions_ = std::make_unique<MotionActions>(recordings_->engine(), &log_);
   mailAlerts_ = std::make_unique<MailAlerts>(
       &log_, [&state](int slot) { return state.CameraNameInSlot(slot); },
-      [&state](int slot, bool small) {
-        const auto camera = state.CameraInSlot(slot);
-        if (!camera) return std::string();
-        RgbFrame frame;
-        frame.Resize(small ? 160 : 320, small ? 120 : 240);
-        state.RenderCamera(camera->first, camera->second, frame, std::chrono::system_clock::now());
-        std::string jpeg;
-        JpegTileEncoder(80).EncodeWhole(frame, jpeg);
-        return jpeg;
-      },
+      [this](int slot, bool small) { return SlotPicture(slot, small); },
       [](const std::string& to, const std::string& message) {
         return SendMail(ReadMailRelay(), to, message);
       });
   motionActions_->SetAlertSink(mailAlerts_.get());
   motionMonitor_ = std::make_unique<MotionMonitor>(state, *motionActions_);
+  StartHub();
   motionMonitor_->StartThread();
+}
+
+std::string LocalService::SlotPicture(int slot, bool small) const {
+  const auto camera = state_->CameraInSlot(slot);
+  if (!camera) return {};
+  RgbFrame frame;
+  frame.Resize(small ? 160 : 320, small ? 120 : 240);
+  state_->RenderCamera(camera->first, camera->second, frame, std::chrono::system_clock::now());
+  std::string jpeg;
+  JpegTileEncoder(80).EncodeWhole(frame, jpeg);
+  return jpeg;
+}
+
+void LocalService::StartHub() {
+  MqttSettings settings = ReadMqttSettings();
+  if (!settings.enabled) return;
+  HubBridge::Sources sources;
+  sources.state = state_.get();
+  sources.engine = &recordings_->engine();
+  sources.recordings = [store = &recordings_->store()] { return store->AllFiles(); };
+  sources.freeBytes = [folder = recordings_->store().folder(),
+                       reserveMb = recordings_->settings().reserveMb]() -> std::optional<uint64_t> {
+    const auto space = MeasureDiscSpace(folder);
+    if (!space) return std::nullopt;
+    const uint64_t reserve = cfg::RecordingReserveBytes(space->totalBytes, reserveMb);
+    return space->availableBytes > reserve ? space->availableBytes - reserve : 0;
+  };
+  sources.snapshot = [this](int slot) { return SlotPicture(slot, false); };
+  sources.holdSeconds = [] { return ReadMotionActionSettings().stopAfterSeconds; };
+  auto hub = std::make_unique<HubBridge>(std::move(settings), std::move(sources), log_);
+  std::string error;
+  if (!hub->Start(error)) {
+    log_.Write("MQTT off: " + error);
+    return;
+  }
+  hub_ = std::move(hub);
+  motionMonitor_->SetObserver(
+      [hub = hub_.get()](const MotionRecord& record, auto now) { hub->Motion(record, now); });
 }
 
 void LocalService::StartSchedule() {
@@ -280,6 +312,7 @@ void LocalService::Stop() {
   viewer_.reset();
   scheduler_.reset();
   motionMonitor_.reset();
+  hub_.reset();
   if (motionActions_) {
     motionActions_->SetAlertSink(nullptr);
     motionActions_->StopRecording();

@@ -12,6 +12,7 @@
 namespace orvane {
 
 class CommandHandler;
+class HubBridge;
 class LocalServiceState;
 class MailAlerts;
 class MotionActions;
@@ -35,7 +36,8 @@ class WebcamCapture;
 //   the session endpoint and the command handler, so no command arrives any more;
 //   the viewer endpoint;
 //   the schedule runner (scheduled recording ends, scheduled motion is disarmed);
-//   the motion monitor, then the motion actions (their recording ends) and the mail alerts;
+//   the motion monitor, the hub link, then the motion actions (their recording ends) and the mail
+//   alerts;
 //   the recordings (the file being written is finished);
 //   the webcams, the network cameras and the RTSP cameras, which feed the state;
 //   the queues of coded stream packets between the RTSP cameras and the recorder;
@@ -72,6 +74,10 @@ class LocalService {
   std::string ReloadNetworkCamera(const std::string& name);
   void StartViewer();
   void StartRecordingsAndMotion();
+  // The link to a home-automation hub, when [Mqtt] switches it on; before the motion monitor runs.
+  void StartHub();
+  // A JPEG of the camera in slot 1..4 now (small: 160 x 120, else 320 x 240); empty when none.
+  std::string SlotPicture(int slot, bool small) const;
   void StartSchedule();
   bool StartSession(uint16_t port);
   void RequestClose(bool restart = false);
@@ -89,6 +95,7 @@ class LocalService {
   std::unique_ptr<MotionActions> motionActions_;
   std::unique_ptr<MailAlerts> mailAlerts_;
   std::unique_ptr<MotionMonitor> motionMonitor_;
+  std::unique_ptr<HubBridge> hub_;
   ScheduleClock scheduleClock_;
   std::unique_ptr<ScheduleRunner> scheduler_;
   std::unique_ptr<ViewerServer> viewer_;

@@ -268,6 +268,17 @@ void LocalServiceState::AnnounceFailureLocked(const std::string& name) {
 
 // A simulated webcam fails when its settings call it unplugged. It is looked at as often as the
 // other camera settings are read, and only while it is in a slot, where its failure counts.
+bool LocalServiceState::CameraFailed(int index) const {
+  std::lock_guard lock(mutex_);
+  return health_.Failed(index);
+}
+
+void LocalServiceState::LookAtSimulatedCameras() {
+  const auto now = clock_.Now();
+  std::lock_guard lock(mutex_);
+  LookAtSimulatedCamerasLocked(now);
+}
+
 void LocalServiceState::LookAtSimulatedCamerasLocked(std::chrono::steady_clock::time_point now) {
   for (int slot = 1; slot <= CameraList::kSlots; ++slot) {
     const int index = cameras_.CameraInSlot(slot);

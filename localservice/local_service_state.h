@@ -109,6 +109,11 @@ class LocalServiceState {
   // the failure pop-up flag: once per failure, again only after a recovery and a new failure.
   // Simulated webcams report by themselves when the status is asked for.
   void ReportCameraHealth(int index, bool working, std::string_view reason = {});
+  // Whether the camera has failed, as its source last reported.
+  bool CameraFailed(int index) const;
+  // Lets the simulated webcams in slots report, as the status does, for those who watch the
+  // cameras without asking for the status.
+  void LookAtSimulatedCameras();
 
   // Motion of the four slots now (levels always, flags only for cameras with detection on).
   MotionRecord Motion(std::chrono::system_clock::time_point when);

@@ -12,7 +12,9 @@ MotionMonitor::MotionMonitor(LocalServiceState& state, MotionActions& actions)
 
 void MotionMonitor::Tick(std::chrono::system_clock::time_point when,
                          std::chrono::steady_clock::time_point now) {
-  actions_.Update(state_.Motion(when).flags, now);
+  const MotionRecord record = state_.Motion(when);
+  actions_.Update(record.flags, now);
+  if (observer_) observer_(record, now);
 }
 
 }  // namespace orvane

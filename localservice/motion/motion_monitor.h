@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
+#include "media/picture_stream.h"
 #include "periodic_worker.h"
 
 namespace orvane {
@@ -16,7 +18,13 @@ class MotionMonitor {
  public:
   static constexpr std::chrono::milliseconds kPeriod{200};
 
+  // Told of every measurement on the monitor's thread; must not wait.
+  using Observer =
+      std::function<void(const MotionRecord& record, std::chrono::steady_clock::time_point now)>;
+
   MotionMonitor(LocalServiceState& state, MotionActions& actions);
+  // Set before StartThread.
+  void SetObserver(Observer observer) { observer_ = std::move(observer); }
   ~MotionMonitor() { Stop(); }
 
   void StartThread() { worker_.Start(); }
@@ -26,6 +34,7 @@ class MotionMonitor {
  private:
   LocalServiceState& state_;
   MotionActions& actions_;
+  Observer observer_;
   PeriodicWorker worker_;
 };
 

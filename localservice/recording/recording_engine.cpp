@@ -75,6 +75,11 @@ RecordingStatus RecordingEngine::Status() const {
   return {slotsOf_[0] != 0, slotsOf_[1] != 0, slotsOf_[2] != 0};
 }
 
+unsigned RecordingEngine::SlotsOf(RecordingCause cause) const {
+  std::lock_guard lock(mutex_);
+  return slotsOf_[static_cast<int>(cause)];
+}
+
 std::string RecordingEngine::ActiveFile() const {
   std::lock_guard lock(mutex_);
   return activeName_;

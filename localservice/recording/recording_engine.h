@@ -62,6 +62,8 @@ class RecordingEngine {
   void Start(RecordingCause cause, unsigned slots);
   void Stop(RecordingCause cause, unsigned slots);
   RecordingStatus Status() const;
+  // The slots that a cause records now (bit s - 1 for slot s).
+  unsigned SlotsOf(RecordingCause cause) const;
 
   void Tick(std::chrono::system_clock::time_point now);
   // Finishes the file being written.

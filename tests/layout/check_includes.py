@@ -30,8 +30,8 @@ PROGRAMS = {'localservice': {'platform', 'base', 'servicelink', 'preview'},
             'tools': {'platform', 'base', 'servicelink', 'preview'},
             'accountd': {'platform', 'base'}}
 # The rooms of localservice/, bottom first, and the root headers every room may include.
-SERVICE_ROOMS = ['media', 'recording', 'capture', 'export', 'motion', 'schedule', 'viewer',
-                 'session']
+SERVICE_ROOMS = ['media', 'recording', 'capture', 'export', 'motion', 'schedule', 'hub',
+                 'viewer', 'session']
 SERVICE_COMMON = {'local_service_state.h', 'service_settings.h', 'service_event_log.h',
                   'periodic_worker.h', 'recordings.h'}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
