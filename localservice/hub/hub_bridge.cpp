@@ -1,5 +1,7 @@
 #include "hub/hub_bridge.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 #include "base/settings.h"
@@ -93,6 +95,7 @@ bool HubBridge::Start(std::string& error) {
              std::to_string(broker->port) + (broker->tls ? " over TLS" : "") +
              (settings_.user.empty() ? "" : " as " + settings_.user));
   thread_ = std::thread([this] { Loop(); });
+  pthread_setname_np(thread_.native_handle(), "hub-bridge");
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <mosquitto.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -71,6 +72,7 @@ bool MqttClient::Start(std::string& error) {
     return false;
   }
   thread_ = std::thread([this] { Loop(); });
+  pthread_setname_np(thread_.native_handle(), "mqtt-client");
   return true;
 }
 
