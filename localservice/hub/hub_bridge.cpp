@@ -121,9 +121,10 @@ void HubBridge::Motion(const MotionRecord& record, std::chrono::steady_clock::ti
       SlotMotion& m = slotMotion_[slot];
       m.level = record.levels[slot];
       if (record.flags & (1u << slot)) {
-        if (!m.last) started = true;
+        // Motion starts where the hub has been told of none for the hold time; motion that goes
+        // on waits for the bridge's next step.
+        if (!m.last || now - *m.last >= hold_) started = true;
         m.last = now;
-        if (!(motionSlots_ & (1u << slot))) started = true;
         motionSlots_ |= 1u << slot;
       }
     }
@@ -171,6 +172,10 @@ void HubBridge::Step(std::chrono::steady_clock::time_point now) {
   if (settingsDue) {
     settingsAt_ = now;
     holdSeconds_ = sources_.holdSeconds ? sources_.holdSeconds() : 60;
+    {
+      std::lock_guard lock(mutex_);
+      hold_ = std::chrono::seconds(holdSeconds_);
+    }
     state.LookAtSimulatedCameras();
   }
 

@@ -107,6 +107,7 @@ class HubBridge {
   std::mutex mutex_;  // guards the members up to stopping_
   std::array<SlotMotion, 4> slotMotion_{};
   unsigned motionSlots_ = 0;  // slots whose motion the hub has not been told of yet
+  std::chrono::seconds hold_{60};
   bool stopping_ = false;
   bool wakeUp_ = false;
   std::condition_variable wake_;
