@@ -219,7 +219,8 @@ void HubBridge::Step(std::chrono::steady_clock::time_point now) {
     // Motion: on at the first sign (also one that came and went between two steps), off the hold
     // time after the last.
     const bool moving = (fresh & bit) || (motion[i].last && now - *motion[i].last < hold);
-    if (moving != camera.motion) {
+    const bool changed = moving != camera.motion;
+    if (changed) {
       camera.motion = moving;
       Publish(topics_.Camera(name, "motion"), OnOff(moving));
       if (moving && sources_.snapshot) {
@@ -227,9 +228,10 @@ void HubBridge::Step(std::chrono::steady_clock::time_point now) {
           Publish(topics_.Camera(name, "snapshot"), std::move(jpeg));
       }
     }
+    // The level: at most once a second, but at once with the first and when motion starts or ends.
     const int level = motion[i].level;
     if (level >= 0 && level <= 100 && level != camera.level &&
-        (moving != (camera.level < 0) || now - camera.levelAt >= kLevelPeriod)) {
+        (camera.level < 0 || changed || now - camera.levelAt >= kLevelPeriod)) {
       camera.level = level;
       camera.levelAt = now;
       Publish(topics_.Camera(name, "motion_level"), std::to_string(level));
