@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Runs scripts/demo headless and checks what it leaves in the source tree.
 
-  --mode clean         the tree is exactly as it was; the live quad view is in the demo's own folder
+  --mode clean         with --mqtt: the tree is exactly as it was; the live quad view is in the
+                       demo's own folder; the service's events reach the demo's broker and show as
+                       "mqtt:" lines as motion happens; the broker and its subscribers are gone
+                       once the demo has ended
   --mode refresh-docs  only docs/demo_desktop.png and docs/live_quad_view.png changed, to the shots
 
 The demo runs on a copy of the files it uses (scripts, demo data, the RTSP test camera, docs) whose
@@ -13,6 +16,7 @@ import hashlib
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -20,6 +24,11 @@ import tempfile
 README_PICTURES = {"docs/demo_desktop.png": "04-cameras.png",
                    "docs/live_quad_view.png": "live_quad_view.png"}
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+TIME = r"\d\d:\d\d:\d\d"
+# What a hub sees of the demo: the service coming up, motion on a camera with its picture.
+MQTT_EVENTS = {"the service online": rf"^mqtt: {TIME} orvane/availability online$",
+               "motion on a camera": rf"^mqtt: {TIME} orvane/[^/]+/motion ON$",
+               "a motion snapshot": rf"^mqtt: {TIME} orvane/[^/]+/snapshot \(JPEG, [1-9]\d* bytes\)$"}
 
 
 def digests(root):
@@ -36,6 +45,27 @@ def digests(root):
 def read(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def mqtt_failures(stdout):
+    """What is wrong with the demo's MQTT part, once the demo has ended."""
+    failures = [f"no mqtt line for {what}" for what, line in MQTT_EVENTS.items()
+                if not re.search(line, stdout, re.M)]
+    match = re.search(r"^demo: MQTT broker on mqtt://127\.0\.0\.1:(\d+);", stdout, re.M)
+    if not match:
+        return failures + ["the demo did not name its MQTT broker"]
+    port = match.group(1)
+    with socket.socket() as s:
+        if s.connect_ex(("127.0.0.1", int(port))) == 0:
+            failures.append(f"the broker on port {port} still listens")
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            args = read(f"/proc/{pid}/cmdline").split(b"\0")
+        except OSError:
+            continue
+        if args and os.path.basename(args[0]).startswith(b"mosquitto") and port.encode() in args:
+            failures.append(f"{b' '.join(args).decode()} still runs")
+    return failures
 
 
 def main():
@@ -63,8 +93,7 @@ def main():
         before = digests(tree)
 
         command = [os.path.join(tree, "scripts/demo"), "--headless", "--seconds", "0", "--no-build"]
-        if args.mode == "refresh-docs":
-            command.append("--refresh-docs")
+        command.append("--refresh-docs" if args.mode == "refresh-docs" else "--mqtt")
         env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
         run = subprocess.run(command, cwd=tree, env=env, capture_output=True, text=True,
                              timeout=540)
@@ -86,6 +115,8 @@ def main():
             expected = sorted(README_PICTURES) if args.mode == "refresh-docs" else []
             if changed != expected:
                 failures.append(f"files changed in the tree: {changed}, expected {expected}")
+            if args.mode == "clean":
+                failures += mqtt_failures(run.stdout)
             if args.mode == "refresh-docs" and shots:
                 for doc, shot in README_PICTURES.items():
                     shot_path = os.path.join(shots, shot)
