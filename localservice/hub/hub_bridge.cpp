@@ -38,7 +38,8 @@ std::optional<long long> StorageDaysLeft(const std::vector<StoredRecording>& fil
     oldest = std::min<long long>(oldest, file.modified);
   }
   if (bytes == 0) return std::nullopt;
-  const long long span = std::max(kDay, nowSeconds - oldest);
+  // A short history counts as an hour at least: the figure errs on the side of less room.
+  const long long span = std::max<long long>(3600, nowSeconds - oldest);
   const long double perSecond = static_cast<long double>(bytes) / static_cast<long double>(span);
   return static_cast<long long>(static_cast<long double>(freeBytes) / perSecond / kDay);
 }

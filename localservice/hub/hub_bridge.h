@@ -27,7 +27,7 @@ class RecordingEngine;
 class ServiceEventLog;
 
 // Whole days the free space of the recordings' disc (less the reserve kept free) lasts at the rate
-// recorded over the last seven days (at least one day counted); nothing when nothing was
+// recorded over the last seven days (at least one hour counted); nothing when nothing was
 // recorded then.
 std::optional<long long> StorageDaysLeft(const std::vector<StoredRecording>& files,
                                          uint64_t freeBytes,

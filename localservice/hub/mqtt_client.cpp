@@ -124,7 +124,12 @@ void MqttClient::MarkAllWaiting() {
   for (auto& [topic, entry] : topics_) {
     if (entry.payload.empty()) continue;  // nothing to clear at a broker that forgot it
     entry.waiting = true;
-    waiting_.push_back(topic);
+    // The will's topic first: a hub hears that the service is back before what it says.
+    if (topic == options_.willTopic) {
+      waiting_.push_front(topic);
+    } else {
+      waiting_.push_back(topic);
+    }
   }
 }
 
@@ -252,7 +257,8 @@ void MqttClient::Loop() {
       }
       live = true;
     }
-    if (!Serve(std::chrono::milliseconds(1000))) {
+    // Woken by the broker or by Publish; otherwise only for the keep-alive's pings.
+    if (!Serve(std::chrono::seconds(5))) {
       live = false;
       connected_ = false;
       next = Clock::now() + retry;

@@ -139,7 +139,8 @@ TEST(HubStorage, DaysLeftFollowTheRateOfTheLastWeek) {
   } cases[] = {
       {{}, 100 * kGb, std::nullopt},
       {{file(8 * kDay, kGb)}, 100 * kGb, std::nullopt},     // older than a week
-      {{file(3600, kGb)}, 10 * kGb, 10},                    // an hour counts as a day
+      {{file(3600, kGb)}, 240 * kGb, 10},                   // 1 GB an hour
+      {{file(60, kGb / 24)}, 10 * kGb, 10},                 // a minute counts as an hour
       {{file(2 * kDay, kGb), file(0, kGb)}, 10 * kGb, 10},  // 2 GB over 2 days
       {{file(kDay, 4 * kGb)}, kGb, 0},
   };
