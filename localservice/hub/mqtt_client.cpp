@@ -87,6 +87,7 @@ void MqttClient::Publish(const std::string& topic, std::string payload) {
         return;
       }
       entry = topics_.emplace(topic, Entry{}).first;
+      order_.push_back(topic);
     } else if (entry->second.payload == payload && !payload.empty()) {
       return;  // unchanged
     }
@@ -121,9 +122,10 @@ void MqttClient::Stop(const std::string& payload, std::chrono::milliseconds grac
 void MqttClient::MarkAllWaiting() {
   std::lock_guard lock(mutex_);
   waiting_.clear();
-  for (auto& [topic, entry] : topics_) {
-    if (entry.payload.empty()) continue;  // nothing to clear at a broker that forgot it
-    entry.waiting = true;
+  // In the order the topics came: discovery before the states it describes. Clearings that did
+  // not go out are sent as well, as the broker may have kept what they clear.
+  for (const std::string& topic : order_) {
+    topics_.at(topic).waiting = true;
     // The will's topic first: a hub hears that the service is back before what it says.
     if (topic == options_.willTopic) {
       waiting_.push_front(topic);
@@ -146,7 +148,10 @@ void MqttClient::SendWaiting() {
       if (entry == topics_.end()) continue;
       entry->second.waiting = false;
       payload = entry->second.payload;
-      if (payload.empty()) topics_.erase(entry);
+      if (payload.empty()) {
+        topics_.erase(entry);
+        order_.erase(std::find(order_.begin(), order_.end(), topic));
+      }
     }
     const int rc = mosquitto_publish(mosq_, nullptr, topic.c_str(),
                                      static_cast<int>(payload.size()), payload.data(), 1, true);

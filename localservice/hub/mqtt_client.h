@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "base/mqtt_settings.h"
 
@@ -91,6 +92,7 @@ class MqttClient {
 
   mutable std::mutex mutex_;  // guards the members up to stopping_
   std::unordered_map<std::string, Entry> topics_;
+  std::vector<std::string> order_;   // the topics in the order they were first published
   std::deque<std::string> waiting_;  // topics to send, oldest change first
   bool droppedLogged_ = false;
   bool stopping_ = false;

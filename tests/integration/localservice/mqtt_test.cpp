@@ -117,9 +117,12 @@ TEST_F(MqttServiceTest, MotionIsOnWithASnapshotAndOffTheHoldTimeAfterTheLastMoti
   ASSERT_TRUE(snapshot);
   EXPECT_EQ(snapshot->width, 320);
   EXPECT_EQ(snapshot->height, 240);
-  ASSERT_TRUE(test::WaitFor([&] { return !hub->Last(kCamera1 + "motion_level").empty(); }));
-  EXPECT_GT(std::stoi(hub->Last(kCamera1 + "motion_level")), 10);
-  EXPECT_EQ(hub->Last(kCamera2 + "motion"), "OFF") << "detection is off on camera 2";
+  // The level that comes with the motion follows its ON.
+  EXPECT_TRUE(test::WaitFor([&] {
+    const std::string level = hub->Last(kCamera1 + "motion_level");
+    return !level.empty() && std::stoi(level) > 10;
+  }));
+  EXPECT_TRUE(hub->WaitForLast(kCamera2 + "motion", "OFF")) << "detection is off on camera 2";
   EXPECT_TRUE(hub->WaitForLast(kCamera2 + "failure", "ok"));
 
   // Detection switched off from the hub: the last motion is the last sign, and the hold time
@@ -156,7 +159,7 @@ TEST_F(MqttServiceTest, CommandsRecordACameraThatTheDayListShowsAndOthersAreIgno
   hub->Publish("orvane/No such camera/recording/set", "ON");
   hub->Publish(kCamera2 + "recording/set", "ON");
   ASSERT_TRUE(hub->WaitForLast(kCamera2 + "recording", "ON")) << Log();
-  EXPECT_EQ(hub->Last(kCamera2 + "recording_cause"), "manual");
+  EXPECT_TRUE(hub->WaitForLast(kCamera2 + "recording_cause", "manual"));
   EXPECT_EQ(hub->Last("orvane/Demo camera 1/recording"), "OFF") << "only the camera asked for";
   EXPECT_EQ(Exchange("PS").substr(3 + 7, 1), "1") << "manual recording in the status";
 
@@ -171,7 +174,7 @@ TEST_F(MqttServiceTest, CommandsRecordACameraThatTheDayListShowsAndOthersAreIgno
   }));
   hub->Publish(kCamera2 + "recording/set", "OFF");
   ASSERT_TRUE(hub->WaitForLast(kCamera2 + "recording", "OFF"));
-  EXPECT_EQ(hub->Last(kCamera2 + "recording_cause"), "none");
+  EXPECT_TRUE(hub->WaitForLast(kCamera2 + "recording_cause", "none"));
   ASSERT_TRUE(test::WaitFor([&] { return Log().find("Recorded ") != std::string::npos; }));
 
   // The recording is in the day list as continuous minutes, as one the panel started.
@@ -219,7 +222,7 @@ TEST_F(MqttServiceTest, ABrokerThatComesBackGetsTheStateOfNowAndNothingWaitsMean
   const auto hub = Hub(broker);
   EXPECT_TRUE(hub->WaitForLast("orvane/availability", "online")) << Log();
   EXPECT_TRUE(hub->WaitForLast(kCamera2 + "recording", "ON"));
-  EXPECT_EQ(hub->Last(kCamera2 + "recording_cause"), "manual");
+  EXPECT_TRUE(hub->WaitForLast(kCamera2 + "recording_cause", "manual"));
   EXPECT_TRUE(hub->WaitForLast(kCamera1 + "detection", "OFF"));
   EXPECT_TRUE(hub->WaitForLast(kCamera1 + "motion", "OFF"));
   EXPECT_GE(Count(Log(), "MQTT: connected to"), 2u);
