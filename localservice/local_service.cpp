@@ -15,7 +15,6 @@
 #include "capture/webcam_capture.h"
 #include "hub/hub_bridge.h"
 #include "local_service_state.h"
-#include "media/jpeg_tile_encoder.h"
 #include "motion/mail_alert.h"
 #include "motion/mail_alerts.h"
 #include "motion/motion_actions.h"
@@ -161,7 +160,7 @@ void LocalService::StartRecordingsAndMotion() {
   motionActions_ = std::make_unique<MotionActions>(recordings_->engine(), &log_);
   mailAlerts_ = std::make_unique<MailAlerts>(
       &log_, [&state](int slot) { return state.CameraNameInSlot(slot); },
-      [this](int slot, bool small) { return SlotPicture(slot, small); },
+      [&state](int slot, bool small) { return state.SlotPicture(slot, small); },
       [](const std::string& to, const std::string& message) {
         return SendMail(ReadMailRelay(), to, message);
       });
@@ -169,17 +168,6 @@ void LocalService::StartRecordingsAndMotion() {
   motionMonitor_ = std::make_unique<MotionMonitor>(state, *motionActions_);
   StartHub();
   motionMonitor_->StartThread();
-}
-
-std::string LocalService::SlotPicture(int slot, bool small) const {
-  const auto camera = state_->CameraInSlot(slot);
-  if (!camera) return {};
-  RgbFrame frame;
-  frame.Resize(small ? 160 : 320, small ? 120 : 240);
-  state_->RenderCamera(camera->first, camera->second, frame, std::chrono::system_clock::now());
-  std::string jpeg;
-  JpegTileEncoder(80).EncodeWhole(frame, jpeg);
-  return jpeg;
 }
 
 void LocalService::StartHub() {
@@ -196,8 +184,8 @@ void LocalService::StartHub() {
     const uint64_t reserve = cfg::RecordingReserveBytes(space->totalBytes, reserveMb);
     return space->availableBytes > reserve ? space->availableBytes - reserve : 0;
   };
-  sources.snapshot = [this](int slot) { return SlotPicture(slot, false); };
-  sources.holdSeconds = [] { return ReadMotionActionSettings().stopAfterSeconds; };
+  sources.snapshot = [state = state_.get()](int slot) { return state->SlotPicture(slot, false); };
+  sources.holdSeconds = [actions = motionActions_.get()] { return actions->HoldSeconds(); };
   auto hub = std::make_unique<HubBridge>(std::move(settings), std::move(sources), log_);
   std::string error;
   if (!hub->Start(error)) {

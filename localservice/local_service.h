@@ -76,8 +76,6 @@ class LocalService {
   void StartRecordingsAndMotion();
   // The link to a home-automation hub, when [Mqtt] switches it on; before the motion monitor runs.
   void StartHub();
-  // A JPEG of the camera in slot 1..4 now (small: 160 x 120, else 320 x 240); empty when none.
-  std::string SlotPicture(int slot, bool small) const;
   void StartSchedule();
   bool StartSession(uint16_t port);
   void RequestClose(bool restart = false);

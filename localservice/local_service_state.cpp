@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/settings.h"
+#include "media/jpeg_tile_encoder.h"
 #include "motion/motion_settings_store.h"
 #include "service_event_log.h"
 #include "servicelink/command_catalogue.h"
@@ -268,9 +269,27 @@ void LocalServiceState::AnnounceFailureLocked(const std::string& name) {
 
 // A simulated webcam fails when its settings call it unplugged. It is looked at as often as the
 // other camera settings are read, and only while it is in a slot, where its failure counts.
+std::string LocalServiceState::SlotPicture(int slot, bool small) const {
+  const auto camera = CameraInSlot(slot);
+  if (!camera) return {};
+  RgbFrame frame;
+  frame.Resize(small ? 160 : 320, small ? 120 : 240);
+  RenderCamera(camera->first, camera->second, frame, std::chrono::system_clock::now());
+  std::string jpeg;
+  JpegTileEncoder(80).EncodeWhole(frame, jpeg);
+  return jpeg;
+}
+
 bool LocalServiceState::CameraFailed(int index) const {
   std::lock_guard lock(mutex_);
   return health_.Failed(index);
+}
+
+bool LocalServiceState::DetectionOn(int index) {
+  const auto now = clock_.Now();
+  std::lock_guard lock(mutex_);
+  return index >= 0 && static_cast<size_t>(index) < motion_.size() &&
+         SettingsLocked(index, now).detect;
 }
 
 void LocalServiceState::LookAtSimulatedCameras() {

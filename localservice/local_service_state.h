@@ -59,6 +59,10 @@ class LocalServiceState {
   void RenderCamera(int index, const CameraEntry& camera, RgbFrame& frame,
                     std::chrono::system_clock::time_point when) const;
 
+  // A JPEG of the camera in slot 1..4 now, as RenderCamera draws it (small: 160 x 120, else
+  // 320 x 240), as alerts carry it; empty when the slot is empty.
+  std::string SlotPicture(int slot, bool small) const;
+
   std::string CameraListText() const;
   // The list index of the network camera of that name, added at the end of the list (in no slot)
   // when the list does not hold it yet; -1 when the list is full or the name is another camera's.
@@ -111,6 +115,8 @@ class LocalServiceState {
   void ReportCameraHealth(int index, bool working, std::string_view reason = {});
   // Whether the camera has failed, as its source last reported.
   bool CameraFailed(int index) const;
+  // Whether the camera's motion detection is on, from the settings motion detection uses.
+  bool DetectionOn(int index);
   // Lets the simulated webcams in slots report, as the status does, for those who watch the
   // cameras without asking for the status.
   void LookAtSimulatedCameras();

@@ -10,7 +10,6 @@
 #include "local_service_state.h"
 #include "recording/recording_engine.h"
 #include "service_event_log.h"
-#include "service_settings.h"
 
 namespace orvane {
 namespace {
@@ -52,18 +51,13 @@ HubBridge::~HubBridge() {
 }
 
 bool HubBridge::Start(std::string& error) {
-  const auto broker = ParseMqttBrokerAddress(settings_.url, &error);
-  if (!broker) return false;
-  if (const std::string problem = MqttTopicProblem(settings_.topic); !problem.empty()) {
-    error = "Topic: " + problem;
+  if (const MqttSettingsProblem problem = CheckMqttSettings(settings_);
+      problem.field != MqttSettingsProblem::kNone) {
+    constexpr const char* kKeys[] = {"", "Url", "Topic", "Discovery"};
+    error = std::string(kKeys[problem.field]) + ": " + problem.reason;
     return false;
   }
-  if (!settings_.discovery.empty()) {
-    if (const std::string problem = MqttTopicProblem(settings_.discovery); !problem.empty()) {
-      error = "Discovery: " + problem;
-      return false;
-    }
-  }
+  const MqttBrokerAddress broker = *ParseMqttBrokerAddress(settings_.url);
   topics_.base = settings_.topic;
   device_.node =
       settings_.clientId.empty() ? DefaultMqttClientId() : MqttClientIdFrom(settings_.clientId);
@@ -71,7 +65,7 @@ bool HubBridge::Start(std::string& error) {
   device_.version = ORVANE_VERSION;
 
   MqttClient::Options options;
-  options.broker = *broker;
+  options.broker = broker;
   options.caFile = settings_.caFile;
   options.user = settings_.user;
   options.password = settings_.password;
@@ -92,8 +86,8 @@ bool HubBridge::Start(std::string& error) {
     client_.reset();
     return false;
   }
-  log_.Write("MQTT: publishing under " + topics_.base + " to " + broker->host + ":" +
-             std::to_string(broker->port) + (broker->tls ? " over TLS" : "") +
+  log_.Write("MQTT: publishing under " + topics_.base + " to " + broker.host + ":" +
+             std::to_string(broker.port) + (broker.tls ? " over TLS" : "") +
              (settings_.user.empty() ? "" : " as " + settings_.user));
   thread_ = std::thread([this] { Loop(); });
   pthread_setname_np(thread_.native_handle(), "hub-bridge");
@@ -107,11 +101,7 @@ void HubBridge::Stop() {
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
-  if (client_) client_->Stop("offline");
-}
-
-bool HubBridge::Connected() const {
-  return client_ && client_->Connected();
+  if (client_) client_->Stop();
 }
 
 void HubBridge::Motion(const MotionRecord& record, std::chrono::steady_clock::time_point now) {
@@ -246,8 +236,7 @@ void HubBridge::Step(std::chrono::steady_clock::time_point now) {
     Publish(topics_.Camera(name, "recording_cause"), cause.empty() ? "none" : cause);
     Publish(topics_.Camera(name, "failure"),
             state.CameraFailed(inSlot[i]->first) ? "failed" : "ok");
-    if (settingsDue)
-      Publish(topics_.Camera(name, "detection"), OnOff(ReadMotionSettings(name).detect));
+    Publish(topics_.Camera(name, "detection"), OnOff(state.DetectionOn(inSlot[i]->first)));
   }
 
   if (!storageAt_ || now - *storageAt_ >= kStoragePeriod) {
@@ -304,8 +293,8 @@ void HubBridge::Command(const std::string& topic, const std::string& payload, bo
       log_.Write("MQTT: cannot switch motion detection of " + name + ": " + error);
       return;
     }
+    // Detection itself and its state at the hub follow within the settings' next read.
     log_.Write("MQTT: motion detection of " + name + (command->on ? " on" : " off"));
-    Publish(topics_.Camera(name, "detection"), OnOff(command->on));
   }
   {
     std::lock_guard lock(mutex_);

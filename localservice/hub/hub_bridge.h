@@ -74,7 +74,6 @@ class HubBridge {
   void Motion(const MotionRecord& record, std::chrono::steady_clock::time_point now);
 
   const HubTopics& topics() const { return topics_; }
-  bool Connected() const;
 
  private:
   struct SlotMotion {

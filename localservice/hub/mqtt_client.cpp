@@ -33,7 +33,7 @@ MqttClient::MqttClient(Options options, ServiceEventLog* log, MessageHandler onM
     : options_(std::move(options)), log_(log), onMessage_(std::move(onMessage)) {}
 
 MqttClient::~MqttClient() {
-  Stop({}, std::chrono::milliseconds(0));
+  Stop(std::chrono::milliseconds(0));
   if (mosq_) mosquitto_destroy(mosq_);
   if (wakeFd_ >= 0) close(wakeFd_);
 }
@@ -107,12 +107,11 @@ void MqttClient::Wake() {
   wake_.notify_all();
 }
 
-void MqttClient::Stop(const std::string& payload, std::chrono::milliseconds grace) {
+void MqttClient::Stop(std::chrono::milliseconds grace) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_ && !thread_.joinable()) return;
     stopping_ = true;
-    finalPayload_ = payload;
     grace_ = grace;
   }
   Wake();
@@ -179,7 +178,6 @@ void MqttClient::OnConnect(mosquitto*, void* self, int rc) {
     return;
   }
   client->connected_ = true;
-  ++client->connections_;
   client->lastProblem_.clear();
   if (client->log_) client->log_->Write("MQTT: connected to " + where);
   if (!client->options_.subscription.empty())
@@ -275,9 +273,10 @@ void MqttClient::Loop() {
   if (live && connected_) {
     // The final state, then a clean goodbye: the broker keeps the payload and drops the will.
     SendWaiting();
-    if (!options_.willTopic.empty() && !finalPayload_.empty()) {
+    if (!options_.willTopic.empty()) {
       mosquitto_publish(mosq_, nullptr, options_.willTopic.c_str(),
-                        static_cast<int>(finalPayload_.size()), finalPayload_.data(), 1, true);
+                        static_cast<int>(options_.willPayload.size()), options_.willPayload.data(),
+                        1, true);
     }
     mosquitto_disconnect(mosq_);
     const auto end = Clock::now() + grace_;

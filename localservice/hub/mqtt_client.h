@@ -59,13 +59,9 @@ class MqttClient {
   // The newest retained payload of a topic. An empty payload clears the topic at the broker and is
   // then forgotten. Topics beyond kMaxTopics are dropped (logged once). Safe from any thread.
   void Publish(const std::string& topic, std::string payload);
-  // Sends what waits, then `payload` on the will's topic, and disconnects cleanly (the broker then
-  // keeps that payload instead of the will), within `grace`; joins the thread.
-  void Stop(const std::string& payload, std::chrono::milliseconds grace = std::chrono::seconds(1));
-
-  bool Connected() const { return connected_; }
-  // Connections the broker accepted so far.
-  int Connections() const { return connections_; }
+  // Sends what waits, then the will's payload itself, and disconnects cleanly (a broker sends no
+  // will then), within `grace`; joins the thread.
+  void Stop(std::chrono::milliseconds grace = std::chrono::seconds(1));
 
  private:
   struct Entry {
@@ -96,12 +92,10 @@ class MqttClient {
   std::deque<std::string> waiting_;  // topics to send, oldest change first
   bool droppedLogged_ = false;
   bool stopping_ = false;
-  std::string finalPayload_;
   std::chrono::milliseconds grace_{1000};
   std::condition_variable wake_;
 
   std::atomic<bool> connected_{false};
-  std::atomic<int> connections_{0};
   // The client thread's own.
   std::string lastProblem_;
   std::thread thread_;

@@ -21,6 +21,7 @@ void MotionActions::SetAlertSink(MotionAlertSink* sink) {
 void MotionActions::Update(unsigned motionSlots, std::chrono::steady_clock::time_point now) {
   if (!settingsAt_ || now - *settingsAt_ >= kSettingsRefresh) {
     settings_ = reader_();
+    holdSeconds_ = settings_.stopAfterSeconds;
     settingsAt_ = now;
   }
   unsigned scheduled = 0;

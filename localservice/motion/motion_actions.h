@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -46,6 +47,9 @@ class MotionActions {
   void Update(unsigned motionSlots, std::chrono::steady_clock::time_point now);
   // Ends the motion recording of every slot.
   void StopRecording();
+  // The seconds without motion after which motion recording stops, as last read. Safe from any
+  // thread.
+  int HoldSeconds() const { return holdSeconds_; }
 
  private:
   RecordingEngine& engine_;
@@ -61,6 +65,7 @@ class MotionActions {
   std::optional<std::chrono::steady_clock::time_point> settingsAt_;
   std::array<std::chrono::steady_clock::time_point, 4> lastMotion_{};
   unsigned recording_ = 0;
+  std::atomic<int> holdSeconds_{MotionActionSettings{}.stopAfterSeconds};
 };
 
 }  // namespace orvane

@@ -1,6 +1,5 @@
 #include "base/mqtt_settings.h"
 
-#include <curl/curl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,17 +10,10 @@
 #include "base/settings.h"
 #include "base/settings_catalogue.h"
 #include "base/stored_secret.h"
+#include "base/web_address.h"
 
 namespace orvane {
 namespace {
-
-std::string UrlPart(CURLU* url, CURLUPart part) {
-  char* value = nullptr;
-  if (curl_url_get(url, part, &value, 0) != CURLUE_OK || !value) return {};
-  std::string text(value);
-  curl_free(value);
-  return text;
-}
 
 std::optional<MqttBrokerAddress> Refuse(std::string* error, const char* why) {
   if (error) *error = why;
@@ -32,30 +24,21 @@ std::optional<MqttBrokerAddress> Refuse(std::string* error, const char* why) {
 
 std::optional<MqttBrokerAddress> ParseMqttBrokerAddress(std::string_view text, std::string* error) {
   const std::string address(text);
-  const size_t scheme = address.find("://");
-  if (scheme == std::string::npos)
-    return Refuse(error, "the address must begin with mqtt:// or mqtts://");
-  std::string name = address.substr(0, scheme);
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (name != "mqtt" && name != "mqtts")
+  const std::string scheme = AddressScheme(address);
+  if (scheme != "mqtt" && scheme != "mqtts")
     return Refuse(error, "the address must begin with mqtt:// or mqtts://");
   if (address.find_first_of(" \t\r\n#?@") != std::string::npos)
     return Refuse(error, "the address holds characters a broker address cannot have");
-
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
-                  CURLUE_OK)
-    return Refuse(error, "the address is not a valid address");
+  const auto parts = SplitWebAddress(address);
+  if (!parts) return Refuse(error, "the address is not a valid address");
+  if (!parts->HostAndPortOnly())
+    return Refuse(error, "the address must be mqtt://host or mqtts://host with at most a port");
   MqttBrokerAddress broker;
-  broker.tls = name == "mqtts";
-  broker.host = UrlPart(url.get(), CURLUPART_HOST);
+  broker.tls = scheme == "mqtts";
+  broker.host = parts->host;
   if (broker.host.size() > 2 && broker.host.front() == '[' && broker.host.back() == ']')
     broker.host = broker.host.substr(1, broker.host.size() - 2);
-  const std::string path = UrlPart(url.get(), CURLUPART_PATH);
-  if (broker.host.empty() || (!path.empty() && path != "/"))
-    return Refuse(error, "the address must be mqtt://host or mqtts://host with at most a port");
-  const std::string port = UrlPart(url.get(), CURLUPART_PORT);
+  const std::string& port = parts->port;
   broker.port = broker.tls ? 8883 : 1883;
   if (!port.empty()) {
     const long value = std::strtol(port.c_str(), nullptr, 10);
@@ -105,6 +88,18 @@ std::string MqttTopicProblem(std::string_view topic) {
       return "an empty topic level";
     if (end == std::string_view::npos) break;
     start = end + 1;
+  }
+  return {};
+}
+
+MqttSettingsProblem CheckMqttSettings(const MqttSettings& settings) {
+  std::string reason;
+  if (!ParseMqttBrokerAddress(settings.url, &reason)) return {MqttSettingsProblem::kUrl, reason};
+  reason = MqttTopicProblem(settings.topic);
+  if (!reason.empty()) return {MqttSettingsProblem::kTopic, reason};
+  if (!settings.discovery.empty()) {
+    reason = MqttTopicProblem(settings.discovery);
+    if (!reason.empty()) return {MqttSettingsProblem::kDiscovery, reason};
   }
   return {};
 }

@@ -29,6 +29,8 @@ struct MqttSettings {
   std::string topic;
   std::string discovery;  // empty: no discovery
   std::string clientId;   // empty: DefaultMqttClientId()
+
+  bool operator==(const MqttSettings&) const = default;
 };
 MqttSettings ReadMqttSettings();
 // Writes every key; an error text, empty on success (keys written before a failure stay).
@@ -37,6 +39,15 @@ std::string WriteMqttSettings(const MqttSettings& settings);
 // Why a base topic or discovery prefix cannot be used (empty when it can): it holds a wildcard
 // (+ or #), a control character, an empty level (the empty text included), or more than 200 bytes.
 std::string MqttTopicProblem(std::string_view topic);
+
+// The first of the broker address, the topic and the discovery prefix (when not empty) that the
+// service cannot use, with the reason; kNone when all three can be used.
+struct MqttSettingsProblem {
+  enum Field { kNone, kUrl, kTopic, kDiscovery };
+  Field field = kNone;
+  std::string reason;
+};
+MqttSettingsProblem CheckMqttSettings(const MqttSettings& settings);
 
 // A client id MQTT brokers accept: letters, digits, '-' and '_' (anything else becomes '-'), at
 // most 23 characters, never empty.

@@ -1,7 +1,5 @@
 #include "options/connection_options.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <charconv>
 #include <memory>
@@ -9,6 +7,7 @@
 #include "base/l10n.h"
 #include "base/proxy_settings.h"
 #include "base/settings.h"
+#include "base/web_address.h"
 
 namespace orvane {
 
@@ -24,15 +23,6 @@ int PortNumber(const std::string& text) {
   return ec == std::errc() && end == text.data() + text.size() ? value : -1;
 }
 
-// One part of a parsed address; empty when it is absent.
-std::string UrlPart(CURLU* url, CURLUPart part) {
-  char* value = nullptr;
-  if (curl_url_get(url, part, &value, 0) != CURLUE_OK || value == nullptr) return {};
-  std::string text(value);
-  curl_free(value);
-  return text;
-}
-
 // The address as stored: plain when it is valid, else as typed.
 std::string StoredAddress(const std::string& text) {
   std::string stored;
@@ -45,25 +35,12 @@ std::string StoredAddress(const std::string& text) {
 ServiceAddressCheck CheckServiceAddress(const std::string& text, std::string* stored) {
   const std::string address = TrimmedText(text);
   if (address.empty()) return ServiceAddressCheck::kEmpty;
-  const size_t scheme = address.find("://");
-  if (scheme == std::string::npos) return ServiceAddressCheck::kNotHttps;
-  std::string name = address.substr(0, scheme);
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  if (name != "https") return ServiceAddressCheck::kNotHttps;
-
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK)
+  if (AddressScheme(address) != "https") return ServiceAddressCheck::kNotHttps;
+  const auto parts = SplitWebAddress(address);
+  if (!parts || !parts->HostAndPortOnly() || address.find_first_of(" \t#?@") != std::string::npos ||
+      parts->port == "0")
     return ServiceAddressCheck::kMalformed;
-  const std::string host = UrlPart(url.get(), CURLUPART_HOST);
-  const std::string port = UrlPart(url.get(), CURLUPART_PORT);
-  const std::string path = UrlPart(url.get(), CURLUPART_PATH);
-  if (host.empty() || !UrlPart(url.get(), CURLUPART_USER).empty() ||
-      !UrlPart(url.get(), CURLUPART_QUERY).empty() ||
-      !UrlPart(url.get(), CURLUPART_FRAGMENT).empty() || (!path.empty() && path != "/") ||
-      address.find_first_of(" \t#?@") != std::string::npos || port == "0")
-    return ServiceAddressCheck::kMalformed;
-  if (stored) *stored = "https://" + host + (port.empty() ? "" : ":" + port);
+  if (stored) *stored = "https://" + parts->host + (parts->port.empty() ? "" : ":" + parts->port);
   return ServiceAddressCheck::kValid;
 }
 

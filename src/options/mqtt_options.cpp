@@ -19,12 +19,6 @@ bool ReadableFile(const std::string& path) {
          access(path.c_str(), R_OK) == 0;
 }
 
-bool SameSettings(const MqttSettings& a, const MqttSettings& b) {
-  return a.enabled == b.enabled && a.url == b.url && a.caFile == b.caFile && a.user == b.user &&
-         a.password == b.password && a.topic == b.topic && a.discovery == b.discovery &&
-         a.clientId == b.clientId;
-}
-
 }  // namespace
 
 MqttSettings StoredMqttSettings(const MqttSettings& shown) {
@@ -36,7 +30,7 @@ MqttSettings StoredMqttSettings(const MqttSettings& shown) {
 }
 
 bool MqttChanged(const MqttSettings& loaded, const MqttSettings& shown) {
-  return !SameSettings(StoredMqttSettings(loaded), StoredMqttSettings(shown));
+  return StoredMqttSettings(loaded) != StoredMqttSettings(shown);
 }
 
 MqttProblem ValidateMqtt(const MqttSettings& loaded, const MqttSettings& shown) {
@@ -46,17 +40,15 @@ MqttProblem ValidateMqtt(const MqttSettings& loaded, const MqttSettings& shown) 
   auto problem = [](MqttProblem::Field field, const char* key, const std::string& reason) {
     return MqttProblem{field, Text(key) + (reason.empty() ? "" : "\n(" + reason + ")")};
   };
-  std::string reason;
-  if (!ParseMqttBrokerAddress(s.url, &reason))
-    return problem(MqttProblem::kUrl, "mqtt_urlBad", reason);
+  const MqttSettingsProblem found = CheckMqttSettings(s);
+  if (found.field == MqttSettingsProblem::kUrl)
+    return problem(MqttProblem::kUrl, "mqtt_urlBad", found.reason);
   if (!s.caFile.empty() && !ReadableFile(s.caFile))
     return problem(MqttProblem::kCaFile, "mqtt_caFileBad", {});
-  reason = MqttTopicProblem(s.topic);
-  if (!reason.empty()) return problem(MqttProblem::kTopic, "mqtt_topicBad", reason);
-  if (!s.discovery.empty()) {
-    reason = MqttTopicProblem(s.discovery);
-    if (!reason.empty()) return problem(MqttProblem::kDiscovery, "mqtt_discoveryBad", reason);
-  }
+  if (found.field == MqttSettingsProblem::kTopic)
+    return problem(MqttProblem::kTopic, "mqtt_topicBad", found.reason);
+  if (found.field == MqttSettingsProblem::kDiscovery)
+    return problem(MqttProblem::kDiscovery, "mqtt_discoveryBad", found.reason);
   return {};
 }
 

@@ -23,7 +23,6 @@
 #include "capture/scene_renderer.h"
 #include "hub/hub_bridge.h"
 #include "local_service_state.h"
-#include "media/jpeg_tile_encoder.h"
 #include "motion/motion_actions.h"
 #include "motion/motion_monitor.h"
 #include "motion/motion_settings_store.h"
@@ -113,18 +112,12 @@ class HubRig {
     sources.engine = &engine_;
     sources.snapshot = [this](int slot) {
       const long long before = OwnCpuNs();
-      std::string jpeg;
-      if (const auto camera = state_.CameraInSlot(slot)) {
-        RgbFrame frame;
-        frame.Resize(320, 240);
-        state_.RenderCamera(camera->first, camera->second, frame, std::chrono::system_clock::now());
-        JpegTileEncoder(80).EncodeWhole(frame, jpeg);
-      }
+      std::string jpeg = state_.SlotPicture(slot, false);
       snapshotNs_ += OwnCpuNs() - before;
       ++snapshots_;
       return jpeg;
     };
-    sources.holdSeconds = [] { return ReadMotionActionSettings().stopAfterSeconds; };
+    sources.holdSeconds = [this] { return actions_.HoldSeconds(); };
     bridge_ = std::make_unique<HubBridge>(std::move(settings), std::move(sources), log_);
     if (!bridge_->Start(error_)) return;
     monitor_.SetObserver([this](const MotionRecord& record, Clock::time_point now) {

@@ -73,6 +73,12 @@ class MqttServiceTest : public ::testing::Test {
     WriteSetting(section, cfg::kMotionArea, "1|1|1|0|150|320|200");
     WriteSetting(cfg::CrossbarSection("Demo camera 1"), cfg::kCrossbarInput, "1");
   }
+  // The service linked to the broker, camera 1 moving in its watched band.
+  void StartWithMotionOnCamera1(const MosquittoBroker& broker) {
+    Configure(broker);
+    DetectMotionOnCamera1();
+    StartService();
+  }
   void StartService() {
     service_ = std::make_unique<test::ServiceProcess>(port_);
     ASSERT_TRUE(service_->listening());
@@ -105,9 +111,7 @@ class MqttServiceTest : public ::testing::Test {
 
 TEST_F(MqttServiceTest, MotionIsOnWithASnapshotAndOffTheHoldTimeAfterTheLastMotion) {
   MosquittoBroker broker;
-  Configure(broker);
-  DetectMotionOnCamera1();
-  StartService();
+  StartWithMotionOnCamera1(broker);
   const auto hub = Hub(broker);
 
   ASSERT_TRUE(hub->WaitForLast(kCamera1 + "motion", "ON")) << Log();
@@ -201,9 +205,7 @@ TEST_F(MqttServiceTest, CommandsRecordACameraThatTheDayListShowsAndOthersAreIgno
 
 TEST_F(MqttServiceTest, ABrokerThatComesBackGetsTheStateOfNowAndNothingWaitsMeanwhile) {
   MosquittoBroker broker;
-  Configure(broker);
-  DetectMotionOnCamera1();
-  StartService();
+  StartWithMotionOnCamera1(broker);
   {
     const auto hub = Hub(broker);
     ASSERT_TRUE(hub->WaitForLast(kCamera1 + "motion", "ON")) << Log();
