@@ -236,7 +236,8 @@ void HubBridge::Step(std::chrono::steady_clock::time_point now) {
     Publish(topics_.Camera(name, "recording_cause"), cause.empty() ? "none" : cause);
     Publish(topics_.Camera(name, "failure"),
             state.CameraFailed(inSlot[i]->first) ? "failed" : "ok");
-    Publish(topics_.Camera(name, "detection"), OnOff(state.DetectionOn(inSlot[i]->first)));
+    if (settingsDue)
+      Publish(topics_.Camera(name, "detection"), OnOff(state.DetectionOn(inSlot[i]->first)));
   }
 
   if (!storageAt_ || now - *storageAt_ >= kStoragePeriod) {
